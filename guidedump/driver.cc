@@ -1,0 +1,3 @@
+#include "guidedump/driver.h"
+
+int guidedump_main(int, char**) { return 0; }

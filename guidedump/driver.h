@@ -1,0 +1,14 @@
+#pragma once
+// The guidedump driver: command line, file mode and standard-input mode.
+
+#include <cstdio>
+
+// The whole program; returns the exit status.
+int guidedump_main(int argc, char** argv);
+
+// File mode for one open file: read it whole, parse, print, release.
+// Returns 0, or -1 after a message when the file could not be read.
+int dump_file(std::FILE* stream);
+
+// Standard-input mode: reads one snapshot section by section and prints it.
+void dump_stream(std::FILE* stream);

@@ -1,0 +1,14 @@
+#pragma once
+// Dump routines of the snapshot, header, group data, guide channel, theme,
+// show and channel records. They print only through the dump writer.
+
+#include "guidedump/records.h"
+
+void dump_snapshot(const guide_snapshot& ss);
+void dump_guide_header(const guide_header& h);
+void dump_group_data(const group_data& gd);
+void dump_guide_channel(const guide_channel& gc, const named_value* category_table);
+void dump_theme_record(const theme_record& t);
+void dump_show_record(const show_record& rs);
+void dump_channel_record(const channel_record& cr);
+void dump_headend_channel(const headend_channel& hc);

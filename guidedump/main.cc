@@ -1,0 +1,3 @@
+#include "guidedump/driver.h"
+
+int main(int argc, char** argv) { return guidedump_main(argc, argv); }

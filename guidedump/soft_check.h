@@ -1,0 +1,10 @@
+#pragma once
+// Soft checks: a value that is merely unexpected is reported on standard
+// error as "Unexpected <expression> <module>:<line>" and parsing goes on.
+// Each source file that checks defines k_module with its module's name.
+
+// Prints one soft-check line on standard error.
+void soft_check_failed(const char* expression, const char* module, int line);
+
+#define SOFT_CHECK(expression) \
+  ((expression) ? static_cast<void>(0) : soft_check_failed(#expression, k_module, __LINE__))

@@ -1,0 +1,51 @@
+#pragma once
+// Runs a built program as a user would, for the black-box tests: its
+// arguments, its standard input, its environment; captures standard output,
+// standard error and the exit status.
+
+#include <string>
+#include <vector>
+
+struct run_options {
+  // Standard input: the bytes of stdin_data, or the file stdin_path when it
+  // is not empty, or /dev/null when neither is given.
+  std::string stdin_data;
+  std::string stdin_path;
+  bool use_stdin_data = false;
+  // Extra environment entries "NAME=value"; TZ=UTC and LC_ALL=C are set
+  // unless overridden here.
+  std::vector<std::string> environment;
+  // Entries removed from the environment, by name.
+  std::vector<std::string> unset;
+  // Standard output goes to this file instead of being captured, when set.
+  std::string stdout_path;
+  // Working directory of the program, when set.
+  std::string directory;
+};
+
+struct run_result {
+  int status = -1;  // exit status 0 to 255, or -1 when the program died by a signal
+  int signal = 0;   // the signal that ended it, if any
+  std::string out;
+  std::string err;
+};
+
+run_result run_program(const std::string& program, const std::vector<std::string>& args,
+                       const run_options& options = {});
+
+// A fresh, empty directory for one test, removed by the destructor.
+class temp_dir {
+ public:
+  temp_dir();
+  ~temp_dir();
+  temp_dir(const temp_dir&) = delete;
+  temp_dir& operator=(const temp_dir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
