@@ -37,8 +37,23 @@ struct group_data {
   char category_names[512 + 1];
 };
 
+// The arrays of the group data hold 32 entries: a larger num_categories is
+// taken as 32 for the table's rows and the listing's category lines.
+constexpr std::uint32_t k_max_categories = 32;
+inline std::uint32_t used_categories(const group_data& gd) {
+  return gd.num_categories < k_max_categories ? gd.num_categories : k_max_categories;
+}
+
+// The name of category i: from its offset to the first NUL, or to the end of
+// the area; an offset of 512 or more gives an empty name. Needs the NUL at
+// category_names[512], which parsing sets and value-initialisation gives.
+inline const char* category_name(const group_data& gd, std::uint32_t i) {
+  const std::uint32_t offset = gd.category_name_offset[i];
+  return offset < 512 ? gd.category_names + offset : gd.category_names + 512;
+}
+
 // Rows of a category table: at most 32 categories, "Received", the end row.
-constexpr int k_category_table_rows = 34;
+constexpr int k_category_table_rows = k_max_categories + 2;
 
 // 56 bytes in the file.
 struct headend_channel {
