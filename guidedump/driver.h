@@ -7,7 +7,8 @@
 int guidedump_main(int argc, char** argv);
 
 // File mode for one open file: read it whole, parse, print, release.
-// Returns 0, or -1 after a message when the file could not be read.
+// Returns 0, or -1 with errno set when the file could not be read, which the
+// caller reports: it knows the file's name.
 int dump_file(std::FILE* stream);
 
 // Standard-input mode: reads one snapshot section by section and prints it.
