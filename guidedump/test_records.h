@@ -31,6 +31,8 @@ std::vector<std::uint8_t> bytes_of(const show_record& rs);
 std::vector<std::uint8_t> bytes_of(const channel_record& cr);
 std::vector<std::uint8_t> bytes_of(const program_record& prog);
 std::vector<std::uint8_t> bytes_of(const fixed_program_record& prog);
+std::vector<std::uint8_t> bytes_of(const theme_record& t);
+std::vector<std::uint8_t> bytes_of(const headend_channel& hc);
 
 // A whole snapshot file: the header as given, then the group data, the
 // channels and the shows, back to back.
@@ -45,7 +47,9 @@ std::vector<std::uint8_t> build_snapshot(const snapshot_source& source);
 // A header that passes every check for the given number of channels.
 guide_header make_header(std::uint32_t num_channels, std::uint32_t flags = 0);
 
-// Group data that passes every check, with the given (bit number, name) pairs.
+// Group data that passes every check, with the given (bit number, name)
+// pairs: at most 32 kept, names packed NUL-terminated in order from offset 0
+// (a name that does not fit in the 512-byte area is cut).
 group_data make_group_data(std::initializer_list<std::pair<std::uint32_t, std::string>> categories);
 
 // A valid, in-use channel record (struct_size 80, unknown1 1, isvalid 1).
@@ -54,18 +58,30 @@ channel_record make_channel_record(std::uint32_t tmsid, const std::string& name,
 
 // The texts of a program, in the order of text_len.
 struct program_texts {
-  std::string title, episode, description, actor, guest, kelmot, producer, director;
+  // Each has a default, so a fixture names only the texts it uses: {.title = "News"}.
+  std::string title{}, episode{}, description{}, actor{}, guest{}, kelmot{}, producer{}, director{};
 };
 
 // A valid, in-use program record (struct_size 272, unknown1 1, isvalid 1)
 // whose text area holds the parts and movie data that flags asks for and
-// the texts, with text_len and record_len set to match.
+// the texts, with text_len and record_len set to match. The members the
+// parser computes (parts, movie, text_offset) are set as it would set them.
+// A text that does not fit in the rest of the 228-byte area is cut.
 program_record make_program_record(std::uint32_t flags, std::uint32_t event_time, std::uint32_t tmsid,
                                    std::uint16_t minutes, const program_texts& texts,
                                    const parts_info& parts = {}, const movie_info& movie = {});
 
 // A show whose channel and program agree on tmsid.
 show_record make_show_record(const channel_record& channel, const program_record& program);
+
+// A guide channel of the given kind (1 Recurring, 2 Theme, 3 Single,
+// 4 Zone) whose stored shows follow in the show section; every other field
+// is zero.
+guide_channel make_guide_channel(std::uint32_t channel_type, std::uint32_t stored, const std::string& label,
+                                 const show_record& show = {}, const theme_record& theme = {});
+
+// A theme record with the given search flags, minutes and keywords.
+theme_record make_theme_record(std::uint32_t flags, std::uint32_t minutes, const std::string& keywords);
 
 // Copies text into a fixed-size field, NUL-padded (no NUL if it fills the field).
 template <std::size_t N>
