@@ -64,27 +64,28 @@ void put(const char* data, std::size_t size) {
 std::size_t indent_width() { return 2 * std::min(g_depth, k_max_depth); }
 
 // Starts a value line (indent, label padded to 24 columns, tab) and returns
-// where its value part goes, with room bytes free there.
+// where its value part goes, with room bytes free there. The indent and the
+// padding are copied as whole runs of 32 spaces, then overwritten or
+// skipped: fixed-size copies cost less than exact ones.
 char* begin_line(const char* label, std::size_t room) {
   if (label == nullptr) label = "";
   const std::size_t length = std::strlen(label);
   const std::size_t indent = indent_width();
   const std::size_t head = indent + std::max(length, k_label_width) + 1;
-  if (head + room > k_buffer_size) {
+  constexpr std::size_t k_slack = sizeof k_spaces;
+  if (head + k_slack + room > k_buffer_size) {
     put(k_spaces, indent);
     put(label, length);
+    put(k_spaces, k_label_width - std::min(length, k_label_width));
     put("\t", 1);
     return reserve(room);
   }
-  char* p = reserve(head + room);
-  std::memcpy(p, k_spaces, indent);
+  char* p = reserve(head + k_slack + room);
+  std::memcpy(p, k_spaces, sizeof k_spaces - 1);
   p += indent;
+  std::memcpy(p, k_spaces, sizeof k_spaces - 1);
   std::memcpy(p, label, length);
-  p += length;
-  if (length < k_label_width) {
-    std::memcpy(p, k_spaces, k_label_width - length);
-    p += k_label_width - length;
-  }
+  p += std::max(length, k_label_width);
   *p++ = '\t';
   return p;
 }
