@@ -1,0 +1,140 @@
+// driver: stream choice, the checks after the options, and the pass.
+#include "commercial/driver.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "commercial/command_line.h"
+#include "commercial/index_stream.h"
+#include "commercial/marking.h"
+
+namespace {
+
+// True when both descriptors lead to one regular file: writing the output
+// from its start would then destroy records not yet read, so the file is
+// edited in place instead.
+bool same_regular_file(int input, int output) {
+  struct stat in_stat;
+  struct stat out_stat;
+  if (fstat(input, &in_stat) != 0 || fstat(output, &out_stat) != 0) return false;
+  return S_ISREG(out_stat.st_mode) && in_stat.st_dev == out_stat.st_dev && in_stat.st_ino == out_stat.st_ino;
+}
+
+bool is_regular_file(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int print_failure(std::FILE* messages, const char* what, int error) {
+  const std::string message = std::string(what) + ": " + std::strerror(error);
+  return print_error(messages, message.c_str());
+}
+
+}  // namespace
+
+int print_usage(std::FILE* messages, const char* message) {
+  if (message != nullptr) std::fprintf(messages, "*** ERROR: %s\n\n", message);
+  std::fputs(k_usage_text, messages);
+  return message != nullptr ? 1 : 0;
+}
+
+int print_error(std::FILE* messages, const char* message) {
+  std::fprintf(messages, "*** ERROR: %s\n", message);
+  return 1;
+}
+
+int run_commercial(int argc, char** argv, const driver_streams& streams) {
+  command_line line = parse_command_line(argc, argv);
+  switch (line.action) {
+    case command_action::run:
+      break;
+    case command_action::help:
+      return print_usage(streams.messages, nullptr);
+    case command_action::usage_error:
+      return print_usage(streams.messages, line.message.c_str());
+    case command_action::fatal_error:
+      return print_error(streams.messages, line.message.c_str());
+  }
+
+  if (line.operands.size() > 1) {
+    return print_usage(streams.messages, "If input and output are separate files, must use -i and -o");
+  }
+  int input = line.input.valid() ? line.input.get() : streams.input;
+  int output = line.output.valid() ? line.output.get() : streams.output;
+  bool in_place = false;
+  unique_fd file_to_read;
+  unique_fd file_to_write;
+  if (line.operands.size() == 1) {
+    if (line.input.valid() || line.output.valid()) {
+      return print_usage(streams.messages, "If you use -i or -o, use both or std{in,out}");
+    }
+    // The one file, opened twice: once to read, once to update in place.
+    const char* name = line.operands.front().c_str();
+    file_to_read = unique_fd(open(name, O_RDONLY | O_CLOEXEC));
+    if (!file_to_read.valid()) return print_error(streams.messages, "Couldn't open file to read");
+    file_to_write = unique_fd(open(name, O_RDWR | O_CLOEXEC));
+    if (!file_to_write.valid()) return print_error(streams.messages, "Couldn't open file to write");
+    input = file_to_read.get();
+    output = file_to_write.get();
+    in_place = true;
+  }
+  if (line.start_given != line.end_given) {
+    return print_usage(streams.messages, "If you specify start or end, specify both");
+  }
+  if (line.add && line.mask == 1 && !line.start_given && !line.end_given) {
+    return print_usage(streams.messages, "It doesn't make much sense to set the whole stream to commercial");
+  }
+  marking_options options;
+  options.start = line.start_given ? line.start : 0;
+  options.end = line.end_given ? line.end : 0xFFFFFFFFu;
+  options.add = line.add;
+  options.mask = line.mask;
+
+  if (!in_place && same_regular_file(input, output)) {
+    // Appending to the file being read would chase its own output for ever.
+    const int flags = fcntl(output, F_GETFL);
+    if (flags >= 0 && (flags & O_APPEND) != 0) {
+      return print_error(streams.messages, "Output is the input file, opened for appending");
+    }
+    in_place = true;
+  }
+  if (!in_place && line.output.valid() && is_regular_file(output) && ftruncate(output, 0) != 0) {
+    return print_failure(streams.messages, "Couldn't empty output file", errno);
+  }
+
+  // In place, each record goes back to the offset it was read from, which
+  // for standard input is wherever its position stood.
+  std::uint64_t start_offset = 0;
+  if (in_place) {
+    const off_t position = lseek(input, 0, SEEK_CUR);
+    if (position > 0) start_offset = static_cast<std::uint64_t>(position);
+  }
+  index_input records_in(input, start_offset);
+  index_output records_out = in_place ? index_output::in_place(output) : index_output::stream(output);
+  marking_result result;
+  const int marked = mark_commercials(records_in, records_out, options, result);
+
+  // Close the output now: a close can report a write that failed late.
+  unique_fd written(output);
+  if (output == line.output.get()) line.output.release();
+  if (output == file_to_write.get()) file_to_write.release();
+  const int closed = written.close();
+  const int close_error = errno;
+
+  if (marked != 0) {
+    return print_failure(streams.messages,
+                         result.failure == marking_failure::read ? "Couldn't read input" : "Couldn't write output",
+                         result.error);
+  }
+  if (closed != 0) return print_failure(streams.messages, "Couldn't write output", close_error);
+  if (result.fragment_bytes != 0) {
+    std::fprintf(streams.messages, "*** WARNING: input ends with a partial record of %zu bytes; %s\n",
+                 result.fragment_bytes, in_place ? "left unchanged" : "copied unchanged");
+  }
+  return 0;
+}

@@ -1,0 +1,113 @@
+// index_stream: block reads and writes of index records on descriptors.
+#include "commercial/index_stream.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "commercial/index_record.h"
+
+unique_fd::~unique_fd() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+unique_fd& unique_fd::operator=(unique_fd&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+int unique_fd::release() { return std::exchange(fd_, -1); }
+
+int unique_fd::close() {
+  const int fd = release();
+  if (fd < 0) return 0;
+  // The descriptor is gone even when close reports an error; never retry.
+  return ::close(fd) == 0 ? 0 : -1;
+}
+
+index_input::index_input(int fd, std::uint64_t start_offset, std::size_t block_size)
+    : fd_(fd),
+      capacity_(block_size < k_index_record_size ? k_index_record_size
+                                                 : block_size - block_size % k_index_record_size),
+      buffer_offset_(start_offset),
+      records_offset_(start_offset) {
+  buffer_ = std::make_unique<std::uint8_t[]>(capacity_);
+}
+
+std::span<std::uint8_t> index_input::next_records() {
+  if (ended_) return {};
+  // Keep the partial record that followed the last records handed out.
+  const std::size_t kept = filled_ - handed_out_;
+  if (kept != 0 && handed_out_ != 0) std::memmove(buffer_.get(), buffer_.get() + handed_out_, kept);
+  buffer_offset_ += handed_out_;
+  filled_ = kept;
+  handed_out_ = 0;
+  while (filled_ < k_index_record_size) {
+    const ssize_t got = ::read(fd_, buffer_.get() + filled_, capacity_ - filled_);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      error_ = errno;
+      ended_ = true;
+      return {};
+    }
+    if (got == 0) {
+      ended_ = true;
+      return {};
+    }
+    filled_ += static_cast<std::size_t>(got);
+  }
+  handed_out_ = filled_ - filled_ % k_index_record_size;
+  records_offset_ = buffer_offset_;
+  return {buffer_.get(), handed_out_};
+}
+
+std::span<std::uint8_t> index_input::fragment() {
+  if (!ended_) return {};
+  return {buffer_.get() + handed_out_, filled_ - handed_out_};
+}
+
+int index_output::write_block(std::span<const std::uint8_t> bytes) {
+  if (in_place_) return 0;
+  const std::uint8_t* pos = bytes.data();
+  std::size_t left = bytes.size();
+  while (left != 0) {
+    const ssize_t put = ::write(fd_, pos, left);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (put == 0) {
+      errno = EIO;  // a descriptor that takes nothing would stall the pass for ever
+      return -1;
+    }
+    pos += put;
+    left -= static_cast<std::size_t>(put);
+  }
+  return 0;
+}
+
+int index_output::rewrite(std::span<const std::uint8_t> bytes, std::uint64_t offset) {
+  if (!in_place_) return 0;
+  const std::uint8_t* pos = bytes.data();
+  std::size_t left = bytes.size();
+  while (left != 0) {
+    const ssize_t put = ::pwrite(fd_, pos, left, static_cast<off_t>(offset));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (put == 0) {
+      errno = EIO;
+      return -1;
+    }
+    pos += put;
+    offset += static_cast<std::uint64_t>(put);
+    left -= static_cast<std::size_t>(put);
+  }
+  return 0;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// index_stream: the descriptors that carry index records, read and written
+// in large blocks. The marking pass edits records inside the input's block
+// and hands the block to the output, so no record is copied in memory.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+// An owned file descriptor, closed by the destructor unless released.
+class unique_fd {
+ public:
+  unique_fd() = default;
+  explicit unique_fd(int fd) : fd_(fd) {}
+  ~unique_fd();
+  unique_fd(unique_fd&& other) noexcept : fd_(other.release()) {}
+  unique_fd& operator=(unique_fd&& other) noexcept;
+  unique_fd(const unique_fd&) = delete;
+  unique_fd& operator=(const unique_fd&) = delete;
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  int release();
+  // Closes the descriptor now; returns 0, or -1 with errno set when the
+  // close reported an error (a write that failed late, on some file systems).
+  int close();
+
+ private:
+  int fd_ = -1;
+};
+
+// Block size of the streams: a whole number of records.
+inline constexpr std::size_t k_index_block_size = std::size_t{1} << 20;
+
+// Reads index bytes from a descriptor (file, pipe or terminal) and hands them
+// out as runs of whole records. A read gives whatever the descriptor has
+// ready, so a slow pipe is processed as its data arrives; a record split
+// across reads is put together before it is handed out.
+class index_input {
+ public:
+  // start_offset is the file offset of the first byte read, so that an
+  // in-place output can write each record back where it was read.
+  explicit index_input(int fd, std::uint64_t start_offset = 0,
+                       std::size_t block_size = k_index_block_size);
+
+  // The next whole records, at least one, valid until the next call; their
+  // bytes may be changed in place. Empty at the end of the input or after a
+  // read error; then fragment() holds the 0 to 31 bytes that did not make a
+  // whole record and error() tells which it was.
+  std::span<std::uint8_t> next_records();
+
+  // File offset of the first byte of the records last handed out.
+  std::uint64_t records_offset() const { return records_offset_; }
+  // The trailing partial record once next_records() has come back empty.
+  std::span<std::uint8_t> fragment();
+  // 0, or the errno of the read that failed.
+  int error() const { return error_; }
+
+ private:
+  int fd_;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::size_t capacity_;
+  std::size_t filled_ = 0;     // bytes in the buffer
+  std::size_t handed_out_ = 0;  // bytes at its start given out as records
+  std::uint64_t buffer_offset_;
+  std::uint64_t records_offset_;
+  bool ended_ = false;
+  int error_ = 0;
+};
+
+// Where marked records go. A stream output (standard output, or a file of
+// its own) receives every byte; an in-place output is the input's own file
+// and receives only the records that changed, each at its own offset.
+class index_output {
+ public:
+  static index_output stream(int fd) { return index_output(fd, false); }
+  static index_output in_place(int fd) { return index_output(fd, true); }
+
+  bool is_in_place() const { return in_place_; }
+  // Bytes that follow the previous ones in the stream; ignored in place,
+  // where they already lie in the file. Returns 0, or -1 with errno set.
+  int write_block(std::span<const std::uint8_t> bytes);
+  // Changed bytes that belong at offset of the file; ignored by a stream
+  // output, which gets them through write_block. Returns 0, or -1 with errno.
+  int rewrite(std::span<const std::uint8_t> bytes, std::uint64_t offset);
+
+ private:
+  index_output(int fd, bool in_place) : fd_(fd), in_place_(in_place) {}
+  int fd_;
+  bool in_place_;
+};

@@ -1,0 +1,3 @@
+#include "commercial/driver.h"
+
+int main(int argc, char** argv) { return run_commercial(argc, argv); }
