@@ -1,6 +1,7 @@
 #include "guidedump/dump_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -29,10 +30,22 @@ std::size_t g_used = 0;
 // Blocks open; the indent is clamped to k_max_depth levels.
 std::size_t g_depth = 0;
 bool g_failed = false;
+// The errno of the first failed write, handed back by dump_flush.
+int g_error = 0;
+
+void fail() {
+  if (g_failed) return;
+  g_failed = true;
+  g_error = errno;
+}
 
 void write_out(const char* data, std::size_t size) {
   if (g_failed) return;  // the listing is already incomplete
-  if (g_out == nullptr || std::fwrite(data, 1, size, g_out) != size) g_failed = true;
+  if (g_out == nullptr) {
+    g_failed = true;  // no stream: nothing to report in errno
+  } else if (std::fwrite(data, 1, size, g_out) != size) {
+    fail();
+  }
 }
 
 void flush_buffer() {
@@ -200,12 +213,15 @@ void dump_set_output(std::FILE* out) {
   g_out = out;
   g_depth = 0;
   g_failed = false;
+  g_error = 0;
 }
 
 int dump_flush() {
   flush_buffer();
-  if (g_out != nullptr && std::fflush(g_out) != 0) g_failed = true;
-  return g_failed ? -1 : 0;
+  if (g_out != nullptr && std::fflush(g_out) != 0) fail();
+  if (!g_failed) return 0;
+  if (g_error != 0) errno = g_error;
+  return -1;
 }
 
 void dump_open(const char* label) {

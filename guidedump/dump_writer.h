@@ -13,11 +13,14 @@
 #include "guidedump/records.h"
 
 // Chooses the output stream; guidedump uses standard output. The writer may
-// buffer: dump_flush hands everything to the stream.
+// buffer: dump_flush hands everything to the stream. Bytes still buffered go
+// to the previous stream first; the new stream starts with an empty indent
+// and no failure. A null stream drops every line and counts as a failure.
 void dump_set_output(std::FILE* out);
 
 // Hands every buffered byte to the stream and flushes it. Returns 0, or -1
-// when any write to the stream has failed since dump_set_output.
+// when any write to the stream has failed since dump_set_output, with errno
+// set to that of the first failure (when the stream set one).
 int dump_flush();
 
 void dump_open(const char* label);

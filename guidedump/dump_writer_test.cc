@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -370,8 +371,12 @@ TEST(DumpWriterErrors, FailedWriteIsReported) {
   dump_open("Block");
   dump_u32("Value", 1);
   dump_close();
+  errno = 0;
   EXPECT_EQ(dump_flush(), -1);
+  EXPECT_EQ(errno, ENOSPC);
+  errno = 0;
   EXPECT_EQ(dump_flush(), -1);  // stays failed
+  EXPECT_EQ(errno, ENOSPC);
   dump_set_output(nullptr);
   std::fclose(full);
 }
@@ -382,7 +387,9 @@ TEST(DumpWriterErrors, FailureInAnEarlyChunkIsReported) {
   std::setvbuf(full, nullptr, _IONBF, 0);
   dump_set_output(full);
   for (int i = 0; i < 10000; ++i) dump_u32("Value", static_cast<std::uint32_t>(i));
+  errno = 0;
   EXPECT_EQ(dump_flush(), -1);
+  EXPECT_EQ(errno, ENOSPC);
   dump_set_output(nullptr);
   std::fclose(full);
 }
