@@ -1,0 +1,140 @@
+#include "commercial/driver.h"
+
+#include <fcntl.h>
+#include <getopt.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "commercial/command_line.h"
+
+namespace {
+
+std::string make_record(std::uint8_t flag, std::uint64_t timestamp) {
+  std::string bytes(32, '\x3C');
+  bytes[1] = static_cast<char>(flag);
+  for (int i = 0; i < 8; ++i) bytes[16 + static_cast<std::size_t>(i)] = static_cast<char>(timestamp >> (56 - 8 * i));
+  return bytes;
+}
+
+std::string read_all(int fd) {
+  std::string bytes;
+  char buffer[512];
+  lseek(fd, 0, SEEK_SET);
+  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(got));
+  return bytes;
+}
+
+// The driver in process: its standard streams are descriptors of the test.
+class Driver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/driver-test-XXXXXX";
+    const int fd = mkstemp(pattern);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    path_ = pattern;
+    messages_ = std::tmpfile();
+    ASSERT_NE(messages_, nullptr);
+  }
+  void TearDown() override {
+    unlink(path_.c_str());
+    std::fclose(messages_);
+  }
+
+  int run(std::vector<std::string> args, int input, int output) {
+    args.insert(args.begin(), "commercial");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    driver_streams streams;
+    streams.input = input;
+    streams.output = output;
+    streams.messages = messages_;
+    return run_commercial(static_cast<int>(args.size()), argv.data(), streams);
+  }
+
+  std::string messages() {
+    std::string text;
+    std::rewind(messages_);
+    for (int c; (c = std::fgetc(messages_)) != EOF;) text += static_cast<char>(c);
+    return text;
+  }
+
+  void write_sample() {
+    const int fd = open(path_.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_EQ(write(fd, input_.data(), input_.size()), static_cast<ssize_t>(input_.size()));
+    close(fd);
+  }
+
+  std::string path_;
+  std::FILE* messages_ = nullptr;
+  const std::string input_ = make_record(0, 0) + make_record(0, 0) + make_record(0, 2000000000) + "tail";
+  const std::string expected_ = make_record(0, 0) + make_record(1, 0) + make_record(0, 2000000000) + "tail";
+};
+
+TEST_F(Driver, StandardOutputOnTheInputFileEditsItInPlace) {
+  write_sample();
+  const int in = open(path_.c_str(), O_RDONLY);
+  const int out = open(path_.c_str(), O_RDWR);  // as "1<>file" gives it
+  EXPECT_EQ(run({"-s", "0", "-e", "1"}, in, out), 0);
+  close(in);
+  const int check = open(path_.c_str(), O_RDONLY);
+  EXPECT_EQ(read_all(check), expected_);
+  close(check);
+  EXPECT_EQ(messages(), "*** WARNING: input ends with a partial record of 4 bytes; left unchanged\n");
+}
+
+TEST_F(Driver, AppendingToTheInputFileIsRefused) {
+  write_sample();
+  const int in = open(path_.c_str(), O_RDONLY);
+  const int out = open(path_.c_str(), O_WRONLY | O_APPEND);  // as ">>file" gives it
+  EXPECT_EQ(run({"-s", "0", "-e", "1"}, in, out), 1);
+  close(in);
+  close(out);
+  EXPECT_EQ(messages(), "*** ERROR: Output is the input file, opened for appending\n");
+  const int check = open(path_.c_str(), O_RDONLY);
+  EXPECT_EQ(read_all(check), input_);
+  close(check);
+}
+
+TEST_F(Driver, OutputIsClosedWhenThePassEnds) {
+  write_sample();
+  const int in = open(path_.c_str(), O_RDONLY);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  fcntl(ends[0], F_SETPIPE_SZ, 1 << 16);
+  EXPECT_EQ(run({"-r"}, in, ends[1]), 0);
+  close(in);
+  EXPECT_EQ(fcntl(ends[1], F_GETFD), -1);  // closed, so the reader sees the end
+  std::string got;
+  char buffer[256];
+  for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+  close(ends[0]);
+  EXPECT_EQ(got, input_);
+}
+
+TEST_F(Driver, MessagesGoToTheMessageStream) {
+  EXPECT_EQ(run({"-h"}, -1, -1), 0);
+  EXPECT_EQ(messages(), k_usage_text);
+}
+
+TEST(PrintUsage, MessageOrNone) {
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(print_usage(out, ""), 1);
+  EXPECT_EQ(print_usage(out, nullptr), 0);
+  EXPECT_EQ(print_error(out, "Couldn't open file to read"), 1);
+  std::rewind(out);
+  std::string text;
+  for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
+  std::fclose(out);
+  EXPECT_EQ(text, std::string("*** ERROR: \n\n") + k_usage_text + k_usage_text + "*** ERROR: Couldn't open file to read\n");
+}
+
+}  // namespace

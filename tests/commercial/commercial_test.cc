@@ -1,0 +1,426 @@
+// Black-box tests of commercial: the three ways of working, every message
+// and exit status, and the bytes that come out.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+
+namespace {
+
+const std::string k_program = COMMERCIAL_PATH;
+constexpr std::uint64_t k_second = 1000000000;
+
+const std::string k_usage =
+    "Usage: commercial [-i <i>] [-o <o>] [-s <s>] [-e <e>] [-r] [filename]\n"
+    "       -i -- input filename\n"
+    "       -o -- output filename\n"
+    "       -s -- start time, in seconds\n"
+    "       -e -- end time, in seconds\n"
+    "       -r -- remove rather than add\n"
+    "\n"
+    "If no files are given, reads from stdin and writes to stdout\n"
+    "If [filename] is given, it's used for both input and output\n"
+    "If -r is given with no start or end time, all commercial breaks are removed\n"
+    "If -r is not given, start and end time must be given\n";
+
+std::string usage_error(const std::string& message) { return "*** ERROR: " + message + "\n\n" + k_usage; }
+std::string fatal_error(const std::string& message) { return "*** ERROR: " + message + "\n"; }
+
+// A record whose other bytes all hold fill, with the given flag and time.
+std::string make_record(std::uint8_t flag, std::uint64_t timestamp, std::uint8_t fill = 0xA5) {
+  std::string bytes(32, static_cast<char>(fill));
+  bytes[1] = static_cast<char>(flag);
+  for (int i = 0; i < 8; ++i) bytes[16 + static_cast<std::size_t>(i)] = static_cast<char>(timestamp >> (56 - 8 * i));
+  return bytes;
+}
+
+// Index bytes and what marking them should give.
+struct sample {
+  std::string input;
+  std::string expected;
+};
+
+// Ten records a second apart from record 1 on, each with bytes of its own;
+// marking [3, 5] sets bit 0x01 in records 4, 5 and 6.
+sample ten_records() {
+  sample s;
+  const std::uint64_t t0 = 0x0123456789ABull;
+  s.input = make_record(0x00, 999, 0x11);
+  s.expected = s.input;
+  for (std::uint64_t i = 1; i <= 10; ++i) {
+    const auto fill = static_cast<std::uint8_t>(0x20 + i);
+    const std::uint64_t time = t0 + (i - 1) * k_second;
+    s.input += make_record(0x80, time, fill);
+    s.expected += make_record(i >= 4 && i <= 6 ? 0x81 : 0x80, time, fill);
+  }
+  return s;
+}
+
+run_options with_stdin(const std::string& bytes) {
+  run_options options;
+  options.stdin_data = bytes;
+  options.use_stdin_data = true;
+  return options;
+}
+
+TEST(Commercial, FilterMarksTheWindowFromStandardInputToStandardOutput) {
+  const sample s = ten_records();
+  const run_result r = run_program(k_program, {"-s", "3", "-e", "5"}, with_stdin(s.input));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, s.expected);
+}
+
+TEST(Commercial, InputFileToStandardOutputAndStandardInputToOutputFile) {
+  const sample s = ten_records();
+  temp_dir dir;
+  write_file(dir.file("in.idx"), s.input);
+  const run_result from_file = run_program(k_program, {"-i", dir.file("in.idx"), "-s", "3", "-e", "5"});
+  EXPECT_EQ(from_file.status, 0);
+  EXPECT_EQ(from_file.err, "");
+  EXPECT_EQ(from_file.out, s.expected);
+
+  const run_result to_file = run_program(k_program, {"-o", dir.file("out.idx"), "-s3", "-e5"}, with_stdin(s.input));
+  EXPECT_EQ(to_file.status, 0);
+  EXPECT_EQ(to_file.err, "");
+  EXPECT_EQ(to_file.out, "");
+  EXPECT_EQ(read_file(dir.file("out.idx")), s.expected);
+}
+
+TEST(Commercial, FileToFileReplacesALongerOutputWhole) {
+  const sample s = ten_records();
+  temp_dir dir;
+  write_file(dir.file("in.idx"), s.input);
+  write_file(dir.file("out.idx"), std::string(5000, 'z'));
+  const run_result r = run_program(k_program, {"-i", dir.file("in.idx"), "-o", dir.file("out.idx"), "-s", "3", "-e", "5"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(read_file(dir.file("out.idx")), s.expected);
+  EXPECT_EQ(read_file(dir.file("in.idx")), s.input);
+}
+
+TEST(Commercial, OperandIsEditedInPlace) {
+  const sample s = ten_records();
+  temp_dir dir;
+  write_file(dir.file("rec.idx"), s.input);
+  const run_result r = run_program(k_program, {dir.file("rec.idx"), "-s", "3", "-e", "5"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(read_file(dir.file("rec.idx")), s.expected);
+}
+
+TEST(Commercial, LoneDashIsAFileName) {
+  const sample s = ten_records();
+  temp_dir dir;
+  write_file(dir.file("-"), s.input);
+  run_options options;
+  options.directory = dir.path();
+  const run_result r = run_program(k_program, {"-s", "3", "-", "-e", "5"}, options);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(read_file(dir.file("-")), s.expected);
+}
+
+TEST(Commercial, SameFileForInputAndOutputIsEditedInPlace) {
+  const sample s = ten_records();
+  temp_dir dir;
+  write_file(dir.file("rec.idx"), s.input);
+  const run_result both = run_program(k_program, {"-i", dir.file("rec.idx"), "-o", dir.file("rec.idx"), "-s", "3", "-e", "5"});
+  EXPECT_EQ(both.status, 0);
+  EXPECT_EQ(both.err, "");
+  EXPECT_EQ(read_file(dir.file("rec.idx")), s.expected);
+
+  write_file(dir.file("other.idx"), s.input);
+  run_options from_stdin;
+  from_stdin.stdin_path = dir.file("other.idx");
+  const run_result redirected = run_program(k_program, {"-o", dir.file("other.idx"), "-s", "3", "-e", "5"}, from_stdin);
+  EXPECT_EQ(redirected.status, 0);
+  EXPECT_EQ(redirected.err, "");
+  EXPECT_EQ(read_file(dir.file("other.idx")), s.expected);
+
+  // Through a second name of the same file.
+  write_file(dir.file("third.idx"), s.input);
+  ASSERT_EQ(link(dir.file("third.idx").c_str(), dir.file("alias.idx").c_str()), 0);
+  const run_result linked = run_program(k_program, {"-i", dir.file("third.idx"), "-o", dir.file("alias.idx"), "-r", "-s", "0", "-e", "2"});
+  EXPECT_EQ(linked.status, 0);
+  std::string cleared = s.input;
+  for (int i = 1; i <= 3; ++i) cleared[static_cast<std::size_t>(32 * i + 1)] = '\x80';  // bit 0x01 was clear already
+  EXPECT_EQ(read_file(dir.file("third.idx")), cleared);
+}
+
+struct usage_case {
+  std::vector<std::string> args;
+  const char* message;
+};
+
+TEST(Commercial, UsageErrorsPrintTheMessageAndTheUsageText) {
+  temp_dir dir;
+  write_file(dir.file("a"), "");
+  write_file(dir.file("b"), "");
+  const std::string a = dir.file("a");
+  const usage_case cases[] = {
+      {{}, "It doesn't make much sense to set the whole stream to commercial"},
+      {{"-f", "1"}, "It doesn't make much sense to set the whole stream to commercial"},
+      {{"-f", "0x1"}, "It doesn't make much sense to set the whole stream to commercial"},
+      {{"-i", a, "-i", a}, "Can only specify input once"},
+      {{"-o", dir.file("o1"), "-o", dir.file("o2")}, "Can only specify output once"},
+      {{"-s", "1", "-s", "2"}, "Can only specify one start time"},
+      {{"-s", "10s"}, "Start time must be numeric"},
+      {{"-s", "0x"}, "Start time must be numeric"},
+      {{"-e", "1", "-e", "2"}, "Can only specify one end time"},
+      {{"-e", "1.5"}, "End time must be numeric"},
+      {{"-r", "-r"}, "Only use -r once"},
+      {{"-s", "1", "-e", "2", a, dir.file("b")}, "If input and output are separate files, must use -i and -o"},
+      {{dir.file("nothing1"), dir.file("nothing2")}, "If input and output are separate files, must use -i and -o"},
+      {{"-i", a, dir.file("b"), "-s", "1", "-e", "2"}, "If you use -i or -o, use both or std{in,out}"},
+      {{"-o", dir.file("o3"), dir.file("b"), "-s", "1", "-e", "2"}, "If you use -i or -o, use both or std{in,out}"},
+      {{"-s", "10"}, "If you specify start or end, specify both"},
+      {{"-e", "10", "-r"}, "If you specify start or end, specify both"},
+  };
+  for (const usage_case& c : cases) {
+    std::string joined;
+    for (const std::string& arg : c.args) joined += arg + " ";
+    SCOPED_TRACE(joined);
+    const run_result r = run_program(k_program, c.args, with_stdin(make_record(0, 0) + make_record(0, 0)));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, usage_error(c.message));
+  }
+}
+
+TEST(Commercial, FatalErrorsPrintTheMessageAlone) {
+  temp_dir dir;
+  write_file(dir.file("present"), "");
+  const usage_case cases[] = {
+      {{"-i", dir.file("missing"), "-s", "1", "-e", "2"}, "Couldn't open input file"},
+      {{"-i", dir.file("missing"), "-s", "bad"}, "Couldn't open input file"},
+      {{"-o", dir.file("no/such/dir"), "-s", "1", "-e", "2"}, "Couldn't open output file"},
+      {{"-o", dir.path(), "-s", "1", "-e", "2"}, "Couldn't open output file"},
+      {{dir.file("missing"), "-s", "1", "-e", "2"}, "Couldn't open file to read"},
+      {{dir.path(), "-s", "1", "-e", "2"}, "Couldn't open file to write"},
+      {{"-i", dir.path(), "-s", "1", "-e", "2"}, "Couldn't read input: Is a directory"},
+      {{"-s", "1", "-e", "2", "-o", "/dev/full"}, "Couldn't write output: No space left on device"},
+  };
+  for (const usage_case& c : cases) {
+    std::string joined;
+    for (const std::string& arg : c.args) joined += arg + " ";
+    SCOPED_TRACE(joined);
+    const run_result r = run_program(k_program, c.args, with_stdin(make_record(0, 0) + make_record(0, 0)));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, fatal_error(c.message));
+  }
+}
+
+TEST(Commercial, OperandThatCannotBeWrittenIsRefused) {
+  temp_dir dir;
+  write_file(dir.file("ro.idx"), make_record(0, 0));
+  ASSERT_EQ(chmod(dir.file("ro.idx").c_str(), 0444), 0);
+  if (access(dir.file("ro.idx").c_str(), W_OK) == 0) GTEST_SKIP() << "file permissions do not bind this user";
+  const run_result r = run_program(k_program, {dir.file("ro.idx"), "-s", "1", "-e", "2"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, fatal_error("Couldn't open file to write"));
+}
+
+TEST(Commercial, FullDiskOnStandardOutputIsAFailure) {
+  const sample s = ten_records();
+  run_options options = with_stdin(s.input);
+  options.stdout_path = "/dev/full";
+  const run_result r = run_program(k_program, {"-s", "3", "-e", "5"}, options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, fatal_error("Couldn't write output: No space left on device"));
+}
+
+TEST(Commercial, HelpPrintsTheUsageTextAloneWithStatusZero) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-h"}, {"-h", "-x"}, {"-rh"}, {"-s", "1", "-h", "-s", "2"}, {"a", "b", "-h"}}) {
+    SCOPED_TRACE(args.front());
+    const run_result r = run_program(k_program, args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, k_usage);
+  }
+}
+
+TEST(Commercial, ParserDiagnosticIsFollowedByTheEmptyUsageError) {
+  struct diagnostic_case {
+    std::vector<std::string> args;
+    std::string diagnostic;
+  };
+  const diagnostic_case cases[] = {
+      {{"-x", "-h"}, k_program + ": invalid option -- 'x'\n"},
+      {{"-s", "1", "-e", "2", "-q"}, k_program + ": invalid option -- 'q'\n"},
+      {{"-s"}, k_program + ": option requires an argument -- 's'\n"},
+      {{"-r", "-f"}, k_program + ": option requires an argument -- 'f'\n"},
+  };
+  for (const diagnostic_case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const run_result r = run_program(k_program, c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.diagnostic + usage_error(""));
+  }
+}
+
+TEST(Commercial, PosixlyCorrectEndsOptionsAtTheFirstOperand) {
+  const sample s = ten_records();
+  temp_dir dir;
+  write_file(dir.file("rec.idx"), s.input);
+  run_options posix;
+  posix.environment = {"POSIXLY_CORRECT=1"};
+  const run_result r = run_program(k_program, {dir.file("rec.idx"), "-s", "3", "-e", "5"}, posix);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, usage_error("If input and output are separate files, must use -i and -o"));
+  EXPECT_EQ(read_file(dir.file("rec.idx")), s.input);
+
+  const run_result options_first = run_program(k_program, {"-s", "3", "-e", "5", dir.file("rec.idx")}, posix);
+  EXPECT_EQ(options_first.status, 0);
+  EXPECT_EQ(read_file(dir.file("rec.idx")), s.expected);
+}
+
+TEST(Commercial, LaterUsageErrorLeavesAnExistingOutputFileIntact) {
+  temp_dir dir;
+  write_file(dir.file("keep.idx"), "precious records");
+  const run_result r = run_program(k_program, {"-o", dir.file("keep.idx"), "-s", "10"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, usage_error("If you specify start or end, specify both"));
+  EXPECT_EQ(read_file(dir.file("keep.idx")), "precious records");
+
+  const run_result bad_option = run_program(k_program, {"-o", dir.file("keep.idx"), "-z"});
+  EXPECT_EQ(bad_option.status, 1);
+  EXPECT_EQ(read_file(dir.file("keep.idx")), "precious records");
+
+  // A file that did not exist is created when -o is met.
+  const run_result created = run_program(k_program, {"-o", dir.file("new.idx"), "-s", "bad"});
+  EXPECT_EQ(created.err, usage_error("Start time must be numeric"));
+  struct stat st;
+  ASSERT_EQ(stat(dir.file("new.idx").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 0);
+}
+
+// A record exactly N seconds after record 1 against windows that end at N:
+// the product of the nanoseconds and the double nearest to 1e-9 rounds
+// above N for some N.
+TEST(Commercial, WindowEndingAtNFollowsTheRoundingOfNSeconds) {
+  const std::uint64_t t0 = 77 * k_second + 12345;
+  for (std::uint64_t n = 0; n < 128; ++n) {
+    SCOPED_TRACE(n);
+    const bool inside = n <= 14 || (n >= 16 && n <= 28) || (n >= 32 && n <= 57) || (n >= 64 && n <= 114);
+    const std::string head = make_record(0, 0) + make_record(0, t0);
+    const run_result ends_at_n =
+        run_program(k_program, {"-s", "0", "-e", std::to_string(n)}, with_stdin(head + make_record(0, t0 + n * k_second)));
+    EXPECT_EQ(ends_at_n.status, 0);
+    EXPECT_EQ(ends_at_n.out, make_record(0, 0) + make_record(1, t0) + make_record(inside ? 1 : 0, t0 + n * k_second));
+    const run_result starts_at_n = run_program(k_program, {"-s", std::to_string(n), "-e", "4294967295"},
+                                               with_stdin(head + make_record(0, t0 + n * k_second)));
+    EXPECT_EQ(starts_at_n.out.substr(64), make_record(1, t0 + n * k_second));
+  }
+  const run_result hour = run_program(k_program, {"-s", "3600", "-e", "3600"},
+                                      with_stdin(make_record(0, 0) + make_record(0, t0) + make_record(0, t0 + 3600 * k_second)));
+  EXPECT_EQ(hour.out.substr(64), make_record(1, t0 + 3600 * k_second));
+}
+
+TEST(Commercial, RecordZeroAndEarlierTimesAreNeverMarked) {
+  const std::string input = make_record(0, 50 * k_second) + make_record(0, 10 * k_second) +
+                            make_record(0, 9 * k_second) + make_record(0, 10 * k_second) +
+                            make_record(0, 11 * k_second) + make_record(0, 0);
+  const std::string expected = make_record(0, 50 * k_second) + make_record(1, 10 * k_second) +
+                               make_record(0, 9 * k_second) + make_record(1, 10 * k_second) +
+                               make_record(1, 11 * k_second) + make_record(0, 0);
+  const run_result r = run_program(k_program, {"-s", "0", "-e", "4294967295"}, with_stdin(input));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, expected);
+}
+
+TEST(Commercial, MasksAndRemoveMode) {
+  const std::string input = make_record(0xFF, 0) + make_record(0xF0, 0) + make_record(0x0F, k_second);
+  struct mask_case {
+    std::vector<std::string> args;
+    std::string expected;
+  };
+  const mask_case cases[] = {
+      {{"-f", "0x101", "-s", "0", "-e", "9"}, make_record(0xFF, 0) + make_record(0xF1, 0) + make_record(0x0F, k_second)},
+      {{"-f", "2"}, make_record(0xFF, 0) + make_record(0xF2, 0) + make_record(0x0F, k_second)},
+      {{"-f", "257"}, make_record(0xFF, 0) + make_record(0xF1, 0) + make_record(0x0F, k_second)},
+      {{"-f", "0"}, input},
+      {{"-r"}, make_record(0xFF, 0) + make_record(0xF0, 0) + make_record(0x0E, k_second)},
+      {{"-r", "-f", "0xF0"}, make_record(0xFF, 0) + make_record(0x00, 0) + make_record(0x0F, k_second)},
+      {{"-r", "-f", "0"}, input},
+      {{"-r", "-s", "1", "-e", "1"}, make_record(0xFF, 0) + make_record(0xF0, 0) + make_record(0x0E, k_second)},
+      {{"-s", "5", "-e", "2"}, input},
+  };
+  for (const mask_case& c : cases) {
+    std::string joined;
+    for (const std::string& arg : c.args) joined += arg + " ";
+    SCOPED_TRACE(joined);
+    const run_result r = run_program(k_program, c.args, with_stdin(input));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, c.expected);
+  }
+}
+
+// Random bytes in every record: only the flag byte may change, and only in
+// its mask bits, in the records whose time lies in the window.
+TEST(Commercial, EveryOtherByteComesOutAsItWentIn) {
+  std::mt19937_64 random(1);
+  std::string input;
+  std::vector<std::uint64_t> times;
+  for (int i = 0; i < 3000; ++i) {
+    std::string record(32, '\0');
+    for (char& c : record) c = static_cast<char>(random());
+    times.push_back(static_cast<std::uint64_t>(i) * k_second / 3 + random() % 1000);
+    record.replace(16, 8, make_record(0, times.back()).substr(16, 8));
+    input += record;
+  }
+  std::string expected = input;
+  for (std::size_t n = 1; n < times.size(); ++n) {
+    const double seconds = static_cast<double>(static_cast<std::int64_t>(times[n] - times[1])) * 1e-9;
+    if (seconds >= 100 && seconds <= 200) expected[32 * n + 1] = static_cast<char>(expected[32 * n + 1] | 0x24);
+  }
+  ASSERT_NE(expected, input);
+  const run_result r = run_program(k_program, {"-f", "0x24", "-s", "100", "-e", "200"}, with_stdin(input));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.out == expected);
+}
+
+TEST(Commercial, PartialRecordAtTheEndIsCopiedUnchangedWithAWarning) {
+  const sample s = ten_records();
+  const std::string tail = "\x01\x02\x03\x04\x05\x06\x07";
+  const run_result r = run_program(k_program, {"-s", "3", "-e", "5"}, with_stdin(s.input + tail));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, s.expected + tail);
+  EXPECT_EQ(r.err, "*** WARNING: input ends with a partial record of 7 bytes; copied unchanged\n");
+
+  temp_dir dir;
+  write_file(dir.file("rec.idx"), s.input + tail);
+  const run_result in_place = run_program(k_program, {dir.file("rec.idx"), "-s", "3", "-e", "5"});
+  EXPECT_EQ(in_place.status, 0);
+  EXPECT_EQ(in_place.err, "*** WARNING: input ends with a partial record of 7 bytes; left unchanged\n");
+  EXPECT_EQ(read_file(dir.file("rec.idx")), s.expected + tail);
+
+  const run_result only = run_program(k_program, {"-r"}, with_stdin("x"));
+  EXPECT_EQ(only.status, 0);
+  EXPECT_EQ(only.out, "x");
+  EXPECT_EQ(only.err, "*** WARNING: input ends with a partial record of 1 bytes; copied unchanged\n");
+}
+
+TEST(Commercial, EmptyInputGivesEmptyOutput) {
+  const run_result r = run_program(k_program, {"-r"}, with_stdin(""));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+}
+
+}  // namespace
