@@ -105,9 +105,9 @@ int guidedump_main(int argc, char** argv) {
 
   if (argc < 2) {
     dump_open("stdin");
-    dump_stream(stdin);
+    const int result = dump_stream(stdin);
     dump_close();
-    return finish(k_status_ok);
+    return finish(result < 0 ? k_status_bad_file : k_status_ok);
   }
 
   for (int i = 1; i < argc; ++i) {

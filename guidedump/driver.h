@@ -11,5 +11,9 @@ int guidedump_main(int argc, char** argv);
 // caller reports: it knows the file's name.
 int dump_file(std::FILE* stream);
 
-// Standard-input mode: reads one snapshot section by section and prints it.
-void dump_stream(std::FILE* stream);
+// Standard-input mode: reads one snapshot section by section and prints it
+// as far as it was parsed. An input that ends early or holds more than can
+// be asked for is reported and still listed. Returns 0, or -1 after a
+// message when the stream could not be read (an error other than its end)
+// or memory ran out.
+int dump_stream(std::FILE* stream);

@@ -327,5 +327,154 @@ void release_snapshot(guide_snapshot& ss) {
   std::vector<show_record>().swap(ss.shows);
 }
 
-// The standard-input parser's steps.
-std::int32_t stream_step(be_cursor&, guide_snapshot&) { return 0; }
+// The standard-input parser. Its state is ss.stream_state:
+//   0 nothing read yet            -> asks for the 32-byte header
+//   1 header awaited              -> asks for the 776-byte group data
+//   2 group data awaited          -> asks for num_channels_1 x 624 bytes
+//   3 channel section awaited     -> asks for the first channel's shows
+//   4 shows of the channel at the position (num_channels_2) awaited
+//   5 complete (or any other number): asks for nothing
+// Every size asked for comes from the input, so each is computed in 64 bits
+// and refused when it does not fit the step's result; the sum of all stored
+// values is refused when it does not fit show_count. The shows array grows
+// with the shows parsed, never with what the channels claim.
+namespace {
+
+constexpr std::uint32_t k_stream_start = 0;
+constexpr std::uint32_t k_stream_header = 1;
+constexpr std::uint32_t k_stream_group_data = 2;
+constexpr std::uint32_t k_stream_channels = 3;
+constexpr std::uint32_t k_stream_shows = 4;
+constexpr std::uint32_t k_stream_done = 5;
+
+constexpr std::uint64_t k_largest_section = INT32_MAX;
+
+// The next channel from first on that has shows, or the channel count.
+std::size_t next_channel_with_shows(const guide_snapshot& ss, std::size_t first) {
+  std::size_t i = first;
+  while (i < ss.channels.size() && ss.channels[i].stored == 0) ++i;
+  return i;
+}
+
+// Moves to the shows of channel i, or to the end when there is no such
+// channel; returns the size of the next section, or -1 after a message when
+// that channel's shows are too many to be asked for at once.
+std::int32_t ask_for_shows_of(guide_snapshot& ss, std::size_t i) {
+  if (i >= ss.channels.size()) {
+    ss.guide_header.num_channels_2 = ss.guide_header.num_channels_1;
+    ss.stream_state = k_stream_done;
+    return 0;
+  }
+  const std::uint32_t stored = ss.channels[i].stored;
+  const std::uint64_t size = std::uint64_t{stored} * k_show_record_size;
+  if (size > k_largest_section) {
+    std::fprintf(stderr, "Show section of channel %zu (%u shows, %llu bytes) is too large to read\n", i, stored,
+                 static_cast<unsigned long long>(size));
+    return -1;
+  }
+  ss.guide_header.num_channels_2 = static_cast<std::uint32_t>(i);
+  ss.stream_state = k_stream_shows;
+  return static_cast<std::int32_t>(size);
+}
+
+std::int32_t stream_channels(be_cursor& in, guide_snapshot& ss) {
+  // Sized by the section that has arrived, so a short one cannot make the
+  // claim cost memory; dump_stream always hands over the whole section.
+  const std::uint32_t announced = ss.guide_header.num_channels_1;
+  const std::size_t total = std::min<std::size_t>(announced, in.remaining() / k_guide_channel_size);
+  ss.channels.assign(total, guide_channel{});
+  std::uint64_t stored_sum = 0;
+  for (std::size_t i = 0; i < total; ++i) {
+    if (parse_guide_channel(in, ss.channels[i]) < 0) {
+      ss.channels.resize(i);
+      std::fprintf(stderr, "Error parsing orvane channel %zu\n", i);
+      return -1;
+    }
+    stored_sum += ss.channels[i].stored;
+  }
+  if (total < announced) {
+    std::fprintf(stderr, "Error parsing orvane channel %zu\n", total);
+    return -1;
+  }
+  if (stored_sum > UINT32_MAX) {
+    std::fprintf(stderr, "Show section of %llu shows in all is too large to read\n",
+                 static_cast<unsigned long long>(stored_sum));
+    return -1;
+  }
+
+  const std::size_t first = next_channel_with_shows(ss, 0);
+  for (std::size_t i = 0; i < first; ++i) {
+    std::fprintf(stderr, "Skipping channel %d: %ld\n", static_cast<int>(i), static_cast<long>(ss.channels[i].stored));
+  }
+  return ask_for_shows_of(ss, first);
+}
+
+std::int32_t stream_shows(be_cursor& in, guide_snapshot& ss) {
+  const std::size_t position = ss.guide_header.num_channels_2;
+  const std::uint32_t stored = ss.channels[position].stored;
+  // Room for this channel's shows, growing geometrically so that many small
+  // channels do not copy the array once each.
+  const std::size_t arrived = std::min<std::size_t>(stored, in.remaining() / k_show_record_size);
+  const std::size_t needed = ss.shows.size() + arrived;
+  if (needed > ss.shows.capacity()) ss.shows.reserve(std::max(needed, 2 * ss.shows.capacity()));
+  for (std::uint32_t k = 0; k < stored; ++k) {
+    ss.shows.emplace_back();
+    if (parse_show_record(in, ss.shows.back()) < 0) {
+      ss.shows.pop_back();
+      std::fprintf(stderr, "Error parsing orvane show %u\n", k);
+      return -1;
+    }
+    ++ss.show_count;
+  }
+  return ask_for_shows_of(ss, next_channel_with_shows(ss, position + 1));
+}
+
+}  // namespace
+
+std::int32_t stream_step(be_cursor& c, guide_snapshot& snapshot) {
+  guide_snapshot* const ss = &snapshot;
+  switch (ss->stream_state) {
+    case k_stream_start:
+      ss->stream_state = k_stream_header;
+      return static_cast<std::int32_t>(k_guide_header_size);
+
+    case k_stream_header:
+      if (parse_guide_header(c, ss->guide_header) < 0) {
+        std::fputs("Error parsing guide header\n", stderr);
+        return -1;
+      }
+      ss->guide_header.num_channels_2 = 0;  // from now on the channel position
+      ss->show_count = 0;
+      ss->stream_state = k_stream_group_data;
+      return static_cast<std::int32_t>(k_group_data_size);
+
+    case k_stream_group_data: {
+      if (parse_group_data(c, ss->group_data, ss->category_table) < 0) {
+        std::fputs("Error parsing group data\n", stderr);
+        return -1;
+      }
+      const std::uint32_t channels = ss->guide_header.num_channels_1;
+      const std::uint64_t size = std::uint64_t{channels} * k_guide_channel_size;
+      if (size > k_largest_section) {
+        std::fprintf(stderr, "Channel section of %u channels (%llu bytes) is too large to read\n", channels,
+                     static_cast<unsigned long long>(size));
+        return -1;
+      }
+      // With no channel the parser rests here: nothing more is read.
+      ss->stream_state = k_stream_channels;
+      return static_cast<std::int32_t>(size);
+    }
+
+    case k_stream_channels:
+      return stream_channels(c, snapshot);
+
+    case k_stream_shows:
+      if (ss->guide_header.num_channels_2 < ss->channels.size()) return stream_shows(c, snapshot);
+      break;  // a position past the channels has nothing left to read
+
+    default:
+      break;
+  }
+  SOFT_CHECK(0);
+  return 0;
+}
