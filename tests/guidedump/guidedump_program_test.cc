@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -326,6 +327,249 @@ TEST_F(GuidedumpProgram, TimeZoneChangesOnlyTheDateColumns) {
   // The show's event time 1000000001 is 2001-09-09 01:46:41 UTC.
   EXPECT_NE(utc.out.find("2001-09-09 01:46:41\n"), std::string::npos);
   EXPECT_NE(tokyo.out.find("2001-09-09 10:46:41\n"), std::string::npos);
+}
+
+// ---- the whole listing of one small snapshot, written out line by line ----
+
+// A snapshot that uses every line form: one theme rule whose own show is
+// empty, and one show with a channel, a movie program in parts, and values
+// that no table names.
+std::vector<std::uint8_t> small_snapshot() {
+  snapshot_source source;
+  source.header = make_header(1, 1);
+  source.groups = make_group_data({{2, "News"}, {16, "Sports"}});
+
+  guide_channel rule = make_guide_channel(2, 1, "Evening rule", show_record{},
+                                          make_theme_record(0x05, 30, "news weather"));
+  rule.quality = 1;
+  rule.space_allocated = 0x100000000u;
+  rule.keep = 3;
+  rule.days_of_week = 0x41;
+  rule.after_padding = 5;
+  rule.before_padding = 10;
+  rule.flags = 0x09;
+  rule.category = 0x10104;
+  rule.theme.kelmot_id = 7;
+  source.channels.push_back(rule);
+
+  channel_record channel = make_channel_record(1234, "KQED", "Public TV", "CA00001");
+  channel.headend_channel.tuning = 9;
+  channel.headend_channel.device = 64;
+  channel.headend_channel.service_tier = 1;
+  channel.guide_index = 2;
+  program_texts texts;
+  texts.title = "Movie Night";
+  texts.description = "A film.";
+  program_record program = make_program_record(0x61, 1000000000, 1234, 90, texts, {1, 2}, {0x30, 35, 1999, 118});
+  program.fixed_program_record.genre[0] = 5;
+  program.fixed_program_record.genre[3] = 200;
+  show_record show = make_show_record(channel, program);
+  show.channel_id = 1000000000;
+  show.show_id = 1000000060;
+  show.input_source = 3;
+  show.quality = 2;
+  show.guaranteed = 0x80000001;
+  show.flags = 0x06;
+  show.ivs_status = 11;
+  show.times_sent = 3;
+  show.padding_before = 2;
+  show.padding_after = 3;
+  show.index_size = 4096;
+  show.mpeg_size = 0x100000001u;
+  source.shows.push_back(show);
+  return build_snapshot(source);
+}
+
+std::string indent(int depth) { return std::string(static_cast<std::size_t>(2 * depth), ' '); }
+std::string open_block(int depth, const std::string& name) { return indent(depth) + name + " {"; }
+std::string close_block(int depth) { return indent(depth) + "}"; }
+// A value line: the label in a column of 24, a tab, the value part.
+std::string value(int depth, std::string label, const std::string& text) {
+  if (label.size() < 24) label.resize(24, ' ');
+  return indent(depth) + label + "\t" + text;
+}
+
+// The show embedded in a rule, all zero: no Channel or Program block.
+std::vector<std::string> empty_show(int d) {
+  return {
+      open_block(d, "Orvane Show"),
+      value(d + 1, "Channel ID", "         0             1970-01-01 00:00:00"),
+      value(d + 1, "Show ID", "         0             1970-01-01 00:00:00"),
+      value(d + 1, "Input Source", "0 Raw RF"),
+      value(d + 1, "Quality", "0 High"),
+      value(d + 1, "Guaranteed", "0x00000000            0"),
+      value(d + 1, "Flags", "0            "),
+      value(d + 1, "IVS Status", "0 Local"),
+      value(d + 1, "Remote Guide ID", "0x00000000            0"),
+      value(d + 1, "Download ID", "0x00000000            0"),
+      value(d + 1, "Times Sent", "0x00000000            0"),
+      value(d + 1, "Seconds", "0x00000000            0"),
+      value(d + 1, "GOP Count", "0x00000000            0"),
+      value(d + 1, "GOP Highest Seen", "0x00000000            0"),
+      value(d + 1, "GOP Last Seen", "0x00000000            0"),
+      value(d + 1, "Checkpointed", "0x00000000            0"),
+      value(d + 1, "Intact", "0x00000000            0"),
+      value(d + 1, "Upgrade Flag", "0x00000000            0"),
+      value(d + 1, "Instance", "0x00000000            0"),
+      value(d + 1, "Unused1", "    0x0000            0"),
+      value(d + 1, "Padding Before", "      0x00            0"),
+      value(d + 1, "Padding After", "      0x00            0"),
+      value(d + 1, "Index Size", "0x0000000000000000                        0"),
+      value(d + 1, "MPEG Size", "0x0000000000000000                        0"),
+      close_block(d),
+  };
+}
+
+std::vector<std::string> small_snapshot_listing(const std::string& name) {
+  std::vector<std::string> lines = {
+      open_block(0, name),
+      open_block(1, "Orvane Guide Snapshot"),
+      open_block(2, "Orvane Guide Header"),
+      value(3, "Version", "0x00030001       196609"),
+      value(3, "Struct Size", "0x00000020           32"),
+      value(3, "Num Channels #1", "0x00000001            1"),
+      value(3, "Num Channels #2", "0x00000001            1"),
+      value(3, "Group Data Offset", "0x00000020           32"),
+      value(3, "Channel Offset", "0x00000328          808"),
+      value(3, "Show Offset", "0x00000598         1432"),
+      value(3, "Flags", "1            AutoSkip defaults to on"),
+      close_block(2),
+      open_block(2, "Group Data"),
+      value(3, "Struct Size", "0x00000308          776"),
+      value(3, "Num Categories", "0x00000002            2"),
+      value(3, "Category Index 0", "0x00000002            2"),
+      value(3, "Category Index 1", "0x00000010           16"),
+      value(3, "Category Name 0", "News"),
+      value(3, "Category Name 1", "Sports"),
+      close_block(2),
+      open_block(2, "Orvane Channels"),
+      open_block(3, "Guide Channel"),
+      value(4, "Guide Channel Type", "2 Theme"),
+      value(4, "quality", "1 Medium"),
+      value(4, "space_allocated", "0x0000000100000000               4294967296"),
+      value(4, "keep", "0x00000003            3"),
+      value(4, "stored", "0x00000001            1"),
+      value(4, "days_of_week", "41           Sun; Sat"),
+      value(4, "after_padding", "      0x05            5"),
+      value(4, "before_padding", "      0x0a           10"),
+      value(4, "flags", "9            Raw Mode& 08"),
+      // Bit 16 is the category "Sports", which shadows "Received".
+      value(4, "category", "10104        News; Sports& 100"),
+      value(4, "Channel ID", "         0             1970-01-01 00:00:00"),
+      value(4, "unknown1", "         0             1970-01-01 00:00:00"),
+      value(4, "unknown2", "0x00000000            0"),
+      value(4, "unknown3", "0x00000000            0"),
+      value(4, "unknown4", "0x00000000            0"),
+      value(4, "unknown5", "0x00000000            0"),
+      value(4, "unknown6", "0x00000000            0"),
+      value(4, "unknown7", "0x00000000            0"),
+      value(4, "seconds_reserved", "0x00000000            0"),
+      value(4, "label", "Evening rule"),
+  };
+  const std::vector<std::string> embedded = empty_show(4);
+  lines.insert(lines.end(), embedded.begin(), embedded.end());
+  const std::vector<std::string> rest = {
+      open_block(4, "Orvane Theme"),
+      value(5, "Flags", "5            Actor search; Title search"),
+      value(5, "Kelmot ID", "0x00000007            7"),
+      value(5, "Minutes", "0x0000001e           30"),
+      value(5, "Keywrods", "news weather"),
+      close_block(4),
+      close_block(3),
+      close_block(2),
+      open_block(2, "Orvane Shows"),
+      open_block(3, "Orvane Show"),
+      value(4, "Channel ID", "1000000000             2001-09-09 01:46:40"),
+      value(4, "Show ID", "1000000060             2001-09-09 01:47:40"),
+      value(4, "Input Source", "3 Tuner"),
+      value(4, "Quality", "2 Standard"),
+      value(4, "Guaranteed", "0x80000001   2147483649             1"),
+      value(4, "Flags", "6            AutoSkip on; AutoSkip explicitely set"),
+      open_block(4, "Channel"),
+      value(5, "Struct Size", "0x00000050           80"),
+      value(5, "Unknown1", "0x00000001            1"),
+      value(5, "Is Valid", "0x00000001            1"),
+      open_block(5, "Headend Channel"),
+      value(6, "TMS ID", "0x000004d2         1234"),
+      value(6, "Tuning", "    0x0009            9"),
+      value(6, "Device", "64 Standard"),
+      value(6, "Service Tier", "1 Basic"),
+      value(6, "Name", "KQED"),
+      value(6, "Description", "Public TV"),
+      close_block(5),
+      value(5, "Headend", "CA00001"),
+      value(5, "Guide Index", "0x00000002            2"),
+      close_block(4),
+      open_block(4, "Program"),
+      value(5, "Struct Size", "0x00000110          272"),
+      value(5, "Unknown1", "0x00000001            1"),
+      value(5, "Is Valid", "0x00000001            1"),
+      value(5, "Tuning", "0x00000000            0"),
+      open_block(5, "Program"),
+      value(6, "Flags", "61           Closed Captioned; Movie; Parts"),
+      value(6, "Event Time", "1000000000             2001-09-09 01:46:40"),
+      value(6, "TMS ID", "0x000004d2         1234"),
+      value(6, "Minutes", "    0x005a           90"),
+      value(6, "Genre 1", "5 Animated"),
+      value(6, "Genre 4", "200 Unrecognized item"),
+      // 28 + 4 (parts) + 8 (movie) + 12 + 8 (texts) = 60.
+      value(6, "Record Length", "    0x003c           60"),
+      open_block(6, "Parts"),
+      value(7, "Part Number", "    0x0001            1"),
+      value(7, "Total Parts", "    0x0002            2"),
+      close_block(6),
+      open_block(6, "Movie"),
+      value(7, "MPAA Rating", "30           PG; PG13"),
+      value(7, "Stars Times Ten", "    0x0023           35"),
+      value(7, "Year", "    0x07cf         1999"),
+      value(7, "Runtime", "    0x0076          118"),
+      close_block(6),
+      value(6, "Title", "Movie Night"),
+      value(6, "Description", "A film."),
+      close_block(5),
+      close_block(4),
+      value(4, "IVS Status", "11 Unrecognized item"),
+      value(4, "Remote Guide ID", "0x00000000            0"),
+      value(4, "Download ID", "0x00000000            0"),
+      value(4, "Times Sent", "0x00000003            3"),
+      value(4, "Seconds", "0x00000000            0"),
+      value(4, "GOP Count", "0x00000000            0"),
+      value(4, "GOP Highest Seen", "0x00000000            0"),
+      value(4, "GOP Last Seen", "0x00000000            0"),
+      value(4, "Checkpointed", "0x00000000            0"),
+      value(4, "Intact", "0x00000000            0"),
+      value(4, "Upgrade Flag", "0x00000000            0"),
+      value(4, "Instance", "0x00000000            0"),
+      value(4, "Unused1", "    0x0000            0"),
+      value(4, "Padding Before", "      0x02            2"),
+      value(4, "Padding After", "      0x03            3"),
+      value(4, "Index Size", "0x0000000000001000                     4096"),
+      value(4, "MPEG Size", "0x0000000100000001               4294967297"),
+      close_block(3),
+      close_block(2),
+      close_block(1),
+      close_block(0),
+  };
+  lines.insert(lines.end(), rest.begin(), rest.end());
+  return lines;
+}
+
+TEST_F(GuidedumpProgram, WholeListingOfASmallSnapshotLineForLine) {
+  write("small.snap", small_snapshot());
+  const run_result r = run_program(k_program, {"small.snap"}, in_directory(dir_.path()));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  const std::vector<std::string> expected = small_snapshot_listing("small.snap");
+  const std::vector<std::string> actual = lines_of(r.out);
+  for (std::size_t i = 0; i < std::max(expected.size(), actual.size()); ++i) {
+    SCOPED_TRACE("line " + std::to_string(i + 1));
+    ASSERT_LT(i, actual.size());
+    ASSERT_LT(i, expected.size());
+    EXPECT_EQ(actual[i], expected[i]);
+  }
+  std::string text;
+  for (const std::string& line : expected) text += line + "\n";
+  EXPECT_EQ(r.out, text);
 }
 
 }  // namespace
