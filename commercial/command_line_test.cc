@@ -68,7 +68,7 @@ TEST(ParseNumber, FollowsTheUnsigned32BitConversion) {
     const parsed_number number = parse_number(c.text);
     EXPECT_EQ(number.value, c.value);
     EXPECT_STREQ(number.end, c.rest);
-    if (*c.rest != '\0' && c.value == 0 && std::strchr("0123456789", c.text[std::strlen(c.text) - std::strlen(c.rest) - 1]) == nullptr) {
+    if (std::strcmp(c.rest, c.text) == 0) {
       EXPECT_EQ(number.end, c.text);  // no digits: nothing is used, not even the blanks or the sign
     }
   }

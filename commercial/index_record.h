@@ -9,6 +9,7 @@
 #include "common/be_cursor.h"
 
 inline constexpr std::size_t k_index_record_size = 32;
+inline constexpr std::size_t k_index_timestamp_offset = 16;
 
 // Layout, 32 bytes, big-endian, nothing between the fields:
 //   0  1  unknown_0      carried through
@@ -36,9 +37,38 @@ struct index_record {
 
 // Decodes one record at the cursor. Returns 1 and leaves the cursor 32 bytes
 // further on when a whole record remains; returns 0 otherwise, leaving the
-// record and the cursor as they were.
-int read_index_record(be_cursor& cursor, index_record& record);
+// record and the cursor as they were. Inline: the marking pass calls it for
+// every record.
+inline int read_index_record(be_cursor& cursor, index_record& record) {
+  if (!cursor.has(k_index_record_size)) return 0;
+  index_record r;
+  r.unknown_0 = get_u8(cursor);
+  r.flag_byte = get_u8(cursor);
+  r.unknown_2 = get_u16(cursor);
+  r.unknown_4 = get_u8(cursor);
+  r.unknown_5 = get_u8(cursor);
+  r.unknown_6 = get_u16(cursor);
+  r.unknown_8 = get_u32(cursor);
+  r.unknown_12 = get_u32(cursor);
+  r.timestamp = get_u64(cursor);
+  r.unknown_24 = get_u64(cursor);
+  record = r;
+  return 1;
+}
 
 // Encodes the record at the cursor. Returns 1 and moves the cursor by 32
 // bytes when 32 bytes of room remain; returns 0 and writes nothing otherwise.
-int write_index_record(be_out_cursor& cursor, const index_record& record);
+inline int write_index_record(be_out_cursor& cursor, const index_record& record) {
+  if (!cursor.has(k_index_record_size)) return 0;
+  put_u8(cursor, record.unknown_0);
+  put_u8(cursor, record.flag_byte);
+  put_u16(cursor, record.unknown_2);
+  put_u8(cursor, record.unknown_4);
+  put_u8(cursor, record.unknown_5);
+  put_u16(cursor, record.unknown_6);
+  put_u32(cursor, record.unknown_8);
+  put_u32(cursor, record.unknown_12);
+  put_u64(cursor, record.timestamp);
+  put_u64(cursor, record.unknown_24);
+  return 1;
+}

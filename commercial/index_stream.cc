@@ -5,9 +5,16 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "commercial/index_record.h"
+
+namespace {
+
+constexpr std::align_val_t k_buffer_alignment{4096};
+
+}  // namespace
 
 unique_fd::~unique_fd() {
   if (fd_ >= 0) ::close(fd_);
@@ -36,8 +43,10 @@ index_input::index_input(int fd, std::uint64_t start_offset, std::size_t block_s
                                                  : block_size - block_size % k_index_record_size),
       buffer_offset_(start_offset),
       records_offset_(start_offset) {
-  buffer_ = std::make_unique<std::uint8_t[]>(capacity_);
+  buffer_.reset(static_cast<std::uint8_t*>(::operator new[](capacity_, k_buffer_alignment)));
 }
+
+void index_input::aligned_delete::operator()(std::uint8_t* p) const { ::operator delete[](p, k_buffer_alignment); }
 
 std::span<std::uint8_t> index_input::next_records() {
   if (ended_) return {};

@@ -31,7 +31,7 @@ class unique_fd {
 };
 
 // Block size of the streams: a whole number of records.
-inline constexpr std::size_t k_index_block_size = std::size_t{1} << 20;
+inline constexpr std::size_t k_index_block_size = std::size_t{1} << 19;
 
 // Reads index bytes from a descriptor (file, pipe or terminal) and hands them
 // out as runs of whole records. A read gives whatever the descriptor has
@@ -58,8 +58,13 @@ class index_input {
   int error() const { return error_; }
 
  private:
+  // Page-aligned: the kernel copies into an aligned buffer several times
+  // faster than into one a few bytes off.
+  struct aligned_delete {
+    void operator()(std::uint8_t* p) const;
+  };
   int fd_;
-  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::unique_ptr<std::uint8_t[], aligned_delete> buffer_;
   std::size_t capacity_;
   std::size_t filled_ = 0;     // bytes in the buffer
   std::size_t handed_out_ = 0;  // bytes at its start given out as records

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cerrno>
 #include <cmath>
+#include <limits>
 #include <span>
 
 namespace {
@@ -25,7 +26,7 @@ constexpr std::int64_t k_exact_limit = std::int64_t{1} << 53;
 
 // Beyond 2^53 the conversion itself would round, so the product is formed
 // exactly in 128 bits (at most 64 + 53 bits) and rounded once to 53 bits.
-double scaled_product(std::uint64_t magnitude) {
+[[gnu::noinline]] double scaled_product(std::uint64_t magnitude) {
   const u128 product = static_cast<u128>(magnitude) * k_nanosecond_significand;
   const auto high = static_cast<std::uint64_t>(product >> 64);
   const auto low = static_cast<std::uint64_t>(product);
@@ -52,24 +53,115 @@ double seconds_between(std::uint64_t timestamp, std::uint64_t base_time) {
   return difference < 0 ? -seconds : seconds;
 }
 
-bool mark_index_record(index_record& record, marking_state& state, const marking_options& options) {
-  const std::uint64_t n = state.record_number++;
-  if (n == 0) return false;
-  if (n == 1) state.base_time = record.timestamp;
-  const double seconds = seconds_between(record.timestamp, state.base_time);
-  if (!(seconds >= static_cast<double>(options.start) && seconds <= static_cast<double>(options.end))) {
-    return false;
-  }
-  const auto bits = static_cast<std::uint8_t>(options.mask & 0xFFu);
-  const auto flag = static_cast<std::uint8_t>(options.add ? record.flag_byte | bits : record.flag_byte & ~bits);
-  if (flag == record.flag_byte) return false;
-  record.flag_byte = flag;
-  return true;
+namespace {
+
+// Midpoints of low <= high without overflow, rounded down and up.
+std::int64_t lower_midpoint(std::int64_t low, std::int64_t high) {
+  const std::uint64_t span = static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(low) + span / 2);
 }
+
+std::int64_t upper_midpoint(std::int64_t low, std::int64_t high) {
+  const std::uint64_t span = static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(low) + span / 2 + span % 2);
+}
+
+// Smallest difference d with seconds(d) >= start. seconds(INT64_MAX) is
+// about 9.2e9, above every start, so such a d always exists.
+std::int64_t first_difference(std::uint32_t start) {
+  std::int64_t low = std::numeric_limits<std::int64_t>::min();
+  std::int64_t high = std::numeric_limits<std::int64_t>::max();
+  while (low < high) {
+    const std::int64_t mid = lower_midpoint(low, high);
+    if (seconds_between(static_cast<std::uint64_t>(mid), 0) >= static_cast<double>(start)) {
+      high = mid;
+    } else {
+      low = mid + 1;
+    }
+  }
+  return low;
+}
+
+// Largest difference d with seconds(d) <= end. seconds(INT64_MIN) is
+// negative, below every end, so such a d always exists.
+std::int64_t last_difference(std::uint32_t end) {
+  std::int64_t low = std::numeric_limits<std::int64_t>::min();
+  std::int64_t high = std::numeric_limits<std::int64_t>::max();
+  while (low < high) {
+    const std::int64_t mid = upper_midpoint(low, high);
+    if (seconds_between(static_cast<std::uint64_t>(mid), 0) <= static_cast<double>(end)) {
+      low = mid;
+    } else {
+      high = mid - 1;
+    }
+  }
+  return low;
+}
+
+}  // namespace
+
+marking_window prepare_window(const marking_options& options) {
+  marking_window window;
+  window.first = first_difference(options.start);
+  window.last = last_difference(options.end);
+  window.empty = window.first > window.last;
+  window.bits = static_cast<std::uint8_t>(options.mask & 0xFFu);
+  window.add = options.add;
+  return window;
+}
+
+namespace {
+
+// Marks the records of one block where they lie and sends each run of
+// changed records to the output (an in-place output writes them back; a
+// stream output ignores this and gets the whole block afterwards). Returns
+// 0, or -1 with errno set when a write failed.
+int mark_block(std::span<std::uint8_t> block, std::uint64_t block_offset, marking_state& state,
+               const marking_window& window, index_output& output) {
+  std::size_t run_begin = 0;
+  std::size_t run_end = 0;
+  std::uint64_t n = state.record_number;
+  for (std::size_t at = 0; at < block.size(); at += k_index_record_size, ++n) {
+    std::uint8_t* const bytes = block.data() + at;
+    // From record 2 on, a record outside the window passes as it is, so its
+    // time stamp alone is read to find out; the window is checked again in
+    // full by mark_index_record.
+    if (n >= 2) {
+      be_cursor time(bytes + k_index_timestamp_offset, 8);
+      if (window.empty || !in_window(window, static_cast<std::int64_t>(get_u64(time) - state.base_time))) continue;
+    }
+    be_cursor in(bytes, k_index_record_size);
+    index_record record;
+    read_index_record(in, record);
+    state.record_number = n;
+    const bool changed = mark_index_record(record, state, window);
+    if (!changed) continue;
+    be_out_cursor out(bytes, k_index_record_size);
+    write_index_record(out, record);
+    // Changed records side by side go back in one write.
+    if (run_end != at) {
+      if (run_end != run_begin &&
+          output.rewrite(block.subspan(run_begin, run_end - run_begin), block_offset + run_begin) != 0) {
+        return -1;
+      }
+      run_begin = at;
+    }
+    run_end = at + k_index_record_size;
+  }
+  state.record_number = n;
+  if (run_end != run_begin &&
+      output.rewrite(block.subspan(run_begin, run_end - run_begin), block_offset + run_begin) != 0) {
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace
 
 int mark_commercials(index_input& input, index_output& output, const marking_options& options,
                      marking_result& result) {
   result = marking_result{};
+  const marking_window window = prepare_window(options);
   marking_state state;
   auto write_failed = [&result] {
     result.failure = marking_failure::write;
@@ -79,34 +171,10 @@ int mark_commercials(index_input& input, index_output& output, const marking_opt
   for (;;) {
     const std::span<std::uint8_t> block = input.next_records();
     if (block.empty()) break;
-    const std::uint64_t block_offset = input.records_offset();
-    // Changed records that lie side by side go back to an in-place file in
-    // one write; unchanged ones are not written there at all.
-    std::size_t run_begin = 0;
-    std::size_t run_end = 0;
-    for (std::size_t at = 0; at < block.size(); at += k_index_record_size) {
-      be_cursor in(block.data() + at, k_index_record_size);
-      index_record record;
-      read_index_record(in, record);
-      ++result.records;
-      if (!mark_index_record(record, state, options)) continue;
-      be_out_cursor out(block.data() + at, k_index_record_size);
-      write_index_record(out, record);
-      if (run_end != at) {
-        if (run_end != run_begin &&
-            output.rewrite(block.subspan(run_begin, run_end - run_begin), block_offset + run_begin) != 0) {
-          return write_failed();
-        }
-        run_begin = at;
-      }
-      run_end = at + k_index_record_size;
-    }
-    if (run_end != run_begin &&
-        output.rewrite(block.subspan(run_begin, run_end - run_begin), block_offset + run_begin) != 0) {
-      return write_failed();
-    }
+    if (mark_block(block, input.records_offset(), state, window, output) != 0) return write_failed();
     if (output.write_block(block) != 0) return write_failed();
   }
+  result.records = state.record_number;
   // A trailing partial record is no record: it goes out exactly as it came.
   const std::span<std::uint8_t> fragment = input.fragment();
   result.fragment_bytes = fragment.size();

@@ -29,10 +29,41 @@ struct marking_state {
 // size of the difference.
 double seconds_between(std::uint64_t timestamp, std::uint64_t base_time);
 
+// The options made ready for the pass. seconds_between never decreases as
+// the difference grows, so "seconds within [start, end]" is the same as "the
+// difference in nanoseconds within [first, last]", found once by bisection;
+// each record then costs an integer comparison instead of a conversion and
+// a multiplication.
+struct marking_window {
+  std::int64_t first = 0;  // smallest difference whose seconds are >= start
+  std::int64_t last = 0;   // largest difference whose seconds are <= end
+  bool empty = false;      // no difference qualifies (start above end)
+  std::uint8_t bits = 1;   // the low 8 bits of the mask
+  bool add = true;
+};
+
+marking_window prepare_window(const marking_options& options);
+
+// True when a record this many nanoseconds after record 1 lies in the window.
+inline bool in_window(const marking_window& window, std::int64_t difference) {
+  return !window.empty && difference >= window.first && difference <= window.last;
+}
+
 // One record of the pass: record 0 is left alone, record 1 sets the base
-// time, and a record inside [start, end] gets its mask bits set (add) or
+// time, and a record inside the window gets its mask bits set (add) or
 // cleared. Returns true when flag_byte changed.
-bool mark_index_record(index_record& record, marking_state& state, const marking_options& options);
+inline bool mark_index_record(index_record& record, marking_state& state, const marking_window& window) {
+  const std::uint64_t n = state.record_number++;
+  if (n == 0) return false;
+  if (n == 1) state.base_time = record.timestamp;
+  const auto difference = static_cast<std::int64_t>(record.timestamp - state.base_time);
+  if (!in_window(window, difference)) return false;
+  const auto flag = static_cast<std::uint8_t>(window.add ? record.flag_byte | window.bits
+                                                         : record.flag_byte & ~window.bits);
+  if (flag == record.flag_byte) return false;
+  record.flag_byte = flag;
+  return true;
+}
 
 enum class marking_failure { none, read, write };
 

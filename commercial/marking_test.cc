@@ -10,8 +10,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,6 +60,11 @@ std::string marked(const std::string& input, const marking_options& options, mar
   EXPECT_EQ(mark_commercials(records_in, records_out, options, result), 0);
   if (result_out != nullptr) *result_out = result;
   return contents(out.get());
+}
+
+// One record through the pass's own step, the window prepared each time.
+bool mark(index_record& record, marking_state& state, const marking_options& options) {
+  return mark_index_record(record, state, prepare_window(options));
 }
 
 marking_options window(std::uint32_t start, std::uint32_t end, bool add = true, std::uint32_t mask = 1) {
@@ -149,6 +156,71 @@ TEST(SecondsBetween, MonotoneAcrossTheSwitchToExactRounding) {
   }
 }
 
+// The prepared window holds exactly the differences whose seconds lie in
+// [start, end]: checked at its edges and at random differences.
+TEST(PrepareWindow, HoldsExactlyTheDifferencesWhoseSecondsLieInTheWindow) {
+  std::mt19937_64 random(13);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> windows = {
+      {0, 0}, {0, 0xFFFFFFFFu}, {0xFFFFFFFFu, 0xFFFFFFFFu}, {15, 15}, {600, 1200}, {3600, 3600}, {20, 10}, {1, 0}};
+  for (std::uint32_t n = 0; n < 128; ++n) windows.emplace_back(n, n);
+  for (int i = 0; i < 300; ++i) {
+    windows.emplace_back(static_cast<std::uint32_t>(random()), static_cast<std::uint32_t>(random()));
+    const auto s = static_cast<std::uint32_t>(random() % 100000);
+    windows.emplace_back(s, s + static_cast<std::uint32_t>(random() % 1000));
+  }
+  auto inside = [](std::int64_t d, std::uint32_t start, std::uint32_t end) {
+    const double seconds = seconds_between(static_cast<std::uint64_t>(d), 0);
+    return seconds >= static_cast<double>(start) && seconds <= static_cast<double>(end);
+  };
+  for (const auto& [start, end] : windows) {
+    SCOPED_TRACE(std::to_string(start) + ".." + std::to_string(end));
+    marking_options options;
+    options.start = start;
+    options.end = end;
+    const marking_window w = prepare_window(options);
+    EXPECT_TRUE(w.empty || start <= end);
+    if (!w.empty) {
+      EXPECT_TRUE(inside(w.first, start, end));
+      EXPECT_TRUE(inside(w.last, start, end));
+      EXPECT_FALSE(inside(w.first - 1, start, end));
+      if (w.last < std::numeric_limits<std::int64_t>::max()) {
+        EXPECT_FALSE(inside(w.last + 1, start, end));
+      }
+    }
+    std::vector<std::int64_t> probes = {0, 1, -1, std::numeric_limits<std::int64_t>::min(),
+                                        std::numeric_limits<std::int64_t>::max(),
+                                        static_cast<std::int64_t>(start) * 1000000000,
+                                        static_cast<std::int64_t>(end) * 1000000000};
+    for (int k = -3; k <= 3; ++k) {
+      probes.push_back(w.first + k);
+      probes.push_back(w.last + k);
+    }
+    for (int k = 0; k < 200; ++k) {
+      probes.push_back(static_cast<std::int64_t>(random()));
+      probes.push_back(static_cast<std::int64_t>(random() % 10000000000000000000ull >> (random() % 64)));
+    }
+    for (const std::int64_t d : probes) {
+      ASSERT_EQ(in_window(w, d), inside(d, start, end)) << d;
+    }
+  }
+}
+
+// No whole number of nanoseconds gives exactly 15.0 s: 15e9 ns gives
+// 15.000000000000002, 15e9 - 1 ns gives less than 15.
+TEST(PrepareWindow, SomeOneSecondWindowsHoldNoDifferenceAtAll) {
+  marking_options fifteen;
+  fifteen.start = 15;
+  fifteen.end = 15;
+  EXPECT_TRUE(prepare_window(fifteen).empty);
+  marking_options fourteen;
+  fourteen.start = 14;
+  fourteen.end = 14;
+  const marking_window w = prepare_window(fourteen);
+  EXPECT_FALSE(w.empty);
+  EXPECT_EQ(w.first, 14000000000);
+  EXPECT_EQ(w.last, 14000000000);
+}
+
 // Record 0, then record 1 at base time t0, then a record N seconds later.
 TEST(MarkIndexRecord, WindowEndingAtNFollowsTheRoundingOfNSeconds) {
   const std::uint64_t t0 = 123456789;
@@ -162,9 +234,9 @@ TEST(MarkIndexRecord, WindowEndingAtNFollowsTheRoundingOfNSeconds) {
     index_record later;
     later.timestamp = t0 + n * k_second;
     const marking_options ends_at_n = window(0, n);
-    mark_index_record(record0, state, ends_at_n);
-    mark_index_record(record1, state, ends_at_n);
-    EXPECT_EQ(mark_index_record(later, state, ends_at_n), inside);
+    mark(record0, state, ends_at_n);
+    mark(record1, state, ends_at_n);
+    EXPECT_EQ(mark(later, state, ends_at_n), inside);
     EXPECT_EQ(later.flag_byte, inside ? 1 : 0);
 
     marking_state from_n;
@@ -173,9 +245,9 @@ TEST(MarkIndexRecord, WindowEndingAtNFollowsTheRoundingOfNSeconds) {
     index_record first = record1;
     first.flag_byte = 0;
     const marking_options starts_at_n = window(n, 0xFFFFFFFFu);
-    mark_index_record(record0, from_n, starts_at_n);
-    mark_index_record(first, from_n, starts_at_n);
-    EXPECT_TRUE(mark_index_record(again, from_n, starts_at_n));
+    mark(record0, from_n, starts_at_n);
+    mark(first, from_n, starts_at_n);
+    EXPECT_TRUE(mark(again, from_n, starts_at_n));
   }
 }
 
@@ -223,9 +295,9 @@ TEST(MarkIndexRecord, FlagByteFollowsModeMaskAndWindow) {
     later.timestamp = 1000 + c.offset_ns;
     later.flag_byte = c.flag_before;
     const marking_options options = c.options;
-    EXPECT_FALSE(mark_index_record(record0, state, options));
-    mark_index_record(record1, state, options);
-    EXPECT_EQ(mark_index_record(later, state, options), c.flag_after != c.flag_before);
+    EXPECT_FALSE(mark(record0, state, options));
+    mark(record1, state, options);
+    EXPECT_EQ(mark(later, state, options), c.flag_after != c.flag_before);
     EXPECT_EQ(later.flag_byte, c.flag_after);
   }
 }
@@ -235,22 +307,22 @@ TEST(MarkIndexRecord, RecordZeroIsNeverTestedAndRecordOneIsTheBase) {
   const marking_options everything = window(0, 0xFFFFFFFFu);
   index_record record0;
   record0.timestamp = 5;
-  EXPECT_FALSE(mark_index_record(record0, state, everything));
+  EXPECT_FALSE(mark(record0, state, everything));
   EXPECT_EQ(record0.flag_byte, 0u);
   index_record record1;
   record1.timestamp = 999;
-  EXPECT_TRUE(mark_index_record(record1, state, everything));
+  EXPECT_TRUE(mark(record1, state, everything));
   EXPECT_EQ(state.base_time, 999u);
   index_record record2;
   record2.timestamp = 998;  // before record 1, though after record 0
-  EXPECT_FALSE(mark_index_record(record2, state, everything));
+  EXPECT_FALSE(mark(record2, state, everything));
   EXPECT_EQ(state.record_number, 3u);
 
   marking_state from_one;
   index_record zero;
   index_record one;
-  mark_index_record(zero, from_one, window(1, 10));
-  EXPECT_FALSE(mark_index_record(one, from_one, window(1, 10)));
+  mark(zero, from_one, window(1, 10));
+  EXPECT_FALSE(mark(one, from_one, window(1, 10)));
 }
 
 TEST(MarkCommercials, EmptyInputGivesEmptyOutput) {
@@ -391,7 +463,7 @@ TEST(MarkCommercials, BlocksMatchRecordByRecordLoop) {
       be_cursor in(bytes, 32);
       index_record record;
       ASSERT_EQ(read_index_record(in, record), 1);
-      mark_index_record(record, state, options);
+      mark(record, state, options);
       be_out_cursor out(bytes, 32);
       write_index_record(out, record);
     }

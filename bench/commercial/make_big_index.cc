@@ -1,0 +1,57 @@
+// Writes a large index file for the benchmarks: record 0, then records one
+// frame (about 1/30 s) apart with a little jitter, some already flagged,
+// the other fields filled as a recorder would (offsets, sizes).
+// Usage: commercial_make_big_index <file> [records]
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "common/be_cursor.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <file> [records]\n", argv[0]);
+    return 1;
+  }
+  const std::uint64_t count = argc > 2 ? std::strtoull(argv[2], nullptr, 0) : std::uint64_t{1} << 25;
+  std::FILE* out = std::fopen(argv[1], "wb");
+  if (out == nullptr) {
+    std::perror(argv[1]);
+    return 1;
+  }
+  std::vector<std::uint8_t> block(32 * 4096);
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  std::uint64_t time = 1700000000ull * 1000000000ull;
+  std::uint64_t offset = 0;
+  for (std::uint64_t n = 0; n < count;) {
+    std::size_t used = 0;
+    for (; used < block.size() && n < count; used += 32, ++n) {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      const auto jitter = static_cast<std::uint32_t>(state >> 40) % 2000;
+      be_out_cursor c(block.data() + used, 32);
+      put_u8(c, static_cast<std::uint8_t>(n % 3 == 0 ? 0x10 : 0x20));
+      put_u8(c, static_cast<std::uint8_t>((n / 5000) % 7 == 3 ? 0x01 : 0x00));
+      put_u16(c, static_cast<std::uint32_t>(n));
+      put_u8(c, 0);
+      put_u8(c, static_cast<std::uint8_t>(state >> 56));
+      put_u16(c, 0x0102);
+      put_u32(c, static_cast<std::uint32_t>(offset >> 32));
+      put_u32(c, static_cast<std::uint32_t>(offset));
+      put_u64(c, time + jitter);
+      put_u64(c, state);
+      time += 33366667;
+      offset += 12000 + (state >> 50);
+    }
+    if (std::fwrite(block.data(), 1, used, out) != used) {
+      std::perror(argv[1]);
+      return 1;
+    }
+  }
+  if (std::fclose(out) != 0) {
+    std::perror(argv[1]);
+    return 1;
+  }
+  return 0;
+}
