@@ -276,6 +276,24 @@ TEST_F(GuidedumpProgram, StandardOutputCarriesOnlyTheListing) {
   EXPECT_EQ(block_fault(r.out), "");
 }
 
+// A header that claims 0xFFFFFFFF channels in a 900-byte file: the program
+// reports the first missing channel at once and lists what the file holds.
+TEST_F(GuidedumpProgram, ChannelCountBeyondTheFileEndsAtOnce) {
+  std::vector<std::uint8_t> bytes = snapshot_bytes({});
+  guide_header h = make_header(0xFFFFFFFF);
+  const std::vector<std::uint8_t> header = bytes_of(h);
+  std::copy(header.begin(), header.end(), bytes.begin());
+  bytes.resize(900, 0);
+  write("liar.snap", bytes);
+  const run_result r = run_program(k_program, {"liar.snap"}, in_directory(dir_.path()));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "Error parsing orvane channel 0\n");
+  EXPECT_EQ(block_fault(r.out), "");
+  EXPECT_NE(r.out.find("\n    Orvane Channels {\n    }\n    Orvane Shows {\n    }\n  }\n}\n"), std::string::npos)
+      << r.out;
+  EXPECT_LT(r.out.size(), 4000u);
+}
+
 // The real program on cuts of a valid snapshot: every cut gives status 0,
 // exactly one parse error (none for the whole file) and a listing whose
 // blocks all close.
