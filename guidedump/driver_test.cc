@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,13 +97,13 @@ TEST(DumpFile, PipeIsReadToItsEndInPieces) {
 }
 
 TEST(DumpFile, DirectoryCannotBeReadAndPrintsNothing) {
-  char pattern[] = "/tmp/guidedump-dir-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::FILE* f = std::fopen(pattern, "rb");
+  std::string pattern = (std::filesystem::temp_directory_path() / "guidedump-dir-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  std::FILE* f = std::fopen(pattern.c_str(), "rb");
   ASSERT_NE(f, nullptr) << "opening a directory for reading succeeds on this system";
   const dumped d = dump_of(f);
   std::fclose(f);
-  rmdir(pattern);
+  rmdir(pattern.c_str());
   EXPECT_EQ(d.result, -1);
   EXPECT_EQ(d.error, EISDIR);
   EXPECT_EQ(d.listing, "");

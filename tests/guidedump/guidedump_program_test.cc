@@ -327,7 +327,7 @@ TEST_F(GuidedumpProgram, EveryBlockClosesAfterATruncation) {
 TEST_F(GuidedumpProgram, TimeZoneChangesOnlyTheDateColumns) {
   const std::string a = write("a.snap", snapshot_bytes({1}));
   const run_result utc = run_program(k_program, {a});
-  const run_result tokyo = run_program(k_program, {a}, with_environment("TZ=Asia/Tokyo"));
+  const run_result tokyo = run_program(k_program, {a}, with_environment("TZ=JST-9"));
   ASSERT_EQ(utc.status, 0);
   ASSERT_EQ(tokyo.status, 0);
   const std::vector<std::string> u = lines_of(utc.out);
