@@ -1,0 +1,154 @@
+// Argument vectors built from the bytes, run in process through the driver.
+// Arguments are the bytes between NULs (at most 12, with "/" made "_" so
+// that every name stays inside a scratch folder, the working directory);
+// the first byte sets POSIXLY_CORRECT and picks standard input. The scratch
+// folder holds an index file "a", a file "b" with a fragment, and a folder
+// "d"; other names do not exist until -o creates them.
+//
+// Checked on every run: the status is 0 or 1; a message goes with status 1;
+// a usage error or a fatal error of the command line leaves every existing
+// file as it was; no descriptor is left open.
+#include <fcntl.h>
+#include <getopt.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "commercial/driver.h"
+
+namespace {
+
+std::string g_scratch;
+
+std::string record(std::uint8_t flag, std::uint64_t timestamp) {
+  std::string bytes(32, '\x42');
+  bytes[1] = static_cast<char>(flag);
+  for (int i = 0; i < 8; ++i) bytes[16 + static_cast<std::size_t>(i)] = static_cast<char>(timestamp >> (56 - 8 * i));
+  return bytes;
+}
+
+const std::string& file_a() {
+  static const std::string bytes = record(0, 0) + record(0, 5000000000) + record(1, 6000000000) + record(0, 9000000000);
+  return bytes;
+}
+
+const std::string& file_b() {
+  static const std::string bytes = record(1, 0) + record(1, 1) + "frag";
+  return bytes;
+}
+
+void write_whole(const std::string& path, const std::string& bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+  close(fd);
+}
+
+std::string read_whole(const std::string& path) {
+  std::string bytes;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "<none>";
+  char buffer[512];
+  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(got));
+  close(fd);
+  return bytes;
+}
+
+// Puts the scratch folder back as it was: a, b and d, nothing else.
+void reset_scratch() {
+  for (const auto& entry : std::filesystem::directory_iterator(g_scratch)) {
+    const std::string name = entry.path().filename().string();
+    if (name != "d") std::filesystem::remove_all(entry.path());
+  }
+  write_whole(g_scratch + "/a", file_a());
+  write_whole(g_scratch + "/b", file_b());
+}
+
+// The lowest free descriptor: the same before and after a run when the run
+// closed everything it opened.
+int lowest_free_fd() {
+  const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  close(fd);
+  return fd;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char pattern[] = "/tmp/fuzz-commercial-cli-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) std::abort();
+  g_scratch = pattern;
+  std::filesystem::create_directory(g_scratch + "/d");
+  if (chdir(g_scratch.c_str()) != 0) std::abort();
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(g_scratch, ignored);
+  });
+  opterr = 0;  // getopt's own diagnostics would only fill the fuzzer's log
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0 || size > 512) return 0;
+  reset_scratch();
+  const std::uint8_t mode = data[0];
+  if ((mode & 1) != 0) {
+    setenv("POSIXLY_CORRECT", "1", 1);
+  } else {
+    unsetenv("POSIXLY_CORRECT");
+  }
+  std::vector<std::string> args = {"commercial"};
+  std::string current;
+  for (std::size_t i = 1; i < size && args.size() < 13; ++i) {
+    if (data[i] == 0) {
+      args.push_back(current);
+      current.clear();
+    } else {
+      current += data[i] == '/' ? '_' : static_cast<char>(data[i]);
+    }
+  }
+  if (args.size() < 13 && !current.empty()) args.push_back(current);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  const int free_before = lowest_free_fd();
+  // Standard input: file a, file b, or an empty stream; standard output and
+  // the messages go to memory.
+  const int input = (mode & 6) == 2 ? open("a", O_RDONLY | O_CLOEXEC)
+                    : (mode & 6) == 4 ? open("b", O_RDONLY | O_CLOEXEC)
+                                      : memfd_create("stdin", MFD_CLOEXEC);
+  const int output = memfd_create("stdout", MFD_CLOEXEC);
+  char* message_text = nullptr;
+  std::size_t message_size = 0;
+  std::FILE* messages = open_memstream(&message_text, &message_size);
+  if (input < 0 || output < 0 || messages == nullptr) std::abort();
+
+  driver_streams streams;
+  streams.input = input;
+  streams.output = output;
+  streams.messages = messages;
+  const int status = run_commercial(static_cast<int>(args.size()), argv.data(), streams);
+  std::fclose(messages);
+  const std::string text(message_text, message_size);
+  std::free(message_text);
+  close(input);
+  if (fcntl(output, F_GETFD) != -1) close(output);  // left open when the pass did not run
+
+  if (status != 0 && status != 1) std::abort();
+  if (status == 1 && text.rfind("*** ERROR: ", 0) != 0) std::abort();
+  if (status == 0 && text.find("*** ERROR") != std::string::npos) std::abort();
+  // Nothing but a run of the pass may change a file.
+  const bool pass_ran = status == 0 || text.rfind("*** ERROR: Couldn't read input", 0) == 0 ||
+                        text.rfind("*** ERROR: Couldn't write output", 0) == 0;
+  if (!pass_ran && (read_whole("a") != file_a() || read_whole("b") != file_b())) std::abort();
+  if (lowest_free_fd() != free_before) std::abort();
+  return 0;
+}

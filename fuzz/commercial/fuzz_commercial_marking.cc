@@ -1,0 +1,137 @@
+// Arbitrary bytes through the marking pass. The first 14 bytes choose the
+// window, the mode, the mask and the block size; the rest is the index
+// stream. The pass must give, record by record, what a plain reference of
+// the same pass gives, as a stream output and in place, and copy a trailing
+// fragment unchanged.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "commercial/index_stream.h"
+#include "commercial/marking.h"
+
+namespace {
+
+__extension__ typedef unsigned __int128 u128;
+
+std::uint32_t take_u32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+// True when seconds is the double nearest to magnitude times the double
+// nearest to 1e-9 (ties to even), checked with whole numbers.
+bool is_nearest(std::uint64_t magnitude, double seconds) {
+  const auto m = static_cast<std::uint64_t>(std::ldexp(1e-9, 82));  // 1e-9 = m * 2^-82
+  int exponent = 0;
+  const double fraction = std::frexp(seconds, &exponent);
+  const auto s = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  const int shift = exponent - 53 + 82;
+  if (shift < 2 || shift > 70) return false;
+  const u128 product = static_cast<u128>(magnitude) * m;
+  const u128 candidate = static_cast<u128>(s) << shift;
+  const bool below = product < candidate;
+  const int half_shift = below && s == (std::uint64_t{1} << 52) ? shift - 2 : shift - 1;
+  const u128 half = static_cast<u128>(1) << half_shift;
+  const u128 distance = below ? candidate - product : product - candidate;
+  return distance < half || (distance == half && (s & 1) == 0);
+}
+
+// The seconds of a difference, the plain way: one double multiplication up
+// to 2^53 ns; beyond, a long double estimate and its neighbours, the one that
+// is provably nearest.
+double reference_seconds(std::int64_t difference) {
+  const std::int64_t limit = std::int64_t{1} << 53;
+  if (difference >= -limit && difference <= limit) return static_cast<double>(difference) * 1e-9;
+  const std::uint64_t magnitude = difference < 0 ? 0 - static_cast<std::uint64_t>(difference)
+                                                 : static_cast<std::uint64_t>(difference);
+  const auto estimate = static_cast<double>(static_cast<long double>(magnitude) * static_cast<long double>(1e-9));
+  for (const double candidate : {estimate, std::nextafter(estimate, 0.0), std::nextafter(estimate, 1e300)}) {
+    if (is_nearest(magnitude, candidate)) return difference < 0 ? -candidate : candidate;
+  }
+  std::abort();
+}
+
+// The pass record by record, straight from its description.
+std::string reference_pass(const std::uint8_t* data, std::size_t size, std::uint32_t start, std::uint32_t end,
+                           bool add, std::uint32_t mask) {
+  std::string out(reinterpret_cast<const char*>(data), size);
+  std::uint64_t base = 0;
+  for (std::size_t n = 0; (n + 1) * 32 <= size; ++n) {
+    if (n == 0) continue;
+    std::uint64_t timestamp = 0;
+    for (int i = 0; i < 8; ++i) timestamp = timestamp << 8 | data[n * 32 + 16 + static_cast<std::size_t>(i)];
+    if (n == 1) base = timestamp;
+    const double seconds = reference_seconds(static_cast<std::int64_t>(timestamp - base));
+    if (seconds >= start && seconds <= end) {
+      auto flag = static_cast<std::uint8_t>(out[n * 32 + 1]);
+      const auto bits = static_cast<std::uint8_t>(mask & 0xFF);
+      flag = static_cast<std::uint8_t>(add ? flag | bits : flag & ~bits);
+      out[n * 32 + 1] = static_cast<char>(flag);
+    }
+  }
+  return out;
+}
+
+unique_fd memory_file(const std::uint8_t* data, std::size_t size) {
+  unique_fd fd(memfd_create("index", MFD_CLOEXEC));
+  if (!fd.valid()) std::abort();
+  if (size != 0 && write(fd.get(), data, size) != static_cast<ssize_t>(size)) std::abort();
+  lseek(fd.get(), 0, SEEK_SET);
+  return fd;
+}
+
+std::string contents(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  lseek(fd, 0, SEEK_SET);
+  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(got));
+  return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 14) return 0;
+  marking_options options;
+  options.start = take_u32(data);
+  options.end = take_u32(data + 4);
+  options.add = (data[8] & 1) == 0;
+  options.mask = take_u32(data + 9);
+  const std::size_t block_size = 32 * (1 + data[13] % 8);
+  // Small starts and ends now and then, so that windows meet real times.
+  if ((data[8] & 2) != 0) {
+    options.start %= 64;
+    options.end %= 256;
+  }
+  const std::uint8_t* index = data + 14;
+  const std::size_t index_size = size - 14;
+  const std::string expected =
+      reference_pass(index, index_size, options.start, options.end, options.add, options.mask);
+
+  {
+    unique_fd in = memory_file(index, index_size);
+    unique_fd out = memory_file(nullptr, 0);
+    index_input records_in(in.get(), 0, block_size);
+    index_output records_out = index_output::stream(out.get());
+    marking_result result;
+    if (mark_commercials(records_in, records_out, options, result) != 0) std::abort();
+    if (result.records != index_size / 32 || result.fragment_bytes != index_size % 32) std::abort();
+    if (contents(out.get()) != expected) std::abort();
+  }
+  {
+    unique_fd in = memory_file(index, index_size);
+    unique_fd same = memory_file(index, index_size);
+    index_input records_in(in.get(), 0, block_size);
+    index_output records_out = index_output::in_place(same.get());
+    marking_result result;
+    if (mark_commercials(records_in, records_out, options, result) != 0) std::abort();
+    if (contents(same.get()) != expected) std::abort();
+  }
+  return 0;
+}
