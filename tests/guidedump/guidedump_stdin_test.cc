@@ -322,6 +322,12 @@ TEST_F(GuidedumpStdin, InputCutAtASectionEdgeIsReportedOnceAndEveryBlockCloses) 
   }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool k_address_sanitizer = true;
+#else
+constexpr bool k_address_sanitizer = false;
+#endif
+
 // Runs guidedump on the file at stdin_path with its address space limited
 // to limit bytes, so that a buffer sized from a claim cannot be had.
 run_result run_limited(const std::string& stdin_path, rlim_t limit, temp_dir& dir) {
@@ -378,12 +384,9 @@ TEST_F(GuidedumpStdin, SizesClaimedByTheInputAreRefusedOrCostOnlyWhatArrives) {
     std::vector<std::uint8_t> bytes = build_snapshot(t.source);
     bytes.insert(bytes.end(), t.extra, 0x41);
     const std::string path = write("claim.snap", bytes);
-#if defined(__SANITIZE_ADDRESS__)
     // The sanitizer's shadow memory needs more address space than the limit.
-    const run_result r = run_program(k_program, {}, stdin_from(path));
-#else
-    const run_result r = run_limited(path, rlim_t{256} << 20, dir_);
-#endif
+    const run_result r = k_address_sanitizer ? run_program(k_program, {}, stdin_from(path))
+                                             : run_limited(path, rlim_t{256} << 20, dir_);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, t.err);
     EXPECT_EQ(block_fault(r.out), "");
