@@ -28,7 +28,7 @@ done
 status=0
 for i in "${!pids[@]}"; do
   if wait "${pids[$i]}"; then
-    echo "${names[$i]}: $(grep -E '^#[0-9]+' "$work/${names[$i]}.log" | tail -n 1 | awk '{print $1, $2, $3}')"
+    echo "${names[$i]}: $(grep -E '^#[0-9]+' "$work/${names[$i]}.log" | tail -n 1)"
   else
     echo "${names[$i]}: FINDING"
     tail -n 60 "$work/${names[$i]}.log"
