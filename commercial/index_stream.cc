@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::align_val_t k_buffer_alignment{4096};
+constexpr std::align_val_t k_buffer_alignment{64};
 
 }  // namespace
 

@@ -58,8 +58,8 @@ class index_input {
   int error() const { return error_; }
 
  private:
-  // Page-aligned: the kernel copies into an aligned buffer several times
-  // faster than into one a few bytes off.
+  // Aligned to a cache line: the kernel copies into such a buffer about
+  // twice as fast as into one a few bytes off (as malloc gives it).
   struct aligned_delete {
     void operator()(std::uint8_t* p) const;
   };
