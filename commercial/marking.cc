@@ -26,7 +26,7 @@ constexpr std::int64_t k_exact_limit = std::int64_t{1} << 53;
 
 // Beyond 2^53 the conversion itself would round, so the product is formed
 // exactly in 128 bits (at most 64 + 53 bits) and rounded once to 53 bits.
-[[gnu::noinline]] double scaled_product(std::uint64_t magnitude) {
+double scaled_product(std::uint64_t magnitude) {
   const u128 product = static_cast<u128>(magnitude) * k_nanosecond_significand;
   const auto high = static_cast<std::uint64_t>(product >> 64);
   const auto low = static_cast<std::uint64_t>(product);
