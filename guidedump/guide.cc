@@ -466,7 +466,9 @@ std::int32_t stream_step(be_cursor& c, guide_snapshot& snapshot) {
     }
 
     case k_stream_channels:
-      return stream_channels(c, snapshot);
+      // Without channels the parser ended here, having asked for nothing.
+      if (ss->guide_header.num_channels_1 != 0) return stream_channels(c, snapshot);
+      break;
 
     case k_stream_shows:
       if (ss->guide_header.num_channels_2 < ss->channels.size()) return stream_shows(c, snapshot);

@@ -287,16 +287,32 @@ TEST(StreamStep, OffsetsThatDisagreeAreReportedOnlyByTheHeader) {
 }
 
 TEST(StreamStep, StepAfterCompletionIsASoftCheckAndAsksForNothing) {
-  guide_snapshot ss;
-  step_through(build_snapshot(snapshot_with({0, 2})), ss);
-  ASSERT_EQ(ss.stream_state, 5u);
-  for (int again = 0; again < 2; ++again) {
-    be_cursor none;
-    std::int32_t result = -1;
-    EXPECT_EQ(stderr_of([&] { result = stream_step(none, ss); }), guide_line("0"));
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(ss.stream_state, 5u);
-    EXPECT_EQ(ss.show_count, 2u);
+  struct done_case {
+    const char* name;
+    std::vector<std::uint32_t> stored;
+    std::uint32_t final_state;  // without channels the parser ends in state 3
+  };
+  for (const done_case& t : {done_case{"stored 0 2", {0, 2}, 5}, done_case{"every channel empty", {0}, 5},
+                             done_case{"no channels", {}, 3}}) {
+    SCOPED_TRACE(t.name);
+    guide_snapshot ss;
+    const stepped s = step_through(build_snapshot(snapshot_with(t.stored)), ss);
+    ASSERT_EQ(s.results.back(), 0);
+    ASSERT_EQ(ss.stream_state, t.final_state);
+    const std::size_t shows = ss.shows.size();
+    for (int again = 0; again < 2; ++again) {
+      // The section handed over is ignored: nothing more is parsed.
+      const std::vector<std::uint8_t> more = build_snapshot(snapshot_with({1}));
+      be_cursor c(more.data(), more.size());
+      std::int32_t result = -1;
+      EXPECT_EQ(stderr_of([&] { result = stream_step(c, ss); }), guide_line("0"));
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(c.pos, more.data());
+      EXPECT_EQ(ss.stream_state, t.final_state);
+      EXPECT_EQ(ss.shows.size(), shows);
+      EXPECT_EQ(ss.show_count, shows);
+      EXPECT_EQ(ss.channels.size(), t.stored.size());
+    }
   }
 }
 
