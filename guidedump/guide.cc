@@ -412,11 +412,17 @@ std::int32_t stream_channels(be_cursor& in, guide_snapshot& ss) {
 std::int32_t stream_shows(be_cursor& in, guide_snapshot& ss) {
   const std::size_t position = ss.guide_header.num_channels_2;
   const std::uint32_t stored = ss.channels[position].stored;
-  // Room for this channel's shows, growing geometrically so that many small
-  // channels do not copy the array once each.
+  // Room for the shows of this channel's section. The array grows to at most
+  // four times what it holds, so that many small channels do not copy it
+  // once each, and never beyond what the channels still claim, so that an
+  // honest snapshot gets no slack; a claim alone never makes it grow.
   const std::size_t arrived = std::min<std::size_t>(stored, in.remaining() / k_show_record_size);
   const std::size_t needed = ss.shows.size() + arrived;
-  if (needed > ss.shows.capacity()) ss.shows.reserve(std::max(needed, 2 * ss.shows.capacity()));
+  if (needed > ss.shows.capacity()) {
+    std::size_t claimed = ss.shows.size();
+    for (std::size_t i = position; i < ss.channels.size(); ++i) claimed += ss.channels[i].stored;
+    ss.shows.reserve(std::max(needed, std::min(claimed, 4 * ss.shows.capacity())));
+  }
   for (std::uint32_t k = 0; k < stored; ++k) {
     ss.shows.emplace_back();
     if (parse_show_record(in, ss.shows.back()) < 0) {

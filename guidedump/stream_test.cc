@@ -263,6 +263,17 @@ TEST(StreamStep, AsksForEachSectionInTurnAndKeepsThePositionInNumChannels2) {
   }
 }
 
+TEST(StreamStep, ShowsArrayOfAnHonestSnapshotEndsAtItsSize) {
+  for (const std::vector<std::uint32_t>& stored :
+       {std::vector<std::uint32_t>{1, 2, 300, 5}, std::vector<std::uint32_t>(100, 1), {7}, {0, 40, 0, 3}}) {
+    SCOPED_TRACE(stored.size());
+    guide_snapshot ss;
+    step_through(build_snapshot(snapshot_with(stored)), ss);
+    ASSERT_EQ(ss.stream_state, 5u);
+    EXPECT_EQ(ss.shows.capacity(), ss.show_count);
+  }
+}
+
 TEST(StreamStep, HeaderChecksSeeTheFileValuesBeforeNumChannels2BecomesThePosition) {
   snapshot_source source = snapshot_with({1, 0});
   source.header.num_channels_2 = 9;
