@@ -12,6 +12,7 @@
 #include "guidedump/dump_writer.h"
 #include "guidedump/guide.h"
 #include "guidedump/guide_dump.h"
+#include "guidedump/soft_check.h"
 
 namespace {
 
@@ -74,9 +75,9 @@ int finish_output() {
   errno = 0;
   if (dump_flush() == 0) return 0;
   if (errno != 0) {
-    std::fprintf(stderr, "guidedump: error writing standard output: %s\n", std::strerror(errno));
+    print_message("guidedump: error writing standard output: %s\n", std::strerror(errno));
   } else {
-    std::fputs("guidedump: error writing standard output\n", stderr);
+    print_message("guidedump: error writing standard output\n");
   }
   return -1;
 }
@@ -115,7 +116,7 @@ int guidedump_main(int argc, char** argv) {
     std::FILE* const stream = std::fopen(name, "rb");
     if (stream == nullptr) {
       const int status = finish(k_status_bad_file);
-      std::fprintf(stderr, "Couldn't open %s\n", name);
+      print_message("Couldn't open %s\n", name);
       return status;
     }
     // A file that opens but cannot be read (a directory, an I/O error)
@@ -128,7 +129,7 @@ int guidedump_main(int argc, char** argv) {
     std::fclose(stream);
     if (result < 0) {
       const int status = finish(k_status_bad_file);
-      std::fprintf(stderr, "Couldn't read %s: %s\n", name, std::strerror(read_error));
+      print_message("Couldn't read %s: %s\n", name, std::strerror(read_error));
       return status;
     }
   }

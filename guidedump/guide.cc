@@ -264,14 +264,14 @@ int parse_snapshot(be_cursor& c, guide_snapshot& snapshot) {
   const std::uintptr_t start = address_of(in.pos);
 
   if (parse_guide_header(in, ss->guide_header) < 0) {
-    std::fputs("Error parsing guide header\n", stderr);
+    print_message("Error parsing guide header\n");
     return -1;
   }
   std::uintptr_t p = address_of(in.pos);
   SOFT_CHECK(p == start + ss->guide_header.group_data_offset);
 
   if (parse_group_data(in, ss->group_data, ss->category_table) < 0) {
-    std::fputs("Error parsing group data\n", stderr);
+    print_message("Error parsing group data\n");
     return -1;
   }
   p = address_of(in.pos);
@@ -289,14 +289,14 @@ int parse_snapshot(be_cursor& c, guide_snapshot& snapshot) {
   for (std::size_t i = 0; i < channel_total; ++i) {
     if (parse_guide_channel(in, ss->channels[i]) < 0) {
       ss->channels.resize(i);
-      std::fprintf(stderr, "Error parsing orvane channel %zu\n", i);
+      print_message("Error parsing orvane channel %zu\n", i);
       return -1;
     }
     ss->show_count += ss->channels[i].stored;
     stored_sum += ss->channels[i].stored;
   }
   if (channel_total < announced_channels) {
-    std::fprintf(stderr, "Error parsing orvane channel %zu\n", channel_total);
+    print_message("Error parsing orvane channel %zu\n", channel_total);
     return -1;
   }
 
@@ -311,12 +311,12 @@ int parse_snapshot(be_cursor& c, guide_snapshot& snapshot) {
     if (parse_show_record(in, ss->shows[j]) < 0) {
       ss->shows.resize(j);
       ss->show_count = static_cast<std::uint32_t>(j);
-      std::fprintf(stderr, "Error parsing orvane show %zu\n", j);
+      print_message("Error parsing orvane show %zu\n", j);
       return -1;
     }
   }
   if (show_total < stored_sum) {
-    std::fprintf(stderr, "Error parsing orvane show %zu\n", show_total);
+    print_message("Error parsing orvane show %zu\n", show_total);
     return -1;
   }
   return 0;
@@ -368,7 +368,7 @@ std::int32_t ask_for_shows_of(guide_snapshot& ss, std::size_t i) {
   const std::uint32_t stored = ss.channels[i].stored;
   const std::uint64_t size = std::uint64_t{stored} * k_show_record_size;
   if (size > k_largest_section) {
-    std::fprintf(stderr, "Show section of channel %zu (%u shows, %llu bytes) is too large to read\n", i, stored,
+    print_message("Show section of channel %zu (%u shows, %llu bytes) is too large to read\n", i, stored,
                  static_cast<unsigned long long>(size));
     return -1;
   }
@@ -387,24 +387,24 @@ std::int32_t stream_channels(be_cursor& in, guide_snapshot& ss) {
   for (std::size_t i = 0; i < total; ++i) {
     if (parse_guide_channel(in, ss.channels[i]) < 0) {
       ss.channels.resize(i);
-      std::fprintf(stderr, "Error parsing orvane channel %zu\n", i);
+      print_message("Error parsing orvane channel %zu\n", i);
       return -1;
     }
     stored_sum += ss.channels[i].stored;
   }
   if (total < announced) {
-    std::fprintf(stderr, "Error parsing orvane channel %zu\n", total);
+    print_message("Error parsing orvane channel %zu\n", total);
     return -1;
   }
   if (stored_sum > UINT32_MAX) {
-    std::fprintf(stderr, "Show section of %llu shows in all is too large to read\n",
+    print_message("Show section of %llu shows in all is too large to read\n",
                  static_cast<unsigned long long>(stored_sum));
     return -1;
   }
 
   const std::size_t first = next_channel_with_shows(ss, 0);
   for (std::size_t i = 0; i < first; ++i) {
-    std::fprintf(stderr, "Skipping channel %d: %ld\n", static_cast<int>(i), static_cast<long>(ss.channels[i].stored));
+    print_message("Skipping channel %d: %ld\n", static_cast<int>(i), static_cast<long>(ss.channels[i].stored));
   }
   return ask_for_shows_of(ss, first);
 }
@@ -427,7 +427,7 @@ std::int32_t stream_shows(be_cursor& in, guide_snapshot& ss) {
     ss.shows.emplace_back();
     if (parse_show_record(in, ss.shows.back()) < 0) {
       ss.shows.pop_back();
-      std::fprintf(stderr, "Error parsing orvane show %u\n", k);
+      print_message("Error parsing orvane show %u\n", k);
       return -1;
     }
     ++ss.show_count;
@@ -446,7 +446,7 @@ std::int32_t stream_step(be_cursor& c, guide_snapshot& snapshot) {
 
     case k_stream_header:
       if (parse_guide_header(c, ss->guide_header) < 0) {
-        std::fputs("Error parsing guide header\n", stderr);
+        print_message("Error parsing guide header\n");
         return -1;
       }
       ss->guide_header.num_channels_2 = 0;  // from now on the channel position
@@ -456,13 +456,13 @@ std::int32_t stream_step(be_cursor& c, guide_snapshot& snapshot) {
 
     case k_stream_group_data: {
       if (parse_group_data(c, ss->group_data, ss->category_table) < 0) {
-        std::fputs("Error parsing group data\n", stderr);
+        print_message("Error parsing group data\n");
         return -1;
       }
       const std::uint32_t channels = ss->guide_header.num_channels_1;
       const std::uint64_t size = std::uint64_t{channels} * k_guide_channel_size;
       if (size > k_largest_section) {
-        std::fprintf(stderr, "Channel section of %u channels (%llu bytes) is too large to read\n", channels,
+        print_message("Channel section of %u channels (%llu bytes) is too large to read\n", channels,
                      static_cast<unsigned long long>(size));
         return -1;
       }

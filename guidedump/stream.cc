@@ -16,6 +16,7 @@
 #include "guidedump/driver.h"
 #include "guidedump/guide.h"
 #include "guidedump/guide_dump.h"
+#include "guidedump/soft_check.h"
 
 namespace {
 
@@ -85,13 +86,13 @@ int dump_stream(std::FILE* stream) {
       const auto size = static_cast<std::size_t>(asked);
       const read_end end = read_section(stream, size, section);
       if (end == read_end::read_error) {
-        std::fprintf(stderr, "Couldn't read standard input: %s\n", std::strerror(errno));
+        print_message("Couldn't read standard input: %s\n", std::strerror(errno));
         status = -1;
         break;
       }
       if (end == read_end::input_ended) {
         // A partial section is never parsed.
-        std::fprintf(stderr, "Input ends inside the %s: %zu bytes needed, %zu read\n", awaited_section(ss).c_str(),
+        print_message("Input ends inside the %s: %zu bytes needed, %zu read\n", awaited_section(ss).c_str(),
                      size, section.size());
         break;
       }
@@ -99,7 +100,7 @@ int dump_stream(std::FILE* stream) {
       asked = stream_step(cursor, ss);
     }
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "Not enough memory to read the %s\n", awaited_section(ss).c_str());
+    print_message("Not enough memory to read the %s\n", awaited_section(ss).c_str());
     status = -1;
   }
   dump_snapshot(ss);

@@ -135,6 +135,29 @@ TEST_F(GuidedumpProgram, TwoFilesAreTwoBlocksInArgumentOrder) {
   EXPECT_EQ(reversed.out, second.out + first.out);
 }
 
+// With standard error on the same file as standard output (2>&1), each
+// message comes where the reading met it: after the opening line of the
+// file's block and after the whole listing of the files before it.
+TEST_F(GuidedumpProgram, MessagesInterleaveWithTheListingInReadingOrder) {
+  const std::string a = write("a.snap", snapshot_bytes({1}));
+  std::vector<std::uint8_t> damaged = snapshot_bytes({});
+  damaged[3] = 0x02;  // version 0x00030002
+  const std::string b = write("b.snap", damaged);
+  const std::string missing = dir_.file("missing.snap");
+  const run_result first = run_program(k_program, {a});
+  const run_result second = run_program(k_program, {b});
+  ASSERT_EQ(second.err.substr(0, 36), "Unexpected h->version == 0x00030001 ");
+
+  run_options merged;
+  merged.merge_stderr = true;
+  const run_result r = run_program(k_program, {a, b, missing}, merged);
+  EXPECT_EQ(r.status, 255);
+  const std::string second_open = b + " {\n";
+  ASSERT_EQ(second.out.substr(0, second_open.size()), second_open);
+  EXPECT_EQ(r.out, first.out + second_open + second.err + second.out.substr(second_open.size()) +
+                       "Couldn't open " + missing + "\n");
+}
+
 TEST_F(GuidedumpProgram, MissingFileEndsTheProgramWith255AfterTheEarlierBlocks) {
   const std::string a = write("a.snap", snapshot_bytes({1}));
   const std::string b = write("b.snap", snapshot_bytes({}));

@@ -69,7 +69,7 @@ run_result run_program(const std::string& program, const std::vector<std::string
     if (in < 0 || out < 0 || err < 0) _exit(127);
     dup2(in, 0);
     dup2(out, 1);
-    dup2(err, 2);
+    dup2(options.merge_stderr ? out : err, 2);
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(127);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);

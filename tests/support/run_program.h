@@ -19,6 +19,9 @@ struct run_options {
   std::vector<std::string> unset;
   // Standard output goes to this file instead of being captured, when set.
   std::string stdout_path;
+  // Standard error goes to the same place as standard output (2>&1), so
+  // that the two interleave as a user would see them; err stays empty.
+  bool merge_stderr = false;
   // Working directory of the program, when set.
   std::string directory;
 };
