@@ -1,51 +1,18 @@
 // Fuzz target: arbitrary bytes as a snapshot file, through the same path as
-// file mode (dump_file on an open stream, inside a file block), with the
-// listing written to /dev/null so that every line form is still produced
-// and handed to a stream.
+// file mode (dump_file on an open stream, inside a file block).
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <vector>
 
+#include "fuzz/guidedump/fuzz_support.h"
 #include "guidedump/driver.h"
-#include "guidedump/dump_writer.h"
-
-namespace {
-
-std::FILE* g_listing = nullptr;
-std::vector<char*> g_args;
-char g_quiet_flag[] = "-close_fd_mask=2";
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  // Soft checks and parse failures print a line on standard error for every
-  // doubtful value. libFuzzer's -close_fd_mask=2 silences them while keeping
-  // its own report and the sanitizers' on a copy of standard error, which
-  // closing stderr here would lose. It goes first, so a -close_fd_mask given
-  // on the command line still wins.
-  g_args.assign(*argv, *argv + *argc);
-  g_args.insert(g_args.begin() + (g_args.empty() ? 0 : 1), g_quiet_flag);
-  g_args.push_back(nullptr);
-  *argc += 1;
-  *argv = g_args.data();
-
-  g_listing = std::fopen("/dev/null", "w");
-  dump_set_output(g_listing);
+  fuzz_quiet_setup(argc, argv);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // fmemopen wants a buffer even for an empty file; nothing writes to it.
-  static std::uint8_t empty = 0;
-  void* const bytes = size == 0 ? &empty : const_cast<std::uint8_t*>(data);
-  std::FILE* const stream = fmemopen(bytes, size, "r");
-  if (stream == nullptr) return 0;
-  dump_open("fuzz.snapshot");
-  dump_file(stream);
-  dump_close();
-  dump_flush();
-  std::fclose(stream);
+  fuzz_dump_bytes(data, size, "fuzz.snapshot", dump_file);
   return 0;
 }
