@@ -8,28 +8,9 @@
 #include <ctime>
 #include <string>
 
-namespace {
+#include "guidedump/dump_capture.h"
 
-// Runs print with the writer pointed at an in-memory stream and returns all
-// that it printed; the writer's flush must succeed.
-template <typename F>
-std::string capture(F print) {
-  char* data = nullptr;
-  std::size_t size = 0;
-  std::FILE* stream = open_memstream(&data, &size);
-  if (stream == nullptr) {
-    ADD_FAILURE() << "open_memstream failed";
-    return {};
-  }
-  dump_set_output(stream);
-  print();
-  EXPECT_EQ(dump_flush(), 0);
-  dump_set_output(nullptr);
-  std::fclose(stream);
-  std::string text(data, size);
-  std::free(data);
-  return text;
-}
+namespace {
 
 // Sets TZ for one scope and restores the previous setting.
 class ScopedTimeZone {
@@ -58,7 +39,7 @@ class ScopedTimeZone {
 const named_value k_colours[] = {{1, "Red"}, {2, "Green"}, {4, "Blue"}, {0xFFFFFFFF, nullptr}};
 
 TEST(DumpWriter, BlocksIndentTwoSpacesPerLevel) {
-  const std::string out = capture([&] {
+  const std::string out = listing_of([&] {
     dump_open("File");
     dump_open("Snapshot");
     dump_open("Group Data");
@@ -80,7 +61,7 @@ TEST(DumpWriter, BlocksIndentTwoSpacesPerLevel) {
 }
 
 TEST(DumpWriter, IndentStopsAtSixteenBlocksAndComesBack) {
-  const std::string out = capture([&] {
+  const std::string out = listing_of([&] {
     for (int i = 0; i < 20; ++i) dump_open("B");
     dump_u8("Deep", 0);
     for (int i = 0; i < 20; ++i) dump_close();
@@ -135,7 +116,7 @@ TEST(DumpWriter, IntegerLineForms) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(capture(c.print), c.line);
+    EXPECT_EQ(listing_of(c.print), c.line);
   }
 }
 
@@ -144,7 +125,7 @@ TEST(DumpWriter, NumbersAgreeWithPrintfForms) {
   std::string expected;
   std::uint64_t x = 0x9E3779B97F4A7C15ull;
   char line[256];
-  const std::string out = capture([&] {
+  const std::string out = listing_of([&] {
     for (int i = 0; i < 2000; ++i) {
       x ^= x << 13;
       x ^= x >> 7;
@@ -198,17 +179,20 @@ TEST(DumpWriter, NumbersAgreeWithPrintfForms) {
   EXPECT_EQ(out, expected);
 }
 
+// A value printed with a table of names, and the line that it gives.
+struct table_case {
+  const char* name;
+  std::uint32_t value;
+  const named_value* table;
+  const char* line;
+};
+
 TEST(DumpWriter, FlagsForms) {
   const named_value multi_bit[] = {{3, "X"}, {0xFFFFFFFF, nullptr}};
   const named_value zero_row[] = {{0, "Never"}, {1, "One"}, {0xFFFFFFFF, nullptr}};
   const named_value shared[] = {{3, "First"}, {2, "Second"}, {4, "Third"}, {0xFFFFFFFF, nullptr}};
   const named_value empty[] = {{0xFFFFFFFF, nullptr}};
-  struct {
-    const char* name;
-    std::uint32_t value;
-    const named_value* table;
-    const char* line;
-  } const cases[] = {
+  const table_case cases[] = {
       {"zero", 0, k_colours, "F                       \t0            \n"},
       {"two names", 6, k_colours, "F                       \t6            Green; Blue\n"},
       {"all names", 7, k_colours, "F                       \t7            Red; Green; Blue\n"},
@@ -228,18 +212,13 @@ TEST(DumpWriter, FlagsForms) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(capture([&] { dump_flags("F", c.value, c.table); }), c.line);
+    EXPECT_EQ(listing_of([&] { dump_flags("F", c.value, c.table); }), c.line);
   }
 }
 
 TEST(DumpWriter, EnumForms) {
   const named_value equal_rows[] = {{5, "Five"}, {5, "Again"}, {0xFFFFFFFF, nullptr}};
-  struct {
-    const char* name;
-    std::uint32_t value;
-    const named_value* table;
-    const char* line;
-  } const cases[] = {
+  const table_case cases[] = {
       {"named", 2, k_colours, "E                       \t2 Green\n"},
       {"unnamed", 3, k_colours, "E                       \t3 Unrecognized item\n"},
       {"end row never compared", 0xFFFFFFFFu, k_colours,
@@ -249,14 +228,14 @@ TEST(DumpWriter, EnumForms) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(capture([&] { dump_enum("E", c.value, c.table); }), c.line);
+    EXPECT_EQ(listing_of([&] { dump_enum("E", c.value, c.table); }), c.line);
   }
 }
 
 TEST(DumpWriter, StringForms) {
   const char field[8] = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'};  // no NUL
   const char early[8] = {'N', 'e', 'w', 's', 0, 'X', 'Y', 'Z'};
-  const std::string out = capture([&] {
+  const std::string out = listing_of([&] {
     dump_string("Plain", "News");
     dump_string("Empty", "");
     dump_string("Full field", field, sizeof field);
@@ -280,7 +259,7 @@ TEST(DumpWriter, LongTextsAndManyLinesArriveWhole) {
   const std::string long_label(100000, 'L');
   const std::string long_text(200000, 't');
   std::string expected;
-  const std::string out = capture([&] {
+  const std::string out = listing_of([&] {
     dump_open("Outer");
     expected += "Outer {\n";
     for (int i = 0; i < 5000; ++i) {
@@ -305,7 +284,7 @@ TEST(DumpWriter, LongTextsAndManyLinesArriveWhole) {
 
 TEST(DumpWriter, TimeInUtc) {
   ScopedTimeZone zone("UTC");
-  const std::string out = capture([&] {
+  const std::string out = listing_of([&] {
     dump_time("Zero", 0);
     dump_time("Last signed", 0x7FFFFFFF);
     dump_time("After 2038", 0x80000000u);
@@ -319,7 +298,7 @@ TEST(DumpWriter, TimeInUtc) {
 }
 
 TEST(DumpWriter, TimeFollowsTheTimeZone) {
-  const std::string out = capture([&] {
+  const std::string out = listing_of([&] {
     {
       ScopedTimeZone zone("EST5EDT,M3.2.0,M11.1.0");
       dump_time("Winter", 0);
@@ -346,7 +325,7 @@ TEST(DumpWriter, TimeFollowsTheTimeZone) {
 TEST(DumpWriter, TimeAgreesWithStrftime) {
   ScopedTimeZone zone("EST5EDT,M3.2.0,M11.1.0");
   std::string expected;
-  const std::string out = capture([&] {
+  const std::string out = listing_of([&] {
     for (std::uint64_t v = 0; v <= 0xFFFFFFFFu; v += 86399 * 97 + 3601) {
       const auto value = static_cast<std::uint32_t>(v);
       dump_time("T", value);
