@@ -8,34 +8,11 @@
 #include "guidedump/guide.h"
 #include "guidedump/parser_test_util.h"
 #include "guidedump/test_records.h"
+#include "guidedump/test_snapshots.h"
 
 namespace {
 
 std::string guide_line(const std::string& expression) { return unexpected_line("guide", expression); }
-
-show_record numbered_show(std::uint32_t n) {
-  program_texts texts;
-  texts.title = "Show " + std::to_string(n);
-  show_record rs = make_show_record(make_channel_record(100 + n, "CH" + std::to_string(n), "Channel", "HE"),
-                                    make_program_record(0x3, 1000000000 + n, 100 + n, 30, texts));
-  rs.show_id = n;
-  return rs;
-}
-
-// A snapshot whose channels have the given stored counts, each followed in
-// the show section by that many numbered shows (1, 2, ...).
-snapshot_source snapshot_with(const std::vector<std::uint32_t>& stored) {
-  snapshot_source source;
-  source.header = make_header(static_cast<std::uint32_t>(stored.size()));
-  source.groups = make_group_data({{0, "News"}, {5, "Sports"}});
-  std::uint32_t n = 0;
-  for (std::size_t i = 0; i < stored.size(); ++i) {
-    source.channels.push_back(make_guide_channel(1, stored[i], "Rule " + std::to_string(i), numbered_show(900 + static_cast<std::uint32_t>(i)),
-                                                 make_theme_record(0x4, 60, "news")));
-    for (std::uint32_t k = 0; k < stored[i]; ++k) source.shows.push_back(numbered_show(++n));
-  }
-  return source;
-}
 
 struct parse_outcome {
   int result = 0;

@@ -8,17 +8,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <functional>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "guidedump/driver.h"
+#include "guidedump/dump_capture.h"
 #include "guidedump/dump_writer.h"
 #include "guidedump/guide.h"
 #include "guidedump/guide_dump.h"
+#include "guidedump/parser_test_util.h"
 #include "guidedump/test_records.h"
+#include "guidedump/test_snapshots.h"
 
 // Every allocation of this test program passes here, so a test can see the
 // largest single request made while it watches.
@@ -42,73 +43,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-// The line that SOFT_CHECK(expression) in guide.cc prints.
-std::string guide_line(const std::string& expression) {
-  std::ifstream source(std::string(GUIDEDUMP_SOURCE_DIR) + "/guide.cc");
-  const std::string wanted = "SOFT_CHECK(" + expression + ");";
-  int number = 0;
-  int found = 0;
-  int matches = 0;
-  for (std::string text; std::getline(source, text);) {
-    ++number;
-    if (text.find(wanted) != std::string::npos) {
-      found = number;
-      ++matches;
-    }
-  }
-  EXPECT_EQ(matches, 1) << wanted;
-  return "Unexpected " + expression + " guide:" + std::to_string(found) + "\n";
-}
-
-std::string stderr_of(const std::function<void()>& f) {
-  testing::internal::CaptureStderr();
-  f();
-  return testing::internal::GetCapturedStderr();
-}
-
-// Everything that print sends through the dump writer.
-std::string listing_of(const std::function<void()>& print) {
-  char* data = nullptr;
-  std::size_t size = 0;
-  std::FILE* out = open_memstream(&data, &size);
-  if (out == nullptr) {
-    ADD_FAILURE() << "open_memstream failed";
-    return {};
-  }
-  dump_set_output(out);
-  print();
-  EXPECT_EQ(dump_flush(), 0);
-  dump_set_output(nullptr);
-  std::fclose(out);
-  std::string text(data, size);
-  std::free(data);
-  return text;
-}
-
-show_record numbered_show(std::uint32_t n) {
-  program_texts texts;
-  texts.title = "Show " + std::to_string(n);
-  show_record rs = make_show_record(make_channel_record(100 + n, "CH" + std::to_string(n), "Channel", "HE"),
-                                    make_program_record(0x3, 1000000000 + n, 100 + n, 30, texts));
-  rs.show_id = n;
-  return rs;
-}
-
-// Channels with the given stored counts; the show section holds shows of
-// them, numbered 1, 2, ..., up to max_shows in all.
-snapshot_source snapshot_with(const std::vector<std::uint32_t>& stored, std::uint32_t max_shows = 1000) {
-  snapshot_source source;
-  source.header = make_header(static_cast<std::uint32_t>(stored.size()));
-  source.groups = make_group_data({{0, "News"}, {5, "Sports"}});
-  std::uint32_t n = 0;
-  for (std::size_t i = 0; i < stored.size(); ++i) {
-    source.channels.push_back(make_guide_channel(1, stored[i], "Rule " + std::to_string(i),
-                                                 numbered_show(900 + static_cast<std::uint32_t>(i)),
-                                                 make_theme_record(0x4, 60, "news")));
-    for (std::uint32_t k = 0; k < stored[i] && n < max_shows; ++k) source.shows.push_back(numbered_show(++n));
-  }
-  return source;
-}
+std::string guide_line(const std::string& expression) { return unexpected_line("guide", expression); }
 
 // What stepping through a snapshot gave: each step's result, and the state
 // and channel position after it.
