@@ -7,107 +7,25 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "guidedump/test_records.h"
+#include "guidedump/test_snapshots.h"
+#include "tests/guidedump/fixtures.h"
 #include "tests/support/run_program.h"
 
 namespace {
 
 const std::string k_program = GUIDEDUMP_PATH;
 
-std::string text_of(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-show_record sample_show(std::uint32_t n) {
-  program_texts texts;
-  texts.title = "Show " + std::to_string(n);
-  show_record rs = make_show_record(make_channel_record(n, "KQED", "Public TV", "CA00001"),
-                                    make_program_record(0x3, 1000000000 + n, n, 30, texts));
-  rs.show_id = 1000000000 + n;
-  return rs;
-}
-
 // A valid snapshot: channels with the given stored counts and their shows.
 std::vector<std::uint8_t> snapshot_bytes(const std::vector<std::uint32_t>& stored) {
-  snapshot_source source;
-  source.header = make_header(static_cast<std::uint32_t>(stored.size()));
-  source.groups = make_group_data({{0, "News"}, {3, "Sports"}});
-  std::uint32_t n = 0;
-  for (std::size_t i = 0; i < stored.size(); ++i) {
-    source.channels.push_back(make_guide_channel(1, stored[i], "Rule", sample_show(500),
-                                                 make_theme_record(0x4, 60, "news")));
-    for (std::uint32_t k = 0; k < stored[i]; ++k) source.shows.push_back(sample_show(++n));
-  }
-  return build_snapshot(source);
+  return build_snapshot(snapshot_with(stored));
 }
 
-run_options in_directory(const std::string& path) {
-  run_options options;
-  options.directory = path;
-  return options;
-}
-run_options stdin_from(const std::string& path) {
-  run_options options;
-  options.stdin_path = path;
-  return options;
-}
-run_options stdout_to(const std::string& path) {
-  run_options options;
-  options.stdout_path = path;
-  return options;
-}
-run_options with_environment(const std::string& entry) {
-  run_options options;
-  options.environment.push_back(entry);
-  return options;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// "" when every line of the listing sits at the indent of its block and
-// every block that opens also closes; otherwise the first fault.
-std::string block_fault(const std::string& listing) {
-  if (!listing.empty() && listing.back() != '\n') return "listing does not end with a newline";
-  std::size_t depth = 0;
-  std::size_t number = 0;
-  for (const std::string& line : lines_of(listing)) {
-    ++number;
-    const std::size_t indent = line.find_first_not_of(' ');
-    const std::string where = "line " + std::to_string(number) + " \"" + line + "\": ";
-    if (indent == std::string::npos) return where + "blank";
-    if (line == std::string(indent, ' ') + "}") {
-      if (depth == 0) return where + "closes no block";
-      --depth;
-      if (indent != 2 * depth) return where + "wrong indent";
-    } else {
-      if (indent != 2 * depth) return where + "wrong indent";
-      if (line.size() >= 2 && line.compare(line.size() - 2, 2, " {") == 0) {
-        ++depth;
-      } else if (depth == 0 || line.find('\t') == std::string::npos) {
-        return where + "not a value line";
-      }
-    }
-  }
-  return depth == 0 ? "" : "blocks left open";
-}
-
-class GuidedumpProgram : public testing::Test {
- protected:
-  std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    const std::string path = dir_.file(name);
-    write_file(path, text_of(bytes));
-    return path;
-  }
-  temp_dir dir_;
-};
+class GuidedumpProgram : public scratch_test {};
 
 TEST_F(GuidedumpProgram, OneFileIsOneBlockNamedByTheArgument) {
   const std::string path = write("a.snap", snapshot_bytes({1}));
@@ -196,33 +114,6 @@ TEST_F(GuidedumpProgram, UnreadableFileCannotBeOpened) {
   EXPECT_EQ(r.err, "Couldn't open " + a + "\n");
   EXPECT_EQ(r.out, "");
 }
-
-void write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-}
-
-// Writes bytes into a FIFO from another thread while the program reads it.
-class fifo_feeder {
- public:
-  fifo_feeder(const std::string& path, std::string bytes)
-      : thread_([path, bytes] {
-          const int fd = open(path.c_str(), O_WRONLY);
-          if (fd < 0) return;
-          write_all(fd, bytes);
-          close(fd);
-        }) {}
-  ~fifo_feeder() { thread_.join(); }
-  fifo_feeder(const fifo_feeder&) = delete;
-  fifo_feeder& operator=(const fifo_feeder&) = delete;
-
- private:
-  std::thread thread_;
-};
 
 TEST_F(GuidedumpProgram, FifoArgumentIsReadToItsEnd) {
   // More than one read's worth, so the listing needs every piece of the pipe.
@@ -608,9 +499,7 @@ TEST_F(GuidedumpProgram, WholeListingOfASmallSnapshotLineForLine) {
     ASSERT_LT(i, expected.size());
     EXPECT_EQ(actual[i], expected[i]);
   }
-  std::string text;
-  for (const std::string& line : expected) text += line + "\n";
-  EXPECT_EQ(r.out, text);
+  EXPECT_EQ(r.out, joined(expected));
 }
 
 }  // namespace

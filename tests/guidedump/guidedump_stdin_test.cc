@@ -13,56 +13,17 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "guidedump/test_records.h"
+#include "guidedump/test_snapshots.h"
+#include "tests/guidedump/fixtures.h"
 #include "tests/support/run_program.h"
 
 namespace {
 
 const std::string k_program = GUIDEDUMP_PATH;
-
-std::string text_of(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-show_record sample_show(std::uint32_t n) {
-  program_texts texts;
-  texts.title = "Show " + std::to_string(n);
-  show_record rs = make_show_record(make_channel_record(n, "KQED", "Public TV", "CA00001"),
-                                    make_program_record(0x3, 1000000000 + n, n, 30, texts));
-  rs.show_id = 1000000000 + n;
-  return rs;
-}
-
-// Channels with the given stored counts and, in the show section, their
-// shows, at most max_shows in all.
-snapshot_source source_with(const std::vector<std::uint32_t>& stored, std::uint32_t max_shows = 1000) {
-  snapshot_source source;
-  source.header = make_header(static_cast<std::uint32_t>(stored.size()));
-  source.groups = make_group_data({{0, "News"}, {3, "Sports"}});
-  std::uint32_t n = 0;
-  for (std::size_t i = 0; i < stored.size(); ++i) {
-    source.channels.push_back(make_guide_channel(1, stored[i], "Rule " + std::to_string(i), sample_show(500),
-                                                 make_theme_record(0x4, 60, "news")));
-    for (std::uint32_t k = 0; k < stored[i] && n < max_shows; ++k) source.shows.push_back(sample_show(++n));
-  }
-  return source;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::string joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
 
 // The lines of text that do not begin with prefix.
 std::string without_lines_starting(const std::string& text, const std::string& prefix) {
@@ -80,24 +41,6 @@ std::string lines_starting(const std::string& text, const std::string& prefix) {
     if (line.rfind(prefix, 0) == 0) kept.push_back(line);
   }
   return joined(kept);
-}
-
-// "" when every block that opens also closes and every line sits at the
-// indent of its block; otherwise the first fault.
-std::string block_fault(const std::string& listing) {
-  if (listing.empty() || listing.back() != '\n') return "listing does not end with a newline";
-  std::size_t depth = 0;
-  for (const std::string& line : lines_of(listing)) {
-    const std::size_t indent = line.find_first_not_of(' ');
-    if (indent == std::string::npos) return "blank line";
-    if (line.substr(indent) == "}") {
-      if (depth == 0) return "\"" + line + "\" closes no block";
-      --depth;
-    }
-    if (indent != 2 * depth) return "\"" + line + "\" has the wrong indent";
-    if (line.size() >= 2 && line.compare(line.size() - 2, 2, " {") == 0) ++depth;
-  }
-  return depth == 0 ? "" : "blocks left open";
 }
 
 // What the file mode's listing becomes in the standard-input mode: the block
@@ -144,45 +87,10 @@ const std::string k_empty_listing =
     "  }\n"
     "}\n";
 
-run_options stdin_from(const std::string& path) {
-  run_options options;
-  options.stdin_path = path;
-  return options;
-}
-
-// Writes bytes into a FIFO from another thread in pieces of piece bytes,
-// pausing between them, like a slow producer at the other end of a pipe.
-// A reader that goes away early is no fault of the writer's.
-class slow_producer {
- public:
-  slow_producer(const std::string& path, std::string bytes, std::size_t piece, std::chrono::microseconds pause)
-      : thread_([path, bytes, piece, pause] {
-          const int fd = open(path.c_str(), O_WRONLY);
-          if (fd < 0) return;
-          for (std::size_t at = 0; at < bytes.size(); at += piece) {
-            const std::size_t n = std::min(piece, bytes.size() - at);
-            if (write(fd, bytes.data() + at, n) != static_cast<ssize_t>(n)) break;
-            std::this_thread::sleep_for(pause);
-          }
-          close(fd);
-        }) {}
-  ~slow_producer() { thread_.join(); }
-  slow_producer(const slow_producer&) = delete;
-  slow_producer& operator=(const slow_producer&) = delete;
-
- private:
-  std::thread thread_;
-};
-
-class GuidedumpStdin : public testing::Test {
+class GuidedumpStdin : public scratch_test {
  protected:
   static void SetUpTestSuite() { std::signal(SIGPIPE, SIG_IGN); }
 
-  std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    const std::string path = dir_.file(name);
-    write_file(path, text_of(bytes));
-    return path;
-  }
   // Runs guidedump with bytes on standard input, through a pipe fed in
   // pieces of piece bytes.
   run_result run_piped(const std::vector<std::uint8_t>& bytes, std::size_t piece,
@@ -191,12 +99,11 @@ class GuidedumpStdin : public testing::Test {
     EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     run_result r;
     {
-      slow_producer producer(fifo, text_of(bytes), piece, pause);
+      fifo_feeder producer(fifo, text_of(bytes), piece, pause);
       r = run_program(k_program, {}, stdin_from(fifo));
     }
     return r;
   }
-  temp_dir dir_;
   int pipes_ = 0;
 };
 
@@ -207,21 +114,21 @@ struct agreement_case {
 };
 
 std::vector<agreement_case> agreement_cases() {
-  snapshot_source mismatch = source_with({1, 0});
+  snapshot_source mismatch = snapshot_with({1, 0});
   mismatch.header.num_channels_2 = 9;
-  snapshot_source offsets = source_with({2, 1});
+  snapshot_source offsets = snapshot_with({2, 1});
   offsets.header.group_data_offset = 40;
   offsets.header.channel_offset = 40 + 776;
   offsets.header.show_offset = 40 + 776 + 2 * 624;
-  snapshot_source odd = source_with({0, 1});
+  snapshot_source odd = snapshot_with({0, 1});
   odd.header.version = 0x00030002;
   odd.groups.struct_size = 800;
   odd.shows[0].program.fixed_program_record.tmsid = 77;
   return {
-      {"stored 0 0 3 0 1", source_with({0, 0, 3, 0, 1}), "Skipping channel 0: 0\nSkipping channel 1: 0\n"},
-      {"every channel empty", source_with({0, 0}), "Skipping channel 0: 0\nSkipping channel 1: 0\n"},
-      {"no channels", source_with({}), ""},
-      {"stored 2 0 5", source_with({2, 0, 5}), ""},
+      {"stored 0 0 3 0 1", snapshot_with({0, 0, 3, 0, 1}), "Skipping channel 0: 0\nSkipping channel 1: 0\n"},
+      {"every channel empty", snapshot_with({0, 0}), "Skipping channel 0: 0\nSkipping channel 1: 0\n"},
+      {"no channels", snapshot_with({}), ""},
+      {"stored 2 0 5", snapshot_with({2, 0, 5}), ""},
       {"num_channels_2 differs", mismatch, ""},
       {"offsets disagree", offsets, ""},
       {"odd values", odd, "Skipping channel 0: 0\n"},
@@ -247,7 +154,7 @@ TEST_F(GuidedumpStdin, ListingIsTheFileListingExceptForTheListedDifferences) {
 }
 
 TEST_F(GuidedumpStdin, NumChannels2ShowsTheChannelCountAndTheMismatchIsStillReported) {
-  snapshot_source source = source_with({1, 0});
+  snapshot_source source = snapshot_with({1, 0});
   source.header.num_channels_2 = 9;
   const std::string path = write("a.snap", build_snapshot(source));
   const run_result file = run_program(k_program, {path});
@@ -260,7 +167,7 @@ TEST_F(GuidedumpStdin, NumChannels2ShowsTheChannelCountAndTheMismatchIsStillRepo
 }
 
 TEST_F(GuidedumpStdin, SlowPipeInSmallPiecesGivesTheListingOfTheFile) {
-  const std::vector<std::uint8_t> bytes = build_snapshot(source_with({0, 3, 1}));
+  const std::vector<std::uint8_t> bytes = build_snapshot(snapshot_with({0, 3, 1}));
   const std::string path = write("a.snap", bytes);
   const run_result from_file = run_program(k_program, {}, stdin_from(path));
   ASSERT_EQ(from_file.status, 0);
@@ -289,7 +196,7 @@ TEST_F(GuidedumpStdin, EmptyInputListsAnEmptySnapshot) {
 
 TEST_F(GuidedumpStdin, InputCutAtASectionEdgeIsReportedOnceAndEveryBlockCloses) {
   // 808 + 4 x 624 + 3 x 444 = 4636 bytes.
-  const std::vector<std::uint8_t> whole = build_snapshot(source_with({0, 2, 0, 1}));
+  const std::vector<std::uint8_t> whole = build_snapshot(snapshot_with({0, 2, 0, 1}));
   ASSERT_EQ(whole.size(), 4636u);
   struct cut_case {
     std::size_t length;
@@ -357,9 +264,9 @@ run_result run_limited(const std::string& stdin_path, rlim_t limit, temp_dir& di
 }
 
 TEST_F(GuidedumpStdin, SizesClaimedByTheInputAreRefusedOrCostOnlyWhatArrives) {
-  snapshot_source many_channels = source_with({});
+  snapshot_source many_channels = snapshot_with({});
   many_channels.header = make_header(3441480);
-  snapshot_source too_many_channels = source_with({});
+  snapshot_source too_many_channels = snapshot_with({});
   too_many_channels.header = make_header(3441481);
   struct claim_case {
     const char* name;
@@ -370,13 +277,13 @@ TEST_F(GuidedumpStdin, SizesClaimedByTheInputAreRefusedOrCostOnlyWhatArrives) {
   const std::vector<claim_case> cases = {
       {"channel section of 2 GB, 100 bytes sent", many_channels, 100,
        "Input ends inside the channel section: 2147483520 bytes needed, 100 read\n"},
-      {"show section of 2 GB, 100 bytes sent", source_with({4836674}, 0), 100,
+      {"show section of 2 GB, 100 bytes sent", snapshot_with({4836674}, 0), 100,
        "Input ends inside the show section of channel 0: 2147483256 bytes needed, 100 read\n"},
       {"channel section over 2 GB", too_many_channels, 100,
        "Channel section of 3441481 channels (2147484144 bytes) is too large to read\n"},
-      {"show section over 2 GB", source_with({1, 4836675}, 1), 0,
+      {"show section over 2 GB", snapshot_with({1, 4836675}, 1), 0,
        "Show section of channel 1 (4836675 shows, 2147483700 bytes) is too large to read\n"},
-      {"stored values whose sum wraps", source_with({0xFFFFFFFF, 1}, 0), 0,
+      {"stored values whose sum wraps", snapshot_with({0xFFFFFFFF, 1}, 0), 0,
        "Show section of 4294967296 shows in all is too large to read\n"},
   };
   for (const claim_case& t : cases) {
@@ -394,7 +301,7 @@ TEST_F(GuidedumpStdin, SizesClaimedByTheInputAreRefusedOrCostOnlyWhatArrives) {
 }
 
 TEST_F(GuidedumpStdin, LineEndAndEndOfFileBytesPassUnchanged) {
-  snapshot_source source = source_with({1, 2});
+  snapshot_source source = snapshot_with({1, 2});
   set_text(source.channels[0].label, "A\r\nB\x1a" "C");
   source.channels[1].unknown2 = 0x0D0A1A0D;
   source.shows[1].show_id = 0x1A0A0D1A;
@@ -415,7 +322,7 @@ TEST_F(GuidedumpStdin, LineEndAndEndOfFileBytesPassUnchanged) {
 }
 
 TEST_F(GuidedumpStdin, TrailingBytesProduceNothing) {
-  const std::vector<std::uint8_t> snapshot = build_snapshot(source_with({1, 0}));
+  const std::vector<std::uint8_t> snapshot = build_snapshot(snapshot_with({1, 0}));
   std::vector<std::uint8_t> bytes = snapshot;
   bytes.insert(bytes.end(), 10000, 0x1A);
   const run_result plain = run_program(k_program, {}, stdin_from(write("plain.snap", snapshot)));
@@ -439,7 +346,7 @@ TEST_F(GuidedumpStdin, StandardInputThatCannotBeReadEndsWith255) {
 }
 
 TEST_F(GuidedumpStdin, FullStandardOutputIsAnErrorWithStatus1) {
-  run_options options = stdin_from(write("a.snap", build_snapshot(source_with({2}))));
+  run_options options = stdin_from(write("a.snap", build_snapshot(snapshot_with({2}))));
   options.stdout_path = "/dev/full";
   const run_result r = run_program(k_program, {}, options);
   EXPECT_EQ(r.status, 1);
