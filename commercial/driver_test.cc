@@ -12,23 +12,9 @@
 #include <vector>
 
 #include "commercial/command_line.h"
+#include "commercial/test_index.h"
 
 namespace {
-
-std::string make_record(std::uint8_t flag, std::uint64_t timestamp) {
-  std::string bytes(32, '\x3C');
-  bytes[1] = static_cast<char>(flag);
-  for (int i = 0; i < 8; ++i) bytes[16 + static_cast<std::size_t>(i)] = static_cast<char>(timestamp >> (56 - 8 * i));
-  return bytes;
-}
-
-std::string read_all(int fd) {
-  std::string bytes;
-  char buffer[512];
-  lseek(fd, 0, SEEK_SET);
-  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(got));
-  return bytes;
-}
 
 // The driver in process: its standard streams are descriptors of the test.
 class Driver : public ::testing::Test {
@@ -85,7 +71,7 @@ TEST_F(Driver, StandardOutputOnTheInputFileEditsItInPlace) {
   EXPECT_EQ(run({"-s", "0", "-e", "1"}, in, out), 0);
   close(in);
   const int check = open(path_.c_str(), O_RDONLY);
-  EXPECT_EQ(read_all(check), expected_);
+  EXPECT_EQ(contents(check), expected_);
   close(check);
   EXPECT_EQ(messages(), "*** WARNING: input ends with a partial record of 4 bytes; left unchanged\n");
 }
@@ -99,7 +85,7 @@ TEST_F(Driver, AppendingToTheInputFileIsRefused) {
   close(out);
   EXPECT_EQ(messages(), "*** ERROR: Output is the input file, opened for appending\n");
   const int check = open(path_.c_str(), O_RDONLY);
-  EXPECT_EQ(read_all(check), input_);
+  EXPECT_EQ(contents(check), input_);
   close(check);
 }
 

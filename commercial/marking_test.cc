@@ -16,18 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "commercial/test_index.h"
+
 namespace {
-
-constexpr std::uint64_t k_second = 1000000000;
-
-// A record with every byte set to fill except the flag byte and timestamp.
-std::string make_record(std::uint8_t flag, std::uint64_t timestamp, std::uint8_t fill = 0x5A) {
-  std::array<std::uint8_t, 32> bytes{};
-  bytes.fill(fill);
-  bytes[1] = flag;
-  for (int i = 0; i < 8; ++i) bytes[16 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(timestamp >> (56 - 8 * i));
-  return std::string(bytes.begin(), bytes.end());
-}
 
 // An anonymous file holding the given bytes, positioned at its start.
 unique_fd file_with(const std::string& bytes) {
@@ -38,14 +29,6 @@ unique_fd file_with(const std::string& bytes) {
   EXPECT_EQ(write(fd.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   lseek(fd.get(), 0, SEEK_SET);
   return fd;
-}
-
-std::string contents(int fd) {
-  std::string bytes;
-  char buffer[4096];
-  lseek(fd, 0, SEEK_SET);
-  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(got));
-  return bytes;
 }
 
 // Runs the pass from a file of input bytes to a stream output; returns what
@@ -74,31 +57,6 @@ marking_options window(std::uint32_t start, std::uint32_t end, bool add = true, 
   options.add = add;
   options.mask = mask;
   return options;
-}
-
-// Exact check that seconds is the double nearest to magnitude * c, where c
-// is the double nearest to 1e-9 (ties to even): writes c = m * 2^-82 and
-// seconds = s * 2^e with integers, then compares the integers.
-bool is_correctly_rounded(std::uint64_t magnitude, double seconds) {
-  __extension__ typedef unsigned __int128 u128;
-  const auto m = static_cast<std::uint64_t>(std::ldexp(1e-9, 82));
-  int exponent = 0;
-  const double fraction = std::frexp(seconds, &exponent);
-  const auto s = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-  exponent -= 53;                 // seconds = s * 2^exponent
-  const int shift = exponent + 82;  // product / 2^82 vs s * 2^exponent
-  if (shift < 2) return false;      // not reached for differences beyond 2^53
-  const u128 product = static_cast<u128>(magnitude) * m;
-  const u128 candidate = static_cast<u128>(s) << shift;
-  // Half the gap to the neighbour on the product's side; at a power of two
-  // the gap below is half as wide.
-  const bool below = product < candidate;
-  const int half_shift = below && s == (std::uint64_t{1} << 52) ? shift - 2 : shift - 1;
-  if (half_shift < 0) return false;
-  const u128 half = static_cast<u128>(1) << half_shift;
-  const u128 distance = below ? candidate - product : product - candidate;
-  if (distance < half) return true;
-  return distance == half && (s & 1) == 0;  // a tie goes to the even significand
 }
 
 TEST(SecondsBetween, WholeSecondsFollowTheNearestDoubleToOneNanosecond) {

@@ -23,25 +23,20 @@
 #include <vector>
 
 #include "commercial/driver.h"
+#include "commercial/test_index.h"
 
 namespace {
 
 std::string g_scratch;
 
-std::string record(std::uint8_t flag, std::uint64_t timestamp) {
-  std::string bytes(32, '\x42');
-  bytes[1] = static_cast<char>(flag);
-  for (int i = 0; i < 8; ++i) bytes[16 + static_cast<std::size_t>(i)] = static_cast<char>(timestamp >> (56 - 8 * i));
-  return bytes;
-}
-
 const std::string& file_a() {
-  static const std::string bytes = record(0, 0) + record(0, 5000000000) + record(1, 6000000000) + record(0, 9000000000);
+  static const std::string bytes =
+      make_record(0, 0) + make_record(0, 5000000000) + make_record(1, 6000000000) + make_record(0, 9000000000);
   return bytes;
 }
 
 const std::string& file_b() {
-  static const std::string bytes = record(1, 0) + record(1, 1) + "frag";
+  static const std::string bytes = make_record(1, 0) + make_record(1, 1) + "frag";
   return bytes;
 }
 

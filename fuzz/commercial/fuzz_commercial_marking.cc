@@ -14,32 +14,13 @@
 
 #include "commercial/index_stream.h"
 #include "commercial/marking.h"
+#include "commercial/test_index.h"
 
 namespace {
-
-__extension__ typedef unsigned __int128 u128;
 
 std::uint32_t take_u32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
          static_cast<std::uint32_t>(p[2]) << 8 | p[3];
-}
-
-// True when seconds is the double nearest to magnitude times the double
-// nearest to 1e-9 (ties to even), checked with whole numbers.
-bool is_nearest(std::uint64_t magnitude, double seconds) {
-  const auto m = static_cast<std::uint64_t>(std::ldexp(1e-9, 82));  // 1e-9 = m * 2^-82
-  int exponent = 0;
-  const double fraction = std::frexp(seconds, &exponent);
-  const auto s = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-  const int shift = exponent - 53 + 82;
-  if (shift < 2 || shift > 70) return false;
-  const u128 product = static_cast<u128>(magnitude) * m;
-  const u128 candidate = static_cast<u128>(s) << shift;
-  const bool below = product < candidate;
-  const int half_shift = below && s == (std::uint64_t{1} << 52) ? shift - 2 : shift - 1;
-  const u128 half = static_cast<u128>(1) << half_shift;
-  const u128 distance = below ? candidate - product : product - candidate;
-  return distance < half || (distance == half && (s & 1) == 0);
 }
 
 // The seconds of a difference, the plain way: one double multiplication up
@@ -52,7 +33,7 @@ double reference_seconds(std::int64_t difference) {
                                                  : static_cast<std::uint64_t>(difference);
   const auto estimate = static_cast<double>(static_cast<long double>(magnitude) * static_cast<long double>(1e-9));
   for (const double candidate : {estimate, std::nextafter(estimate, 0.0), std::nextafter(estimate, 1e300)}) {
-    if (is_nearest(magnitude, candidate)) return difference < 0 ? -candidate : candidate;
+    if (is_correctly_rounded(magnitude, candidate)) return difference < 0 ? -candidate : candidate;
   }
   std::abort();
 }
@@ -84,14 +65,6 @@ unique_fd memory_file(const std::uint8_t* data, std::size_t size) {
   if (size != 0 && write(fd.get(), data, size) != static_cast<ssize_t>(size)) std::abort();
   lseek(fd.get(), 0, SEEK_SET);
   return fd;
-}
-
-std::string contents(int fd) {
-  std::string bytes;
-  char buffer[4096];
-  lseek(fd, 0, SEEK_SET);
-  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(got));
-  return bytes;
 }
 
 }  // namespace

@@ -8,15 +8,16 @@
 #include <array>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "commercial/test_index.h"
 #include "tests/support/run_program.h"
 
 namespace {
 
 const std::string k_program = COMMERCIAL_PATH;
-constexpr std::uint64_t k_second = 1000000000;
 
 const std::string k_usage =
     "Usage: commercial [-i <i>] [-o <o>] [-s <s>] [-e <e>] [-r] [filename]\n"
@@ -33,14 +34,6 @@ const std::string k_usage =
 
 std::string usage_error(const std::string& message) { return "*** ERROR: " + message + "\n\n" + k_usage; }
 std::string fatal_error(const std::string& message) { return "*** ERROR: " + message + "\n"; }
-
-// A record whose other bytes all hold fill, with the given flag and time.
-std::string make_record(std::uint8_t flag, std::uint64_t timestamp, std::uint8_t fill = 0xA5) {
-  std::string bytes(32, static_cast<char>(fill));
-  bytes[1] = static_cast<char>(flag);
-  for (int i = 0; i < 8; ++i) bytes[16 + static_cast<std::size_t>(i)] = static_cast<char>(timestamp >> (56 - 8 * i));
-  return bytes;
-}
 
 // Index bytes and what marking them should give.
 struct sample {
@@ -158,10 +151,30 @@ TEST(Commercial, SameFileForInputAndOutputIsEditedInPlace) {
   EXPECT_EQ(read_file(dir.file("third.idx")), cleared);
 }
 
+// The arguments as one line, to name a case.
+std::string args_line(const std::vector<std::string>& args) {
+  std::string line;
+  for (const std::string& arg : args) line += arg + " ";
+  return line;
+}
+
 struct usage_case {
   std::vector<std::string> args;
   const char* message;
 };
+
+// Each case, run with two records on standard input, ends with status 1,
+// nothing on standard output and the text that error_for makes of its
+// message on standard error.
+void expect_refused(std::span<const usage_case> cases, std::string (*error_for)(const std::string&)) {
+  for (const usage_case& c : cases) {
+    SCOPED_TRACE(args_line(c.args));
+    const run_result r = run_program(k_program, c.args, with_stdin(make_record(0, 0) + make_record(0, 0)));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, error_for(c.message));
+  }
+}
 
 TEST(Commercial, UsageErrorsPrintTheMessageAndTheUsageText) {
   temp_dir dir;
@@ -187,15 +200,7 @@ TEST(Commercial, UsageErrorsPrintTheMessageAndTheUsageText) {
       {{"-s", "10"}, "If you specify start or end, specify both"},
       {{"-e", "10", "-r"}, "If you specify start or end, specify both"},
   };
-  for (const usage_case& c : cases) {
-    std::string joined;
-    for (const std::string& arg : c.args) joined += arg + " ";
-    SCOPED_TRACE(joined);
-    const run_result r = run_program(k_program, c.args, with_stdin(make_record(0, 0) + make_record(0, 0)));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, usage_error(c.message));
-  }
+  expect_refused(cases, usage_error);
 }
 
 TEST(Commercial, FatalErrorsPrintTheMessageAlone) {
@@ -211,15 +216,7 @@ TEST(Commercial, FatalErrorsPrintTheMessageAlone) {
       {{"-i", dir.path(), "-s", "1", "-e", "2"}, "Couldn't read input: Is a directory"},
       {{"-s", "1", "-e", "2", "-o", "/dev/full"}, "Couldn't write output: No space left on device"},
   };
-  for (const usage_case& c : cases) {
-    std::string joined;
-    for (const std::string& arg : c.args) joined += arg + " ";
-    SCOPED_TRACE(joined);
-    const run_result r = run_program(k_program, c.args, with_stdin(make_record(0, 0) + make_record(0, 0)));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, fatal_error(c.message));
-  }
+  expect_refused(cases, fatal_error);
 }
 
 TEST(Commercial, OperandThatCannotBeWrittenIsRefused) {
@@ -360,9 +357,7 @@ TEST(Commercial, MasksAndRemoveMode) {
       {{"-s", "5", "-e", "2"}, input},
   };
   for (const mask_case& c : cases) {
-    std::string joined;
-    for (const std::string& arg : c.args) joined += arg + " ";
-    SCOPED_TRACE(joined);
+    SCOPED_TRACE(args_line(c.args));
     const run_result r = run_program(k_program, c.args, with_stdin(input));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
