@@ -199,6 +199,16 @@ std::size_t format_local_time(std::uint32_t value, char* out) {
   return static_cast<std::size_t>(p - out);
 }
 
+// The value part of the u8, u16 and u32 lines: "0x" and digits hexadecimal
+// digits right-aligned in ten columns, a space, the decimal value in twelve.
+char* put_hex_and_decimal(char* p, std::uint32_t value, std::size_t digits) {
+  p = put_text(p, k_spaces, 8 - digits);
+  p = put_text(p, "0x", 2);
+  p = put_hex_fixed(p, value, digits);
+  *p++ = ' ';
+  return put_decimal_right(p, value, 12);
+}
+
 void dump_text(const char* label, const char* text, std::size_t size) {
   char* p = begin_line(label, 0);
   commit(p);
@@ -243,33 +253,19 @@ void dump_close() {
 }
 
 void dump_u8(const char* label, std::uint32_t value) {
-  value &= 0xFF;
-  char* p = begin_line(label, k_value_room);
-  p = put_text(p, "      0x", 8);
-  p = put_hex_fixed(p, value, 2);
-  *p++ = ' ';
-  p = put_decimal_right(p, value, 12);
+  char* p = put_hex_and_decimal(begin_line(label, k_value_room), value & 0xFF, 2);
   *p++ = '\n';
   commit(p);
 }
 
 void dump_u16(const char* label, std::uint32_t value) {
-  value &= 0xFFFF;
-  char* p = begin_line(label, k_value_room);
-  p = put_text(p, "    0x", 6);
-  p = put_hex_fixed(p, value, 4);
-  *p++ = ' ';
-  p = put_decimal_right(p, value, 12);
+  char* p = put_hex_and_decimal(begin_line(label, k_value_room), value & 0xFFFF, 4);
   *p++ = '\n';
   commit(p);
 }
 
 void dump_u32(const char* label, std::uint32_t value) {
-  char* p = begin_line(label, k_value_room);
-  p = put_text(p, "0x", 2);
-  p = put_hex_fixed(p, value, 8);
-  *p++ = ' ';
-  p = put_decimal_right(p, value, 12);
+  char* p = put_hex_and_decimal(begin_line(label, k_value_room), value, 8);
   if (value > 0x80000000u) {
     p = put_text(p, "  ", 2);
     p = put_decimal_right(p, value - 0x80000000u, 12);
