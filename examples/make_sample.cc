@@ -9,11 +9,9 @@
 // not tied to one station has. Every value passes the format's checks, so
 // guidedump prints it without a single "Unexpected" line.
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -248,16 +246,5 @@ int main(int argc, char** argv) {
     return 2;
   }
   const sample s;
-  const std::vector<std::uint8_t> bytes = build_snapshot(s.source);
-  std::FILE* const out = std::fopen(argv[1], "wb");
-  if (out == nullptr) {
-    std::fprintf(stderr, "make_sample: cannot create %s: %s\n", argv[1], std::strerror(errno));
-    return 1;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  if (std::fclose(out) != 0 || !written) {
-    std::fprintf(stderr, "make_sample: error writing %s\n", argv[1]);
-    return 1;
-  }
-  return 0;
+  return write_snapshot_file("make_sample", argv[1], build_snapshot(s.source)) ? 0 : 1;
 }

@@ -3,8 +3,11 @@
 
 #include "guidedump/test_records.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -153,6 +156,12 @@ void put_fixed_program_record(be_out_cursor& c, const fixed_program_record& prog
 
 namespace {
 
+// The length of a text of length bytes cut so that it and its NUL fit in
+// room bytes (nothing fits in none).
+std::size_t fitting_length(std::size_t length, std::size_t room) {
+  return length < room ? length : (room == 0 ? 0 : room - 1);
+}
+
 template <typename Record>
 std::vector<std::uint8_t> bytes_with(std::size_t size, void (*put)(be_out_cursor&, const Record&),
                                      const Record& record) {
@@ -228,7 +237,7 @@ group_data make_group_data(std::initializer_list<std::pair<std::uint32_t, std::s
     gd.category_name_offset[i] = static_cast<std::uint32_t>(used);
     // A name that does not fit with its NUL is cut; the area stays 512 bytes.
     const std::size_t room = used < 512 ? 512 - used : 0;
-    const std::size_t length = name.size() < room ? name.size() : (room == 0 ? 0 : room - 1);
+    const std::size_t length = fitting_length(name.size(), room);
     name.copy(gd.category_names + used, length);
     used += room == 0 ? 0 : length + 1;
   }
@@ -282,7 +291,7 @@ program_record make_program_record(std::uint32_t flags, std::uint32_t event_time
     const std::string& s = *all[i];
     // A text that does not fit in the rest of the area with its NUL is cut.
     const std::size_t room = text.remaining();
-    const std::size_t length = s.size() + 1 <= room ? s.size() : (room == 0 ? 0 : room - 1);
+    const std::size_t length = fitting_length(s.size(), room);
     if (s.empty() || room < 2) continue;
     put_bytes(text, s.data(), length);
     put_u8(text, 0);
@@ -317,4 +326,18 @@ theme_record make_theme_record(std::uint32_t flags, std::uint32_t minutes, const
   t.minutes = minutes;
   set_text(t.keywords, keywords);
   return t;
+}
+
+bool write_snapshot_file(const char* program, const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::FILE* const out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) {
+    std::fprintf(stderr, "%s: cannot create %s: %s\n", program, path.c_str(), std::strerror(errno));
+    return false;
+  }
+  const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  if (std::fclose(out) != 0 || !written) {
+    std::fprintf(stderr, "%s: error writing %s\n", program, path.c_str());
+    return false;
+  }
+  return true;
 }

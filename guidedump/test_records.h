@@ -44,6 +44,10 @@ struct snapshot_source {
 };
 std::vector<std::uint8_t> build_snapshot(const snapshot_source& source);
 
+// Writes bytes to the file path, replacing it. Returns true, or false after
+// a message on standard error that begins with the program's name.
+bool write_snapshot_file(const char* program, const std::string& path, const std::vector<std::uint8_t>& bytes);
+
 // A header that passes every check for the given number of channels.
 guide_header make_header(std::uint32_t num_channels, std::uint32_t flags = 0);
 

@@ -7,12 +7,10 @@
 // The output is the same for the same SHOWS on every machine: values come
 // from a fixed-seed generator of our own, not from the library's.
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -264,16 +262,5 @@ int main(int argc, char** argv) {
     by_rule[rule].shrink_to_fit();
   }
 
-  const std::vector<std::uint8_t> bytes = build_snapshot(source);
-  std::FILE* const out = std::fopen(argv[1], "wb");
-  if (out == nullptr) {
-    std::fprintf(stderr, "make_big_snapshot: cannot create %s: %s\n", argv[1], std::strerror(errno));
-    return 1;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  if (std::fclose(out) != 0 || !written) {
-    std::fprintf(stderr, "make_big_snapshot: error writing %s\n", argv[1]);
-    return 1;
-  }
-  return 0;
+  return write_snapshot_file("make_big_snapshot", argv[1], build_snapshot(source)) ? 0 : 1;
 }

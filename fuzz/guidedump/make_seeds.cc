@@ -3,7 +3,6 @@
 // values the soft checks report, claims larger than the file and cut files.
 // Usage: make_guidedump_seeds DIRECTORY
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -163,21 +162,6 @@ bytes cut(bytes b, std::size_t size) {
   return b;
 }
 
-bool write_seed(const std::string& directory, const char* name, const bytes& b) {
-  const std::string path = directory + "/" + name;
-  std::FILE* const out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr) {
-    std::fprintf(stderr, "make_guidedump_seeds: cannot create %s: %s\n", path.c_str(), std::strerror(errno));
-    return false;
-  }
-  const bool written = b.empty() || std::fwrite(b.data(), 1, b.size(), out) == b.size();
-  if (std::fclose(out) != 0 || !written) {
-    std::fprintf(stderr, "make_guidedump_seeds: error writing %s\n", path.c_str());
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -209,6 +193,6 @@ int main(int argc, char** argv) {
       {"cut_last_byte.snapshot", cut(mixed, mixed.size() - 1)},
   };
   for (const seed& s : seeds)
-    if (!write_seed(directory, s.name, s.content)) return 1;
+    if (!write_snapshot_file("make_guidedump_seeds", directory + "/" + s.name, s.content)) return 1;
   return 0;
 }
