@@ -1,0 +1,71 @@
+#pragma once
+// command_line: the arguments of guidedump turned into a decision for the
+// driver. Nothing here ends the program or prints.
+//
+// guidedump [OPTION]... [--] [FILE]...: the options are the exact words
+// --json, --xmltv, --check, --help and --version, recognised only before the
+// first file name; "--" ends them. Every other argument, and every argument
+// after the first file name, is a file name ("-" and words that begin with
+// "-" included).
+
+#include <string>
+#include <vector>
+
+// The form a run prints its inputs in.
+enum class output_form {
+  text,   // the labelled listing (the default)
+  json,   // one JSON object per input, one per line
+  xmltv,  // one XMLTV document for all inputs
+  check,  // no listing: only the messages, and a status that says whether all was well
+};
+
+enum class command_action {
+  run,          // read the files (none: standard input) in the chosen form
+  help,         // k_guidedump_help on standard output, status 0
+  version,      // version_text() on standard output, status 0
+  usage_error,  // "guidedump: <message>", then k_guidedump_try_help, status 2
+};
+
+struct command_line {
+  command_action action = command_action::run;
+  output_form form = output_form::text;
+  std::string message;             // of a usage error, without the program's name
+  std::vector<const char*> files;  // in argument order, unchanged
+};
+
+// Reads argv[1] to argv[argc - 1]. --help or --version among the options
+// decides the run at once (the first of them that comes), whatever else the
+// options hold.
+command_line read_command_line(int argc, char* const* argv);
+
+inline constexpr char k_guidedump_help[] =
+    "Usage: guidedump [OPTION]... [--] [FILE]...\n"
+    "Print each guide snapshot FILE as an indented, labelled listing, or as\n"
+    "JSON or XMLTV. With no FILE, read one snapshot from standard input.\n"
+    "\n"
+    "      --json     print one JSON object per input, each on one line\n"
+    "      --xmltv    print one XMLTV document for all inputs together\n"
+    "      --check    print no listing, only the messages; exit 3 when any\n"
+    "                   input is damaged\n"
+    "      --help     display this help and exit\n"
+    "      --version  output version information and exit\n"
+    "\n"
+    "At most one of --json, --xmltv and --check. Options are recognised only\n"
+    "before the first FILE and only as these exact words; '--' ends them.\n"
+    "\n"
+    "Exit status:\n"
+    " 0    every input was read and printed\n"
+    " 1    the output could not be written\n"
+    " 2    the command line was wrong\n"
+    " 3    with --check: a soft check failed, or an input was cut short or\n"
+    "        a section was refused as too large\n"
+    " 255  a FILE could not be opened or read, or memory ran out\n"
+    "\n"
+    "Soft checks and parse errors are reported on standard error; without\n"
+    "--check they leave the status 0. The README of the orvane tools\n"
+    "describes the listing, the JSON shape and the XMLTV mapping.\n";
+
+inline constexpr char k_guidedump_try_help[] = "Try 'guidedump --help'.\n";
+
+// "guidedump (orvane tools) VERSION", the copyright line and the licence line.
+std::string version_text();

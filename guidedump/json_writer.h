@@ -1,0 +1,82 @@
+#pragma once
+// The JSON form of the dump: one JSON object per input, each on one line
+// (JSON Lines), written as the dump routines walk the records, so it needs
+// no more memory than the listing.
+//
+//   {"source": NAME, <the records' members>, "warnings": [...], "error": null}
+//
+// A block is an object, a list an array, an absent record null. Numbers
+// are JSON numbers, except 64-bit values, which are decimal strings (a JSON
+// reader's numbers are doubles). Enumerations are {"value", "name"}, bit
+// sets {"value", "names", "unknown"}, times {"epoch", "utc"}. A text that is
+// not UTF-8 is read as ISO-8859-1 and its bytes are added as "<key>_hex".
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "guidedump/dump_writer_contract.h"
+#include "guidedump/messages.h"
+#include "guidedump/output_buffer.h"
+
+class json_writer final : public dump_writer {
+ public:
+  explicit json_writer(output_buffer& out);
+
+  void open_input(const char* name) override;
+  void close_input() override;
+  void open_block(dump_field f) override;
+  void close_block() override;
+  void open_list(dump_field f) override;
+  void close_list() override;
+  void absent(dump_field f) override;
+  void u8(dump_field f, std::uint32_t value) override;
+  void u16(dump_field f, std::uint32_t value) override;
+  void u32(dump_field f, std::uint32_t value) override;
+  void u64(dump_field f, std::uint64_t value) override;
+  void time(dump_field f, std::uint32_t value) override;
+  void text(dump_field f, const char* text, std::size_t size) override;
+  void enumeration(dump_field f, std::uint32_t value, const named_value* table) override;
+  void flags(dump_field f, std::uint32_t value, const named_value* table) override;
+  int flush() override;
+
+  // Keeps a message for the open input's "warnings" (soft checks) or
+  // "error" (the first parse or read error). Notes, and messages while no
+  // input is open, are not kept.
+  void keep_message(message_kind kind, std::string_view line);
+
+ private:
+  struct level {
+    bool array;
+    bool has_member;
+  };
+  void begin_member(dump_field f);
+  void number(std::uint64_t value);
+  void hand_over_if_large();
+
+  output_buffer& out_;
+  std::string line_;                 // written but not yet handed to out_
+  std::vector<level> levels_;        // the open objects and arrays, innermost last
+  std::vector<bool> block_emitted_;  // for each open block or list: whether it opened a level
+  bool input_open_ = false;
+  std::vector<std::string> warnings_;
+  std::string error_;
+  bool has_error_ = false;
+};
+
+// The sink of the JSON form: each message goes to the next sink (standard
+// error, as with the listing) and is kept for the JSON object of its input.
+class json_message_sink final : public message_sink {
+ public:
+  json_message_sink(json_writer& writer, message_sink& next) : writer_(writer), next_(next) {}
+  void report(message_kind kind, std::string_view line) override {
+    writer_.keep_message(kind, line);
+    next_.report(kind, line);
+  }
+
+ private:
+  json_writer& writer_;
+  message_sink& next_;
+};

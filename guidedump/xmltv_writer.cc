@@ -1,0 +1,238 @@
+#include "guidedump/xmltv_writer.h"
+
+#include <string_view>
+#include <vector>
+
+#include "common/version.h"
+#include "guidedump/tables.h"
+#include "guidedump/text_encoding.h"
+#include "guidedump/utc_time.h"
+
+namespace {
+
+// Program flags that XMLTV has a place for.
+constexpr std::uint32_t k_closed_captioned = 0x1, k_stereo = 0x2, k_repeat = 0x4, k_movie = 0x20,
+                        k_parts = 0x40;
+
+// The TV parental guideline bits of the program flags, by their V-chip names.
+constexpr named_value k_vchip_ratings[] = {
+    {0x8000, "TV-Y"},  {0x10000, "TV-Y7"}, {0x1000, "TV-G"},
+    {0x4000, "TV-PG"}, {0x800, "TV-14"},   {0x2000, "TV-MA"},
+    {0xFFFFFFFF, nullptr},
+};
+
+// The MPAA rating bits as the film industry spells them.
+constexpr named_value k_mpaa_ratings[] = {
+    {0x02, "G"}, {0x10, "PG"}, {0x20, "PG-13"}, {0x40, "R"}, {0x04, "NC-17"}, {0x01, "AO"}, {0x08, "NR"},
+    {0xFFFFFFFF, nullptr},
+};
+
+// The texts of the program record, in the order of text_len.
+enum text_index { k_title, k_episode, k_description, k_actor, k_guest, k_kelmot, k_producer, k_director };
+
+// Text i of the program, as the listing shows it: from its offset to its
+// first zero byte, never past the text area; empty when its length is 0 or 1.
+std::string_view program_text(const fixed_program_record& prog, int i) {
+  constexpr std::size_t area = sizeof prog.text;
+  const std::size_t offset = prog.text_offset[i];
+  if (prog.text_len[i] <= 1 || offset >= area) return {};
+  return field_text(prog.text + offset, area - offset);
+}
+
+void append_decimal(std::string& out, std::uint64_t value) { out += std::to_string(value); }
+
+// "<name>text</name>" on a line of its own, at indent.
+void append_element(std::string& out, const char* indent, const char* name, std::string_view text) {
+  out += indent;
+  out += '<';
+  out += name;
+  out += '>';
+  append_xml_text(out, text);
+  out += "</";
+  out += name;
+  out += ">\n";
+}
+
+// The element when its text is not blank.
+void append_text_element(std::string& out, const char* indent, const char* name, std::string_view text) {
+  if (!xml_text_is_blank(text)) append_element(out, indent, name, text);
+}
+
+// The names of a credits text, which may hold several separated by ';',
+// each without the spaces around it; blank ones are left out.
+std::vector<std::string_view> credit_names(std::string_view text) {
+  std::vector<std::string_view> names;
+  while (true) {
+    const std::size_t semicolon = text.find(';');
+    std::string_view name = text.substr(0, semicolon);
+    const std::size_t first = name.find_first_not_of(" \t");
+    if (first != std::string_view::npos) {
+      name = name.substr(first, name.find_last_not_of(" \t") - first + 1);
+      if (!xml_text_is_blank(name)) names.push_back(name);
+    }
+    if (semicolon == std::string_view::npos) return names;
+    text.remove_prefix(semicolon + 1);
+  }
+}
+
+void append_credits(std::string& out, const fixed_program_record& prog) {
+  // The DTD's order: director, actor, ..., producer, ..., guest.
+  const struct {
+    int text;
+    const char* element;
+  } roles[] = {{k_director, "director"}, {k_actor, "actor"}, {k_producer, "producer"}, {k_guest, "guest"}};
+  std::string credits;
+  for (const auto& role : roles) {
+    for (const std::string_view name : credit_names(program_text(prog, role.text)))
+      append_element(credits, "      ", role.element, name);
+  }
+  if (credits.empty()) return;
+  out += "    <credits>\n";
+  out += credits;
+  out += "    </credits>\n";
+}
+
+const char* name_of(std::uint32_t value, const named_value* table) {
+  for (const named_value* row = table; row->name != nullptr; ++row) {
+    if (row->value == value) return row->name;
+  }
+  return nullptr;
+}
+
+void append_categories(std::string& out, const fixed_program_record& prog) {
+  for (int k = 0; k < 4; ++k) {
+    const std::uint8_t code = prog.genre[k];
+    bool repeated = false;
+    for (int j = 0; j < k; ++j) repeated = repeated || prog.genre[j] == code;
+    const char* const name = code != 0 && !repeated ? name_of(code, genre_table) : nullptr;
+    if (name != nullptr) append_element(out, "    ", "category", name);
+  }
+}
+
+// "3/4" or "3.5/4" from the stars times ten; nothing beyond four stars.
+void append_star_rating(std::string& out, std::uint16_t stars_times_ten) {
+  if (stars_times_ten == 0 || stars_times_ten > 40) return;
+  out += "    <star-rating>\n      <value>";
+  append_decimal(out, stars_times_ten / 10u);
+  if (stars_times_ten % 10 != 0) {
+    out += '.';
+    append_decimal(out, stars_times_ten % 10u);
+  }
+  out += "/4</value>\n    </star-rating>\n";
+}
+
+void append_ratings(std::string& out, const char* system, std::uint32_t bits, const named_value* table) {
+  for (const named_value* row = table; row->name != nullptr; ++row) {
+    if ((bits & row->value) == 0) continue;
+    out += "    <rating system=\"";
+    out += system;
+    out += "\">\n      <value>";
+    out += row->name;
+    out += "</value>\n    </rating>\n";
+  }
+}
+
+// The channel's display names: name, tuning number with name, description.
+void append_channel(std::string& out, const std::string& id, const channel_record& cr) {
+  const headend_channel& hc = cr.headend_channel;
+  const std::string_view name = field_text(hc.name, sizeof hc.name);
+  const std::string_view description = field_text(hc.description, sizeof hc.description);
+  out += "  <channel id=\"";
+  out += id;
+  out += "\">\n";
+  append_text_element(out, "    ", "display-name", name);
+  std::string tuned = std::to_string(hc.tuning);
+  if (!xml_text_is_blank(name)) {
+    tuned += ' ';
+    tuned += name;
+  }
+  append_element(out, "    ", "display-name", tuned);
+  append_text_element(out, "    ", "display-name", description);
+  out += "  </channel>\n";
+}
+
+}  // namespace
+
+std::string xmltv_channel_id(const channel_record& cr) {
+  std::string id = std::to_string(cr.headend_channel.tmsid);
+  id += '.';
+  const std::size_t before = id.size();
+  for (const char c : field_text(cr.headend, sizeof cr.headend)) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-') id += c;
+  }
+  if (id.size() == before) id += "orvane";
+  return id;
+}
+
+void xmltv_writer::add_snapshot(const guide_snapshot& ss) {
+  for (const guide_channel& gc : ss.channels) add_show(gc.show);
+  for (const show_record& rs : ss.shows) add_show(rs);
+}
+
+void xmltv_writer::add_show(const show_record& rs) {
+  if (rs.channel.isvalid == 0 || rs.program.isvalid == 0) return;
+  const fixed_program_record& prog = rs.program.fixed_program_record;
+  const std::string_view title = program_text(prog, k_title);
+  if (xml_text_is_blank(title)) return;
+
+  const std::string id = xmltv_channel_id(rs.channel);
+  const std::string start = xmltv_timestamp(prog.event_time);
+  std::string key = id;
+  key += '\n';
+  key += start;
+  key += '\n';
+  key += title;
+  if (!programme_keys_.insert(std::move(key)).second) return;
+  if (channel_ids_.insert(id).second) append_channel(channels_, id, rs.channel);
+
+  std::string& out = programmes_;
+  out += "  <programme start=\"";
+  out += start;
+  if (prog.minutes != 0) {
+    out += "\" stop=\"";
+    out += xmltv_timestamp(std::uint64_t{prog.event_time} + 60u * std::uint64_t{prog.minutes});
+  }
+  out += "\" channel=\"";
+  out += id;
+  out += "\">\n";
+  append_element(out, "    ", "title", title);
+  append_text_element(out, "    ", "sub-title", program_text(prog, k_episode));
+  append_text_element(out, "    ", "desc", program_text(prog, k_description));
+  append_credits(out, prog);
+  const bool movie = (prog.flags & k_movie) != 0;
+  if (movie && prog.movie.year != 0) append_element(out, "    ", "date", std::to_string(prog.movie.year));
+  append_categories(out, prog);
+  if (movie && prog.movie.runtime != 0) {
+    out += "    <length units=\"minutes\">";
+    append_decimal(out, prog.movie.runtime);
+    out += "</length>\n";
+  }
+  // Part p of n: XMLTV counts parts from 0.
+  const parts_info& parts = prog.parts;
+  if ((prog.flags & k_parts) != 0 && parts.part_number != 0) {
+    out += "    <episode-num system=\"xmltv_ns\">..";
+    append_decimal(out, parts.part_number - 1u);
+    if (parts.total_parts >= parts.part_number) {
+      out += '/';
+      append_decimal(out, parts.total_parts);
+    }
+    out += "</episode-num>\n";
+  }
+  if ((prog.flags & k_stereo) != 0) out += "    <audio>\n      <stereo>stereo</stereo>\n    </audio>\n";
+  if ((prog.flags & k_repeat) != 0) out += "    <previously-shown />\n";
+  if ((prog.flags & k_closed_captioned) != 0) out += "    <subtitles type=\"teletext\" />\n";
+  append_ratings(out, "VCHIP", prog.flags, k_vchip_ratings);
+  if (movie) {
+    append_ratings(out, "MPAA", prog.movie.mpaa_rating, k_mpaa_ratings);
+    append_star_rating(out, prog.movie.stars_times_ten);
+  }
+  out += "  </programme>\n";
+}
+
+void xmltv_writer::write_document(output_buffer& out) const {
+  out.put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  out.put(std::string("<tv generator-info-name=\"guidedump (") + k_package_name + ") " + k_version + "\">\n");
+  out.put(channels_);
+  out.put(programmes_);
+  out.put("</tv>\n");
+}
