@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "guidedump/parser_test_util.h"
-#include "guidedump/test_records.h"
+#include "guidedump/parser_testing.h"
+#include "guidedump/snapshot_builder.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ std::string checks_of(const std::vector<std::uint8_t>& bytes, int (*parse)(be_cu
   Record record{};
   be_cursor c = cursor_over(bytes);
   int result = -1;
-  const std::string err = stderr_of([&] { result = parse(c, record); });
+  const std::string err = messages_of([&] { result = parse(c, record); });
   EXPECT_EQ(result, 0);
   return err;
 }
@@ -47,7 +47,7 @@ TEST(GuideHeader, FlagsKeepOnlyBitZero) {
     put_at(bytes, 28, 4, t.stored);
     guide_header h{};
     be_cursor c = cursor_over(bytes);
-    EXPECT_EQ(stderr_of([&] { EXPECT_EQ(parse_guide_header(c, h), 0); }), "");
+    EXPECT_EQ(messages_of([&] { EXPECT_EQ(parse_guide_header(c, h), 0); }), "");
     EXPECT_EQ(h.flags, t.parsed);
   }
 }
@@ -215,7 +215,7 @@ TEST(GroupData, CategoryTableRows) {
     named_value table[k_category_table_rows];
     const std::vector<std::uint8_t> bytes = bytes_of(t.groups);
     be_cursor c = cursor_over(bytes);
-    EXPECT_EQ(stderr_of([&] { ASSERT_EQ(parse_group_data(c, gd, table), 0); }), t.err);
+    EXPECT_EQ(messages_of([&] { ASSERT_EQ(parse_group_data(c, gd, table), 0); }), t.err);
     EXPECT_EQ(rows_of(table), t.rows);
   }
 }
@@ -254,7 +254,7 @@ TEST(GroupData, OddStructSizeIsReportedAndTheSectionIsStill776Bytes) {
   group_data gd{};
   named_value table[k_category_table_rows];
   be_cursor c = cursor_over(bytes);
-  EXPECT_EQ(stderr_of([&] { ASSERT_EQ(parse_group_data(c, gd, table), 0); }), guide_line("gd->struct_size == 776"));
+  EXPECT_EQ(messages_of([&] { ASSERT_EQ(parse_group_data(c, gd, table), 0); }), guide_line("gd->struct_size == 776"));
   EXPECT_EQ(c.pos, bytes.data() + 776);
   EXPECT_EQ(gd.struct_size, 800u);
 }

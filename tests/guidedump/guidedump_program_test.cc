@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "guidedump/test_records.h"
-#include "guidedump/test_snapshots.h"
-#include "tests/guidedump/fixtures.h"
+#include "guidedump/snapshot_builder.h"
+#include "guidedump/snapshot_testing.h"
+#include "tests/guidedump/guidedump_testing.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -167,12 +167,12 @@ TEST_F(GuidedumpProgram, FullStandardOutputIsAnErrorWithStatus1) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "guidedump: error writing standard output: No space left on device\n");
 
-  // A failed write outranks the file that cannot be opened: both are told.
+  // Once the listing cannot be written the program stops: no further file
+  // is opened, so the missing one is never reported.
   const std::string missing = dir_.file("missing");
-  const run_result both = run_program(k_program, {a, missing}, stdout_to("/dev/full"));
+  const run_result both = run_program(k_program, {a, missing, a}, stdout_to("/dev/full"));
   EXPECT_EQ(both.status, 1);
-  EXPECT_EQ(both.err, "guidedump: error writing standard output: No space left on device\n"
-                      "Couldn't open " + missing + "\n");
+  EXPECT_EQ(both.err, "guidedump: error writing standard output: No space left on device\n");
 }
 
 TEST_F(GuidedumpProgram, StandardOutputCarriesOnlyTheListing) {
