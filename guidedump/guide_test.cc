@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -107,9 +108,16 @@ TEST(GuideHeader, VersionCheckNamesModuleGuideAndTheLineOfTheCheck) {
   guide_header h = make_header(0);
   h.version = 0x00030002;
   const std::string err = checks_of(bytes_of(h), parse_guide_header);
-  const std::string line = guide_line("h->version == 0x00030001");
-  EXPECT_EQ(err, line);
-  EXPECT_EQ(line.rfind("Unexpected h->version == 0x00030001 guide:", 0), 0u) << line;
+  const std::string head = "Unexpected h->version == 0x00030001 guide:";
+  ASSERT_EQ(err.rfind(head, 0), 0u) << err;
+  ASSERT_EQ(err.back(), '\n');
+  // The number after the module is the line of guide.cc that holds the check.
+  const int number = std::stoi(err.substr(head.size()));
+  std::ifstream source(std::string(GUIDEDUMP_SOURCE_DIR) + "/guide.cc");
+  std::string text;
+  for (int i = 0; i < number && std::getline(source, text); ++i) {
+  }
+  EXPECT_NE(text.find("SOFT_CHECK(h->version == 0x00030001);"), std::string::npos) << "line " << number << ": " << text;
 }
 
 TEST(GuideHeader, WholeRecordOrNothing) {

@@ -24,6 +24,8 @@ struct run_options {
   bool merge_stderr = false;
   // Working directory of the program, when set.
   std::string directory;
+  // A limit on the program's address space in bytes (RLIMIT_AS), when not 0.
+  unsigned long address_space_limit = 0;
 };
 
 struct run_result {
