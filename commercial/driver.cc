@@ -30,6 +30,17 @@ bool is_regular_file(int fd) {
   return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Closes the output; a close can report a write that failed late. An output
+// not open for writing (a closed standard output, held by a read-only
+// descriptor) fails as a write to it would, even when nothing was written.
+int close_output(unique_fd& output) {
+  const int flags = fcntl(output.get(), F_GETFL);
+  if (output.close() != 0) return -1;
+  if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY) return 0;
+  errno = EBADF;
+  return -1;
+}
+
 int print_failure(std::FILE* messages, const char* what, int error) {
   const std::string message = std::string(what) + ": " + std::strerror(error);
   return print_error(messages, message.c_str());
@@ -123,7 +134,7 @@ int run_commercial(int argc, char** argv, const driver_streams& streams) {
   unique_fd written(output);
   if (output == line.output.get()) line.output.release();
   if (output == file_to_write.get()) file_to_write.release();
-  const int closed = written.close();
+  const int closed = close_output(written);
   const int close_error = errno;
 
   if (marked != 0) {

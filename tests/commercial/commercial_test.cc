@@ -418,4 +418,95 @@ TEST(Commercial, EmptyInputGivesEmptyOutput) {
   EXPECT_EQ(r.err, "");
 }
 
+// Standard descriptors closed as a shell's "<&-", ">&-" and "2>&-" leave
+// them, on a run with standard input from bytes (empty when bytes is null).
+run_options closed(bool in, bool out, bool err, const std::string* bytes = nullptr) {
+  run_options options = bytes != nullptr ? with_stdin(*bytes) : run_options{};
+  options.close_stdin = in;
+  options.close_stdout = out;
+  options.close_stderr = err;
+  return options;
+}
+
+// A file the program opens while standard error (or input) is closed must
+// not take the closed descriptor's place: the message would be written
+// into it.
+TEST(Commercial, ClosedStandardErrorNeverLetsAMessageIntoAFile) {
+  const sample s = ten_records();
+  temp_dir dir;
+  const std::string keep = dir.file("keep.idx");
+  const std::string missing = dir.file("missing");
+  const usage_case cases[] = {
+      {{"-o", keep, "-s", "1"}, "usage error after -o"},
+      {{"-o", keep, "-i", missing, "-s", "1", "-e", "2"}, "input that cannot be opened after -o"},
+      {{"-o", keep, "-z"}, "unknown option after -o"},
+  };
+  for (const usage_case& c : cases) {
+    SCOPED_TRACE(c.message);
+    write_file(keep, s.input);
+    const run_result r = run_program(k_program, c.args, closed(false, false, true, &s.input));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(read_file(keep) == s.input);
+  }
+
+  // In place with standard input closed too: both opens of the file would
+  // land on the closed descriptors, the one for update on 2.
+  const std::string rec = dir.file("rec.idx");
+  write_file(rec, s.input);
+  const run_result refused = run_program(k_program, {rec, "-s", "1"}, closed(true, false, true));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_TRUE(read_file(rec) == s.input);
+
+  // A run that warns about a trailing fragment edits the file and nothing else.
+  const std::string tail = "\x01\x02\x03";
+  write_file(rec, s.input + tail);
+  const run_result warned = run_program(k_program, {rec, "-s", "3", "-e", "5"}, closed(true, false, true));
+  EXPECT_EQ(warned.status, 0);
+  EXPECT_TRUE(read_file(rec) == s.expected + tail);
+}
+
+// A closed standard input or output is still unreadable or unwritable: the
+// messages and statuses are those of a descriptor that is not there.
+TEST(Commercial, ClosedStandardInputOrOutputFailsAsBefore) {
+  const sample s = ten_records();
+  temp_dir dir;
+  const std::string rec = dir.file("rec.idx");
+  write_file(rec, s.input);
+  const std::string empty;
+  struct closed_case {
+    const char* name;
+    std::vector<std::string> args;
+    run_options options;
+    int status;
+    std::string err;
+    std::string out = "";
+  };
+  const closed_case cases[] = {
+      {"filter, input closed", {"-s", "3", "-e", "5"}, closed(true, false, false), 1,
+       fatal_error("Couldn't read input: Bad file descriptor")},
+      {"filter, output closed", {"-s", "3", "-e", "5"}, closed(false, true, false, &s.input), 1,
+       fatal_error("Couldn't write output: Bad file descriptor")},
+      {"empty input, output closed", {"-s", "3", "-e", "5"}, closed(false, true, false, &empty), 1,
+       fatal_error("Couldn't write output: Bad file descriptor")},
+      {"both closed", {"-r"}, closed(true, true, false), 1, fatal_error("Couldn't read input: Bad file descriptor")},
+      {"-i, output closed", {"-i", rec, "-s", "3", "-e", "5"}, closed(false, true, false), 1,
+       fatal_error("Couldn't write output: Bad file descriptor")},
+      {"-o, input closed", {"-o", dir.file("out.idx"), "-s", "3", "-e", "5"}, closed(true, false, false), 1,
+       fatal_error("Couldn't read input: Bad file descriptor")},
+      {"-i, input closed", {"-i", rec, "-s", "3", "-e", "5"}, closed(true, false, false), 0, "", s.expected},
+      {"in place, input and output closed", {rec, "-r", "-s", "9", "-e", "9"}, closed(true, true, false), 0, ""},
+      {"help, all but errors closed", {"-h"}, closed(true, true, false), 0, k_usage},
+      {"help, all closed", {"-h"}, closed(true, true, true), 0, ""},
+  };
+  for (const closed_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const run_result r = run_program(k_program, c.args, c.options);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(r.out == c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_TRUE(read_file(rec) == s.input);
+}
+
 }  // namespace

@@ -70,6 +70,10 @@ run_result run_program(const std::string& program, const std::vector<std::string
     dup2(in, 0);
     dup2(out, 1);
     dup2(options.merge_stderr ? out : err, 2);
+    if (options.close_stdin) close(0);
+    if (options.close_stdout) close(1);
+    if (options.close_stderr) close(2);
+    if (options.time_limit != 0) alarm(options.time_limit);  // the timer outlives execve
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(127);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
