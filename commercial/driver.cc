@@ -30,6 +30,30 @@ bool is_regular_file(int fd) {
   return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool is_pipe(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+// True when both descriptors lead to one pipe: the pass would read back its
+// own output for ever.
+bool same_pipe(int input, int output) {
+  struct stat in_stat;
+  struct stat out_stat;
+  if (fstat(input, &in_stat) != 0 || fstat(output, &out_stat) != 0) return false;
+  return S_ISFIFO(in_stat.st_mode) && in_stat.st_dev == out_stat.st_dev && in_stat.st_ino == out_stat.st_ino;
+}
+
+// Opens a file for reading without waiting for a writer when it is a FIFO,
+// so that a pipe named for editing in place is refused at once; reads then
+// wait for data as usual.
+unique_fd open_without_waiting(const char* name) {
+  unique_fd fd(open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  const int flags = fd.valid() ? fcntl(fd.get(), F_GETFL) : -1;
+  if (flags >= 0) fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
 // Closes the output; a close can report a write that failed late. An output
 // not open for writing (a closed standard output, held by a read-only
 // descriptor) fails as a write to it would, even when nothing was written.
@@ -86,8 +110,9 @@ int run_commercial(int argc, char** argv, const driver_streams& streams) {
     }
     // The one file, opened twice: once to read, once to update in place.
     const char* name = line.operands.front().c_str();
-    file_to_read = unique_fd(open(name, O_RDONLY | O_CLOEXEC));
+    file_to_read = open_without_waiting(name);
     if (!file_to_read.valid()) return print_error(streams.messages, "Couldn't open file to read");
+    if (is_pipe(file_to_read.get())) return print_error(streams.messages, "A pipe cannot be edited in place");
     file_to_write = unique_fd(open(name, O_RDWR | O_CLOEXEC));
     if (!file_to_write.valid()) return print_error(streams.messages, "Couldn't open file to write");
     input = file_to_read.get();
@@ -106,6 +131,7 @@ int run_commercial(int argc, char** argv, const driver_streams& streams) {
   options.add = line.add;
   options.mask = line.mask;
 
+  if (!in_place && same_pipe(input, output)) return print_error(streams.messages, "Output is the input pipe");
   if (!in_place && same_regular_file(input, output)) {
     // Appending to the file being read would chase its own output for ever.
     const int flags = fcntl(output, F_GETFL);

@@ -1,5 +1,6 @@
 // Black-box tests of commercial: the three ways of working, every message
 // and exit status, and the bytes that come out.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -507,6 +508,86 @@ TEST(Commercial, ClosedStandardInputOrOutputFailsAsBefore) {
     EXPECT_EQ(r.err, c.err);
   }
   EXPECT_TRUE(read_file(rec) == s.input);
+}
+
+// A FIFO in a scratch directory, held open for reading and writing by the
+// test (so that no open of it waits) with bytes already in it.
+class held_fifo {
+ public:
+  held_fifo(const temp_dir& dir, const std::string& bytes) : path_(dir.file("pipe")) {
+    EXPECT_EQ(mkfifo(path_.c_str(), 0600), 0);
+    fd_ = open(path_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    EXPECT_GE(fd_, 0);
+    EXPECT_EQ(write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  ~held_fifo() { close(fd_); }
+  held_fifo(const held_fifo&) = delete;
+  held_fifo& operator=(const held_fifo&) = delete;
+  const std::string& path() const { return path_; }
+  // Whatever is left in the pipe.
+  std::string rest() const {
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(got));
+    return bytes;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// Reading a pipe and writing the same pipe would read back the program's own
+// output for ever; editing a pipe in place cannot write anything back.
+TEST(Commercial, PipeAsInputAndOutputIsRefused) {
+  const sample s = ten_records();
+  temp_dir dir;
+  run_options limited;
+  limited.time_limit = 5;
+  {
+    SCOPED_TRACE("-i and -o");
+    const held_fifo fifo(dir, s.input);
+    const run_result r = run_program(k_program, {"-i", fifo.path(), "-o", fifo.path(), "-s", "1", "-e", "2"}, limited);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, fatal_error("Output is the input pipe"));
+    EXPECT_TRUE(fifo.rest() == s.input);
+  }
+  ASSERT_EQ(unlink(dir.file("pipe").c_str()), 0);
+  {
+    SCOPED_TRACE("standard input and output");
+    const held_fifo fifo(dir, s.input);
+    run_options options = limited;
+    options.stdin_path = fifo.path();
+    options.stdout_path = fifo.path();
+    const run_result r = run_program(k_program, {"-s", "1", "-e", "2"}, options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, fatal_error("Output is the input pipe"));
+    EXPECT_TRUE(fifo.rest() == s.input);
+  }
+}
+
+TEST(Commercial, PipeCannotBeEditedInPlace) {
+  const sample s = ten_records();
+  temp_dir dir;
+  run_options limited;
+  limited.time_limit = 5;
+  {
+    // Nothing holds the other end: the program must not wait for a writer.
+    SCOPED_TRACE("no writer");
+    ASSERT_EQ(mkfifo(dir.file("alone").c_str(), 0600), 0);
+    const run_result r = run_program(k_program, {dir.file("alone"), "-s", "1", "-e", "2"}, limited);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, fatal_error("A pipe cannot be edited in place"));
+  }
+  {
+    // Refused before anything is read: the records stay in the pipe.
+    SCOPED_TRACE("records waiting");
+    const held_fifo fifo(dir, s.input);
+    const run_result r = run_program(k_program, {fifo.path(), "-s", "1", "-e", "2"}, limited);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, fatal_error("A pipe cannot be edited in place"));
+    EXPECT_TRUE(fifo.rest() == s.input);
+  }
 }
 
 }  // namespace
