@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
-#include <utility>
 
 #include "commercial/index_record.h"
 
@@ -15,27 +14,6 @@ namespace {
 constexpr std::align_val_t k_buffer_alignment{64};
 
 }  // namespace
-
-unique_fd::~unique_fd() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-unique_fd& unique_fd::operator=(unique_fd&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.release();
-  }
-  return *this;
-}
-
-int unique_fd::release() { return std::exchange(fd_, -1); }
-
-int unique_fd::close() {
-  const int fd = release();
-  if (fd < 0) return 0;
-  // The descriptor is gone even when close reports an error; never retry.
-  return ::close(fd) == 0 ? 0 : -1;
-}
 
 index_input::index_input(int fd, std::uint64_t start_offset, std::size_t block_size)
     : fd_(fd),

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -78,14 +77,6 @@ TEST(IndexOutput, StreamWritesBlocksAndIgnoresRewrites) {
   writer.close();
   char got[8];
   EXPECT_EQ(read(reader.get(), got, sizeof got), 3);
-}
-
-TEST(UniqueFd, CloseReportsAFailedClose) {
-  unique_fd bad(987654);
-  EXPECT_EQ(bad.close(), -1);
-  EXPECT_EQ(errno, EBADF);
-  EXPECT_FALSE(bad.valid());
-  EXPECT_EQ(bad.close(), 0);
 }
 
 }  // namespace
