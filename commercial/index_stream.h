@@ -54,6 +54,13 @@ class index_input {
   int error_ = 0;
 };
 
+// Writes all of bytes to fd, retrying after a signal and after a short
+// write: at the descriptor's own position when offset is k_at_position, or
+// else at offset in the file, leaving the position alone. Returns 0, or -1
+// with errno set (EIO for a descriptor that takes no bytes at all).
+inline constexpr std::int64_t k_at_position = -1;
+int write_everything(int fd, std::span<const std::uint8_t> bytes, std::int64_t offset);
+
 // Where marked records go. A stream output (standard output, or a file of
 // its own) receives every byte; an in-place output is the input's own file
 // and receives only the records that changed, each at its own offset.
