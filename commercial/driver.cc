@@ -65,21 +65,28 @@ int close_output(unique_fd& output) {
   return -1;
 }
 
-int print_failure(std::FILE* messages, const char* what, int error) {
+int print_failure(message_sink* messages, const char* what, int error) {
   const std::string message = std::string(what) + ": " + std::strerror(error);
   return print_error(messages, message.c_str());
 }
 
+// The warning for the 1 to 31 bytes after the last whole record.
+std::string fragment_warning(std::size_t bytes, bool in_place) {
+  return "*** WARNING: input ends with a partial record of " + std::to_string(bytes) + " bytes; " +
+         (in_place ? "left unchanged" : "copied unchanged") + "\n";
+}
+
 }  // namespace
 
-int print_usage(std::FILE* messages, const char* message) {
-  if (message != nullptr) std::fprintf(messages, "*** ERROR: %s\n\n", message);
-  std::fputs(k_usage_text, messages);
+int print_usage(message_sink* messages, const char* message) {
+  std::string text;
+  if (message != nullptr) text = std::string("*** ERROR: ") + message + "\n\n";
+  messages->report(text + k_usage_text);
   return message != nullptr ? 1 : 0;
 }
 
-int print_error(std::FILE* messages, const char* message) {
-  std::fprintf(messages, "*** ERROR: %s\n", message);
+int print_error(message_sink* messages, const char* message) {
+  messages->report(std::string("*** ERROR: ") + message + "\n");
   return 1;
 }
 
@@ -169,9 +176,6 @@ int run_commercial(int argc, char** argv, const driver_streams& streams) {
                          result.error);
   }
   if (closed != 0) return print_failure(streams.messages, "Couldn't write output", close_error);
-  if (result.fragment_bytes != 0) {
-    std::fprintf(streams.messages, "*** WARNING: input ends with a partial record of %zu bytes; %s\n",
-                 result.fragment_bytes, in_place ? "left unchanged" : "copied unchanged");
-  }
+  if (result.fragment_bytes != 0) streams.messages->report(fragment_warning(result.fragment_bytes, in_place));
   return 0;
 }

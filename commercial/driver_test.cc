@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "commercial/command_line.h"
+#include "commercial/message_sink_testing.h"
 #include "commercial/test_index.h"
 
 namespace {
@@ -25,13 +25,8 @@ class Driver : public ::testing::Test {
     ASSERT_GE(fd, 0);
     close(fd);
     path_ = pattern;
-    messages_ = std::tmpfile();
-    ASSERT_NE(messages_, nullptr);
   }
-  void TearDown() override {
-    unlink(path_.c_str());
-    std::fclose(messages_);
-  }
+  void TearDown() override { unlink(path_.c_str()); }
 
   int run(std::vector<std::string> args, int input, int output) {
     args.insert(args.begin(), "commercial");
@@ -41,16 +36,11 @@ class Driver : public ::testing::Test {
     driver_streams streams;
     streams.input = input;
     streams.output = output;
-    streams.messages = messages_;
+    streams.messages = &messages_;
     return run_commercial(static_cast<int>(args.size()), argv.data(), streams);
   }
 
-  std::string messages() {
-    std::string text;
-    std::rewind(messages_);
-    for (int c; (c = std::fgetc(messages_)) != EOF;) text += static_cast<char>(c);
-    return text;
-  }
+  std::string messages() const { return messages_.text(); }
 
   void write_sample() {
     const int fd = open(path_.c_str(), O_WRONLY | O_TRUNC);
@@ -59,7 +49,7 @@ class Driver : public ::testing::Test {
   }
 
   std::string path_;
-  std::FILE* messages_ = nullptr;
+  collecting_sink messages_;
   const std::string input_ = make_record(0, 0) + make_record(0, 0) + make_record(0, 2000000000) + "tail";
   const std::string expected_ = make_record(0, 0) + make_record(1, 0) + make_record(0, 2000000000) + "tail";
 };
@@ -111,16 +101,13 @@ TEST_F(Driver, MessagesGoToTheMessageStream) {
 }
 
 TEST(PrintUsage, MessageOrNone) {
-  std::FILE* out = std::tmpfile();
-  ASSERT_NE(out, nullptr);
-  EXPECT_EQ(print_usage(out, ""), 1);
-  EXPECT_EQ(print_usage(out, nullptr), 0);
-  EXPECT_EQ(print_error(out, "Couldn't open file to read"), 1);
-  std::rewind(out);
-  std::string text;
-  for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
-  std::fclose(out);
-  EXPECT_EQ(text, std::string("*** ERROR: \n\n") + k_usage_text + k_usage_text + "*** ERROR: Couldn't open file to read\n");
+  collecting_sink out;
+  EXPECT_EQ(print_usage(&out, ""), 1);
+  EXPECT_EQ(print_usage(&out, nullptr), 0);
+  EXPECT_EQ(print_error(&out, "Couldn't open file to read"), 1);
+  EXPECT_EQ(out.text(), std::string("*** ERROR: \n\n") + k_usage_text + k_usage_text + "*** ERROR: Couldn't open file to read\n");
+  // Each is one message: a sink that keeps them apart sees three.
+  EXPECT_EQ(out.messages().size(), 3u);
 }
 
 }  // namespace
