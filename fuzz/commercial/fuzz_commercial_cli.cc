@@ -77,8 +77,8 @@ int lowest_free_fd() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/fuzz-commercial-cli-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) std::abort();
+  std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-commercial-cli-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) std::abort();
   g_scratch = pattern;
   std::filesystem::create_directory(g_scratch + "/d");
   if (chdir(g_scratch.c_str()) != 0) std::abort();
