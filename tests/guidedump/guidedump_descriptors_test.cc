@@ -52,8 +52,9 @@ TEST(GuidedumpDescriptors, ClosedStandardInputOrOutputFailsAsBefore) {
       {"standard input and output closed", {}, closed(true, true, false), 1, read_error + write_error},
       {"file, standard output closed", {file}, closed(false, true, false), 1, write_error},
       {"standard input, standard output closed", {}, from_file_stdin, 1, write_error},
+      // The failed write stops the program: the missing file is never opened.
       {"file and missing file, standard output closed", {file, dir.file("missing")}, closed(false, true, false), 1,
-       write_error + "Couldn't open " + dir.file("missing") + "\n"},
+       write_error},
   };
   for (const closed_case& c : cases) {
     SCOPED_TRACE(c.name);
