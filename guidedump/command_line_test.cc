@@ -54,8 +54,12 @@ TEST(CommandLine, OptionsAreExactWordsBeforeTheFirstFileName) {
   };
   for (const run_case& c : cases) {
     std::string joined;
-    for (const std::string& arg : c.args) joined += " '" + arg + "'";
-    SCOPED_TRACE("guidedump" + joined);
+    for (const std::string& arg : c.args) {
+      joined += " '";
+      joined += arg;
+      joined += "'";
+    }
+    SCOPED_TRACE(joined);
     const command_line cl = read(c.args);
     EXPECT_EQ(cl.action, command_action::run);
     EXPECT_EQ(cl.form, c.form);

@@ -22,6 +22,7 @@ void json_writer::hand_over_if_large() {
 }
 
 void json_writer::open_input(const char* name) {
+  if (closing_) end_object();
   levels_.assign(1, level{false, true});
   block_emitted_.clear();
   warnings_.clear();
@@ -44,6 +45,10 @@ void json_writer::close_input() {
     levels_.pop_back();
   }
   block_emitted_.clear();
+  closing_ = true;
+}
+
+void json_writer::end_object() {
   line_ += ",\"warnings\":[";
   for (std::size_t i = 0; i < warnings_.size(); ++i) {
     if (i != 0) line_ += ',';
@@ -59,6 +64,7 @@ void json_writer::close_input() {
   levels_.clear();
   warnings_.clear();
   input_open_ = false;
+  closing_ = false;
   out_.put(line_);
   line_.clear();
 }
@@ -215,6 +221,7 @@ void json_writer::flags(dump_field f, std::uint32_t value, const named_value* ta
 }
 
 int json_writer::flush() {
+  if (closing_) end_object();
   out_.put(line_);
   line_.clear();
   return out_.flush();

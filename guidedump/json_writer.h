@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "guidedump/dump_writer_contract.h"
+#include "guidedump/dump_writer.h"
 #include "guidedump/messages.h"
 #include "guidedump/output_buffer.h"
 
@@ -42,9 +42,12 @@ class json_writer final : public dump_writer {
   void flags(dump_field f, std::uint32_t value, const named_value* table) override;
   int flush() override;
 
-  // Keeps a message for the open input's "warnings" (soft checks) or
-  // "error" (the first parse or read error). Notes, and messages while no
-  // input is open, are not kept.
+  // Keeps a message for the input's "warnings" (soft checks) or "error"
+  // (the first parse or read error). A message that comes after
+  // close_input, before the next input opens or the output is flushed,
+  // still belongs to the input just closed (the driver says why a file
+  // could not be read once its block is closed). Notes, and messages while
+  // no input is open, are not kept.
   void keep_message(message_kind kind, std::string_view line);
 
  private:
@@ -55,12 +58,14 @@ class json_writer final : public dump_writer {
   void begin_member(dump_field f);
   void number(std::uint64_t value);
   void hand_over_if_large();
+  void end_object();
 
   output_buffer& out_;
   std::string line_;                 // written but not yet handed to out_
   std::vector<level> levels_;        // the open objects and arrays, innermost last
   std::vector<bool> block_emitted_;  // for each open block or list: whether it opened a level
   bool input_open_ = false;
+  bool closing_ = false;  // closed, but its warnings and error not yet written
   std::vector<std::string> warnings_;
   std::string error_;
   bool has_error_ = false;

@@ -174,7 +174,7 @@ TEST(JsonWriter, BitSetsNameWhatTheListingNamesAndKeepTheRest) {
     capture.writer().open_input("x");
     capture.writer().flags({"f", "F"}, c.value, k_colours);
     capture.writer().close_input();
-    EXPECT_EQ(capture.text(), R"({"source":"x","f":)" + c.expected + R"(,"warnings":[],"error":null})" "\n");
+    EXPECT_EQ(capture.text(), std::string(R"({"source":"x","f":)") + c.expected + R"(,"warnings":[],"error":null})" "\n");
   }
 }
 
@@ -207,6 +207,20 @@ TEST(JsonWriter, AnInputCutShortStillGivesAWholeObject) {
   EXPECT_EQ(jq(jq_path, capture.text(), "."),
             R"({"source":"cut","shows":[{"seconds":1}],"warnings":[],"error":"Couldn't read cut: Input/output error"})"
             "\n");
+}
+
+TEST(JsonWriter, AMessageAfterCloseBelongsToTheInputJustClosed) {
+  json_capture capture;
+  json_writer& w = capture.writer();
+  w.open_input("a");
+  w.close_input();
+  w.keep_message(message_kind::read_error, "Couldn't read a: Is a directory");
+  w.open_input("b");
+  w.keep_message(message_kind::soft_check, "Unexpected 0 guide:9");
+  w.close_input();
+  EXPECT_EQ(capture.text(),
+            R"({"source":"a","warnings":[],"error":"Couldn't read a: Is a directory"})" "\n"
+            R"({"source":"b","warnings":["Unexpected 0 guide:9"],"error":null})" "\n");
 }
 
 class recording_sink final : public message_sink {

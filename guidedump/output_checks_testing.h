@@ -185,9 +185,9 @@ inline std::string json_lines_fault(std::string_view text) {
   while (!text.empty()) {
     ++number;
     const std::size_t end = text.find('\n');
-    if (end == std::string_view::npos) return "line " + std::to_string(number) + " has no newline";
+    if (end == std::string_view::npos) return std::string("line ") + std::to_string(number) + " has no newline";
     const std::string fault = output_checks::json_reader(text.substr(0, end)).fault();
-    if (!fault.empty()) return "line " + std::to_string(number) + ": " + fault;
+    if (!fault.empty()) return std::string("line ") + std::to_string(number) + ": " + fault;
     text.remove_prefix(end + 1);
   }
   return "";
@@ -317,6 +317,6 @@ inline std::string xml_fault(std::string_view text) {
     }
   }
   if (!root_seen) return "no root element";
-  if (!open.empty()) return "element " + std::string(open.back()) + " not closed";
+  if (!open.empty()) return std::string("element ") + std::string(open.back()) + " not closed";
   return "";
 }

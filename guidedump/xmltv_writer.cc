@@ -11,8 +11,7 @@
 namespace {
 
 // Program flags that XMLTV has a place for.
-constexpr std::uint32_t k_closed_captioned = 0x1, k_stereo = 0x2, k_repeat = 0x4, k_movie = 0x20,
-                        k_parts = 0x40;
+constexpr std::uint32_t k_closed_captioned = 0x1, k_stereo = 0x2, k_repeat = 0x4;
 
 // The TV parental guideline bits of the program flags, by their V-chip names.
 constexpr named_value k_vchip_ratings[] = {
@@ -164,7 +163,7 @@ std::string xmltv_channel_id(const channel_record& cr) {
   return id;
 }
 
-void xmltv_writer::add_snapshot(const guide_snapshot& ss) {
+void xmltv_writer::collect(const guide_snapshot& ss) {
   for (const guide_channel& gc : ss.channels) add_show(gc.show);
   for (const show_record& rs : ss.shows) add_show(rs);
 }
@@ -199,7 +198,7 @@ void xmltv_writer::add_show(const show_record& rs) {
   append_text_element(out, "    ", "sub-title", program_text(prog, k_episode));
   append_text_element(out, "    ", "desc", program_text(prog, k_description));
   append_credits(out, prog);
-  const bool movie = (prog.flags & k_movie) != 0;
+  const bool movie = (prog.flags & k_program_flag_movie) != 0;
   if (movie && prog.movie.year != 0) append_element(out, "    ", "date", std::to_string(prog.movie.year));
   append_categories(out, prog);
   if (movie && prog.movie.runtime != 0) {
@@ -209,7 +208,7 @@ void xmltv_writer::add_show(const show_record& rs) {
   }
   // Part p of n: XMLTV counts parts from 0.
   const parts_info& parts = prog.parts;
-  if ((prog.flags & k_parts) != 0 && parts.part_number != 0) {
+  if ((prog.flags & k_program_flag_parts) != 0 && parts.part_number != 0) {
     out += "    <episode-num system=\"xmltv_ns\">..";
     append_decimal(out, parts.part_number - 1u);
     if (parts.total_parts >= parts.part_number) {

@@ -17,13 +17,14 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "guidedump/guide_dump.h"
 #include "guidedump/output_buffer.h"
 #include "guidedump/records.h"
 
-class xmltv_writer {
+class xmltv_writer final : public snapshot_collector {
  public:
   // The guide channels' own shows, then the show section's, in file order.
-  void add_snapshot(const guide_snapshot& ss);
+  void collect(const guide_snapshot& ss) override;
   void add_show(const show_record& rs);
 
   // The whole document: the XML declaration, <tv>, the channels, the

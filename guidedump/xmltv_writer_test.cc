@@ -6,14 +6,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "common/be_cursor.h"
 #include "guidedump/client_programs_testing.h"
 #include "guidedump/guide.h"
 #include "guidedump/output_checks_testing.h"
-#include "guidedump/test_records.h"
+#include "guidedump/snapshot_builder.h"
 
 namespace {
 
@@ -38,9 +38,8 @@ std::string document_of(const xmltv_writer& writer) {
 // Parses bytes as a snapshot file, as file mode does.
 void add_bytes(xmltv_writer& writer, const std::vector<std::uint8_t>& bytes) {
   guide_snapshot ss;
-  be_cursor cursor(bytes.data(), bytes.size());
-  parse_snapshot(cursor, ss);
-  writer.add_snapshot(ss);
+  parse_snapshot(std::span<const std::uint8_t>(bytes), ss);
+  writer.collect(ss);
   release_snapshot(ss);
 }
 

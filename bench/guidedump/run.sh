@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times guidedump on a large snapshot (about 100,000 shows) against the
 # floor that any program printing the same listing faces: cat pushing the
-# finished listing through the same kind of pipe.
+# finished listing through the same kind of pipe; and the --json and
+# --xmltv forms beside the listing, with the rate each writes its output.
 # Usage: bench/guidedump/run.sh [repetitions]   (default 5; best run counts)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -15,6 +16,8 @@ mkdir -p "$out"
 guidedump=build/release/guidedump/guidedump
 build/release/bench/guidedump/make_big_snapshot "$out/big.snapshot"
 "$guidedump" "$out/big.snapshot" >"$out/listing.txt"
+"$guidedump" --json "$out/big.snapshot" >"$out/listing.json"
+"$guidedump" --xmltv "$out/big.snapshot" >"$out/guide.xml"
 
 # best_of LABEL COMMAND...: runs COMMAND with its output into a pipe to cat,
 # prints the best wall time and the peak resident memory of COMMAND.
@@ -39,6 +42,14 @@ best_of() {
 
 echo "snapshot: $(stat -c %s "$out/big.snapshot") bytes; listing: $(stat -c %s "$out/listing.txt") bytes," \
   "$(wc -l <"$out/listing.txt") lines; best of $runs"
+echo "json: $(stat -c %s "$out/listing.json") bytes; xmltv: $(stat -c %s "$out/guide.xml") bytes"
 best_of guidedump "$guidedump" "$out/big.snapshot"
+best_of json "$guidedump" --json "$out/big.snapshot"
+best_of xmltv "$guidedump" --xmltv "$out/big.snapshot"
 best_of cat cat "$out/listing.txt"
 awk -v a="$guidedump_ns" -v b="$cat_ns" 'BEGIN {printf "ratio      %8.2f (guidedump / cat)\n", a / b}'
+# rate LABEL FILE NS: the bytes of FILE written per second in NS nanoseconds.
+rate() { awk -v n="$(stat -c %s "$2")" -v ns="$3" -v l="$1" 'BEGIN {printf "%-10s %8.1f MB/s written\n", l, n / ns * 1e3}'; }
+rate listing "$out/listing.txt" "$guidedump_ns"
+rate json "$out/listing.json" "$json_ns"
+awk -v a="$xmltv_ns" -v b="$guidedump_ns" 'BEGIN {printf "xmltv      %8.2f of the listing'"'"'s time\n", a / b}'

@@ -1,11 +1,47 @@
 // Fuzz target: arbitrary bytes as a snapshot file, through the same path as
-// file mode (dump_file on an open stream, inside a file block).
+// file mode (dump_file on an open stream, inside a file block), in each
+// output form: the listing, then JSON, which must be JSON Lines that parse,
+// then XMLTV, which must be a well-formed XML document in UTF-8.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "fuzz/guidedump/fuzz_support.h"
 #include "guidedump/driver.h"
+#include "guidedump/guide_dump.h"
+#include "guidedump/json_writer.h"
+#include "guidedump/output_checks_testing.h"
+#include "guidedump/xmltv_writer.h"
+
+namespace {
+
+// What write printed into an output buffer, as text.
+template <typename F>
+std::string output_of(F write) {
+  char* data = nullptr;
+  std::size_t size = 0;
+  std::FILE* const stream = open_memstream(&data, &size);
+  if (stream == nullptr) std::abort();
+  {
+    output_buffer out(stream);
+    write(out);
+    if (out.flush() != 0) std::abort();
+  }
+  std::fclose(stream);
+  std::string text(data, size);
+  std::free(data);
+  return text;
+}
+
+void fail(const char* form, const std::string& fault, const std::string& output) {
+  std::fprintf(stderr, "%s output is broken: %s\n%s\n", form, fault.c_str(), output.substr(0, 4096).c_str());
+  std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz_quiet_setup(argc, argv);
@@ -14,5 +50,29 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz_dump_bytes(data, size, "fuzz.snapshot", dump_file);
+
+  dump_writer& listing = dump_current_writer();
+  message_sink& messages = current_message_sink();
+  const std::string json = output_of([&](output_buffer& out) {
+    json_writer writer(out);
+    json_message_sink sink(writer, messages);
+    dump_set_writer(&writer);
+    set_message_sink(&sink);
+    fuzz_dump_bytes(data, size, "fuzz\xe9.snapshot", dump_file);
+    set_message_sink(&messages);
+    dump_set_writer(&listing);
+  });
+  const std::string json_fault = json_lines_fault(json);
+  if (!json_fault.empty()) fail("JSON", json_fault, json);
+
+  const std::string xmltv = output_of([&](output_buffer& out) {
+    xmltv_writer writer;
+    set_snapshot_collector(&writer);
+    fuzz_dump_bytes(data, size, "fuzz.snapshot", dump_file);
+    set_snapshot_collector(nullptr);
+    writer.write_document(out);
+  });
+  const std::string xml_error = xml_fault(xmltv);
+  if (!xml_error.empty()) fail("XMLTV", xml_error, xmltv);
   return 0;
 }

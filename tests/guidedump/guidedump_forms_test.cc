@@ -1,0 +1,314 @@
+// guidedump's options and its --json, --xmltv and --check forms, run as a
+// user runs them, with the real readers of the output: jq, xmllint with the
+// XMLTV DTD, tv_validate_file, tv_to_text.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "guidedump/client_programs_testing.h"
+#include "guidedump/output_checks_testing.h"
+#include "guidedump/snapshot_builder.h"
+#include "guidedump/snapshot_testing.h"
+#include "tests/guidedump/guidedump_testing.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+const std::string k_program = GUIDEDUMP_PATH;
+const std::string k_sample = GUIDEDUMP_SAMPLE;
+constexpr char k_dtd[] = "/usr/share/xmltv/xmltv.dtd";
+
+run_options stdin_bytes(const std::vector<std::uint8_t>& bytes) {
+  run_options options;
+  options.stdin_data = text_of(bytes);
+  options.use_stdin_data = true;
+  return options;
+}
+
+// One show of each kind of value the JSON must carry exactly: texts that
+// are not UTF-8 or hold control bytes, a field filled to its end, 64-bit
+// values above 2^53, a movie and parts.
+snapshot_source exact_values_source() {
+  snapshot_source source = snapshot_with({1});
+  guide_channel& gc = source.channels[0];
+  gc.space_allocated = (1ull << 53) + 1;
+  set_text(gc.label, std::string(48, 'L'));  // no NUL in the field
+  set_text(gc.theme.keywords, "caf\xe9 \x01\x1f");
+  show_record& rs = source.shows[0];
+  rs.index_size = 18446744073709551615ull;
+  rs.mpeg_size = 9007199254740993ull;
+  program_texts texts{.title = "Caf\xe9", .episode = "Caf\xc3\xa9 \xe2\x82\xac", .actor = "A;B"};
+  rs.program = make_program_record(0x20 | 0x40 | 0x2, 1110823200, rs.channel.headend_channel.tmsid, 125, texts,
+                                   {1, 2}, {0x30, 35, 1998, 118});
+  rs.program.fixed_program_record.genre[1] = 92;  // News
+  return source;
+}
+
+class GuidedumpForms : public scratch_test {
+ protected:
+  std::string sample_copy() {
+    const std::string bytes = read_file(k_sample);
+    return write("sample.snapshot", std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  }
+  // Runs an XMLTV client on the document in a file; expects status 0.
+  std::string run_client(const std::string& program, std::vector<std::string> args, const std::string& document) {
+    const std::string path = dir_.file("guide.xml");
+    write_file(path, document);
+    args.push_back(path);
+    const run_result r = run_program(program, args, with_environment("XMLTV_SUPPLEMENT=/usr/share/xmltv"));
+    EXPECT_EQ(r.status, 0) << program << ": " << r.err;
+    return r.out;
+  }
+};
+
+TEST_F(GuidedumpForms, HelpAndVersionGoToStandardOutputWithStatus0) {
+  const run_result help = run_program(k_program, {"--help", "--json", "--xmltv", "no-such-file"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("Usage: guidedump [OPTION]... [--] [FILE]...\n", 0), 0u);
+  const run_result version = run_program(k_program, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.err, "");
+  EXPECT_EQ(lines_of(version.out).at(0), std::string("guidedump (orvane tools) ") + GUIDEDUMP_PROJECT_VERSION);
+}
+
+TEST_F(GuidedumpForms, TwoOutputFormsAreAUsageErrorWithStatus2) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--json", "--xmltv"}, "guidedump: --json and --xmltv cannot be used together\n"},
+      {{"--xmltv", "--check", "x"}, "guidedump: --xmltv and --check cannot be used together\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const run_result r = run_program(k_program, c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string(c.message) + "Try 'guidedump --help'.\n");
+  }
+}
+
+TEST_F(GuidedumpForms, OnlyLeadingExactWordsAreOptions) {
+  const std::string path = sample_copy();
+  const run_result listing = run_program(k_program, {path});
+  const run_result stdin_listing = run_program(k_program, {}, stdin_from(path));
+  // "--" alone reads standard input.
+  EXPECT_EQ(run_program(k_program, {"--"}, stdin_from(path)).out, stdin_listing.out);
+  // After "--", and after the first file name, every word is a file name.
+  const run_result after_dashes = run_program(k_program, {"--", "--json"});
+  EXPECT_EQ(after_dashes.status, 255);
+  EXPECT_EQ(after_dashes.err, "Couldn't open --json\n");
+  const run_result after_file = run_program(k_program, {path, "--json"});
+  EXPECT_EQ(after_file.status, 255);
+  EXPECT_EQ(after_file.out, listing.out);
+  EXPECT_EQ(after_file.err, "Couldn't open --json\n");
+  const run_result dash = run_program(k_program, {"-"});
+  EXPECT_EQ(dash.status, 255);
+  EXPECT_EQ(dash.err, "Couldn't open -\n");
+  EXPECT_EQ(run_program(k_program, {"--jsonx"}).err, "Couldn't open --jsonx\n");
+}
+
+TEST_F(GuidedumpForms, JsonOfTheSampleIsOneObjectPerInputThatJqReads) {
+  REQUIRE_CLIENT(jq_path, "jq", "jq");
+  const std::string path = sample_copy();
+  const run_result r = run_program(k_program, {"--json", path, path});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(json_lines_fault(r.out), "");
+  EXPECT_EQ(jq(jq_path, r.out, "length", {"-s"}), "2\n");
+  const struct {
+    const char* filter;
+    std::string expected;
+  } queries[] = {
+      {".source", "\"" + path + "\""},
+      {"keys_unsorted",
+       R"(["source","header","group_data","categories","channels","shows","warnings","error"])"},
+      {"[.channels[].label]", R"(["Evening Bulletin","Astronomy and space","Harbour Lights","Saturday cartoons"])"},
+      {"[.channels[].stored] | add", "7"},
+      {".shows | length", "7"},
+      {"[.shows[].program.fixed_program_record.title] | unique",
+       R"(["Deep Field","Evening Bulletin","Harbour Lights","Pip and the Lantern","Skywatch"])"},
+      {"[.shows[].program.fixed_program_record | select(.movie) | {title, year: .movie.year}]",
+       R"([{"title":"Harbour Lights","year":1998}])"},
+      {".channels[1].show.channel", "null"},
+      {".header.flags", R"({"value":1,"names":["AutoSkip defaults to on"],"unknown":0})"},
+      {".shows[0].program.fixed_program_record.event_time",
+       R"({"epoch":1110823200,"utc":"2005-03-14T18:00:00Z"})"},
+      {"[.warnings, .error]", "[[],null]"},
+  };
+  for (const auto& q : queries) {
+    SCOPED_TRACE(q.filter);
+    EXPECT_EQ(jq(jq_path, lines_of(r.out).at(0), q.filter), q.expected + "\n");
+  }
+}
+
+TEST_F(GuidedumpForms, JsonCarriesEveryValueExactly) {
+  REQUIRE_CLIENT(jq_path, "jq", "jq");
+  const std::string path = write("exact.snapshot", build_snapshot(exact_values_source()));
+  const run_result r = run_program(k_program, {"--json", path});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(json_lines_fault(r.out), "");
+  const struct {
+    const char* filter;
+    std::string expected;
+  } queries[] = {
+      {".channels[0].space_allocated", R"("9007199254740993")"},
+      {".shows[0].index_size", R"("18446744073709551615")"},
+      {".shows[0].mpeg_size", R"("9007199254740993")"},
+      {".channels[0].label", "\"" + std::string(48, 'L') + "\""},
+      {".channels[0].theme.keywords | explode", "[99,97,102,233,32,1,31]"},
+      {".channels[0].theme.keywords_hex", R"("636166e920011f")"},
+      {".shows[0].program.fixed_program_record | [.title, .title_hex]", "[\"Caf\xc3\xa9\",\"436166e9\"]"},
+      {".shows[0].program.fixed_program_record | [.episode, has(\"episode_hex\")]",
+       "[\"Caf\xc3\xa9 \xe2\x82\xac\",false]"},
+      {".shows[0].program.fixed_program_record | [.description, .director]", R"(["",""])"},
+      {".shows[0].program.fixed_program_record.genre",
+       R"([{"value":0,"name":null},{"value":92,"name":"News"},{"value":0,"name":null},{"value":0,"name":null}])"},
+      {".shows[0].program.fixed_program_record | [.parts, .movie]",
+       R"([{"part_number":1,"total_parts":2},{"mpaa_rating":{"value":48,"names":["PG","PG13"],"unknown":0},"stars_times_ten":35,"year":1998,"runtime":118}])"},
+      {".channels[0].show.program.fixed_program_record | [.parts, .movie]", "[null,null]"},
+  };
+  for (const auto& q : queries) {
+    SCOPED_TRACE(q.filter);
+    EXPECT_EQ(jq(jq_path, r.out, q.filter), q.expected + "\n");
+  }
+}
+
+TEST_F(GuidedumpForms, JsonKeepsTheMessagesThatStandardErrorShows) {
+  REQUIRE_CLIENT(jq_path, "jq", "jq");
+  snapshot_source source = snapshot_with({2});
+  source.header.version = 0x00030002;
+  std::vector<std::uint8_t> bytes = build_snapshot(source);
+  bytes.resize(bytes.size() - 10);  // the second show is cut short
+  const std::string path = write("damaged.snapshot", bytes);
+  const run_result listing = run_program(k_program, {path});
+  const run_result r = run_program(k_program, {"--json", path});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, listing.err);
+  EXPECT_EQ(jq(jq_path, r.out, "(.warnings[], .error)", {"-r"}), listing.err);
+  EXPECT_EQ(jq(jq_path, r.out, ".error"), "\"Error parsing orvane show 1\"\n");
+  // The shows that were whole are listed.
+  EXPECT_EQ(jq(jq_path, r.out, ".shows | length"), "1\n");
+}
+
+TEST_F(GuidedumpForms, JsonOfStandardInputShowsWhatItsListingShows) {
+  REQUIRE_CLIENT(jq_path, "jq", "jq");
+  snapshot_source source = snapshot_with({0, 3});
+  source.header.num_channels_2 = 9;
+  const run_result r = run_program(k_program, {"--json"}, stdin_bytes(build_snapshot(source)));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "Unexpected h->num_channels_1 == h->num_channels_2 guide:" +
+                lines_of(r.err).at(0).substr(lines_of(r.err).at(0).rfind(':') + 1) + "\nSkipping channel 0: 0\n");
+  EXPECT_EQ(jq(jq_path, r.out, "[.source, .header.num_channels_2, (.shows | length)]"), R"(["stdin",2,3])" "\n");
+  // A note is no warning.
+  EXPECT_EQ(jq(jq_path, r.out, ".warnings | length"), "1\n");
+}
+
+TEST_F(GuidedumpForms, JsonObjectOfAnInputThatCannotBeReadSaysWhy) {
+  REQUIRE_CLIENT(jq_path, "jq", "jq");
+  const std::string path = sample_copy();
+  const std::string folder = dir_.file("folder");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const run_result unreadable = run_program(k_program, {"--json", path, folder, path});
+  EXPECT_EQ(unreadable.status, 255);
+  EXPECT_EQ(unreadable.err, "Couldn't read " + folder + ": Is a directory\n");
+  EXPECT_EQ(json_lines_fault(unreadable.out), "");
+  EXPECT_EQ(jq(jq_path, unreadable.out, "[.[] | [.source == \"" + path + "\", .error]]", {"-s"}),
+            "[[true,null],[false,\"Couldn't read " + folder + ": Is a directory\"]]\n");
+  const run_result missing = run_program(k_program, {"--json", path, dir_.file("missing")});
+  EXPECT_EQ(missing.status, 255);
+  EXPECT_EQ(missing.err, "Couldn't open " + dir_.file("missing") + "\n");
+  EXPECT_EQ(jq(jq_path, missing.out, "[.[].error]", {"-s"}), "[null,\"Couldn't open " + dir_.file("missing") + "\"]\n");
+}
+
+TEST_F(GuidedumpForms, XmltvOfTheSampleIsValidAndListsItsProgrammes) {
+  REQUIRE_CLIENT(xmllint, "xmllint", "libxml2-utils");
+  REQUIRE_CLIENT(tv_validate_file, "tv_validate_file", "xmltv-util");
+  REQUIRE_CLIENT(tv_to_text, "tv_to_text", "xmltv-util");
+  const std::string path = sample_copy();
+  const run_result r = run_program(k_program, {"--xmltv", path});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(xml_fault(r.out), "");
+  run_client(xmllint, {"--noout", "--dtdvalid", k_dtd}, r.out);
+  run_client(tv_validate_file, {}, r.out);
+  const std::string listed = run_client(tv_to_text, {}, r.out);
+  for (const char* title : {"Evening Bulletin", "Skywatch", "Deep Field", "Harbour Lights", "Pip and the Lantern"}) {
+    SCOPED_TRACE(title);
+    EXPECT_NE(listed.find(title), std::string::npos) << listed;
+  }
+  // Standard input gives the same document; two inputs give each programme once.
+  EXPECT_EQ(run_program(k_program, {"--xmltv"}, stdin_from(path)).out, r.out);
+  EXPECT_EQ(run_program(k_program, {"--xmltv", path, path}).out, r.out);
+}
+
+TEST_F(GuidedumpForms, XmltvOfGeneratedSnapshotsIsValid) {
+  REQUIRE_CLIENT(xmllint, "xmllint", "libxml2-utils");
+  REQUIRE_CLIENT(tv_validate_file, "tv_validate_file", "xmltv-util");
+  const std::string exact = write("exact.snapshot", build_snapshot(exact_values_source()));
+  const std::string many = write("many.snapshot", build_snapshot(snapshot_with({3, 0, 5})));
+  const run_result r = run_program(k_program, {"--xmltv", exact, many});
+  EXPECT_EQ(r.status, 0);
+  run_client(xmllint, {"--noout", "--dtdvalid", k_dtd}, r.out);
+  run_client(tv_validate_file, {}, r.out);
+  // The rules' own shows (900 + i, the first one in both files, written
+  // once) and the shows of both show sections.
+  EXPECT_EQ(run_client(xmllint, {"--xpath", "count(//programme)"}, r.out), "12\n");
+}
+
+TEST_F(GuidedumpForms, XmltvWithoutProgrammesOrAfterAFailedInputIsStillADocument) {
+  REQUIRE_CLIENT(xmllint, "xmllint", "libxml2-utils");
+  const std::string empty = write("empty.snapshot", build_snapshot(snapshot_with({})));
+  const run_result none = run_program(k_program, {"--xmltv", empty});
+  EXPECT_EQ(none.status, 0);
+  run_client(xmllint, {"--noout", "--dtdvalid", k_dtd}, none.out);
+  EXPECT_EQ(run_client(xmllint, {"--xpath", "count(/tv/*)"}, none.out), "0\n");
+
+  const std::string path = sample_copy();
+  const run_result cut = run_program(k_program, {"--xmltv", path, dir_.file("missing"), path});
+  EXPECT_EQ(cut.status, 255);
+  EXPECT_EQ(cut.err, "Couldn't open " + dir_.file("missing") + "\n");
+  EXPECT_EQ(cut.out, run_program(k_program, {"--xmltv", path}).out);
+}
+
+TEST_F(GuidedumpForms, CheckPrintsOnlyTheMessagesAndTellsADamagedInputByItsStatus) {
+  const std::string sound = sample_copy();
+  snapshot_source odd_source = snapshot_with({1});
+  odd_source.header.struct_size = 33;
+  const std::string odd = write("odd.snapshot", build_snapshot(odd_source));
+  std::vector<std::uint8_t> cut_bytes = build_snapshot(snapshot_with({2}));
+  cut_bytes.resize(cut_bytes.size() - 1);
+  const std::string cut = write("cut.snapshot", cut_bytes);
+  const struct {
+    std::vector<std::string> files;
+    int status;
+  } cases[] = {
+      {{sound}, 0},
+      {{sound, sound}, 0},
+      {{odd}, 3},
+      {{sound, cut}, 3},
+      {{cut, dir_.file("missing")}, 255},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.files));
+    std::vector<std::string> args = {"--check"};
+    args.insert(args.end(), c.files.begin(), c.files.end());
+    const run_result r = run_program(k_program, args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, run_program(k_program, c.files).err);
+  }
+  // Standard input: a leading channel without shows is normal data.
+  const run_result skipping = run_program(k_program, {"--check"}, stdin_bytes(build_snapshot(snapshot_with({0, 1}))));
+  EXPECT_EQ(skipping.status, 0);
+  EXPECT_EQ(skipping.err, "Skipping channel 0: 0\n");
+  const run_result ended = run_program(k_program, {"--check"}, stdin_bytes(cut_bytes));
+  EXPECT_EQ(ended.status, 3);
+}
+
+}  // namespace
