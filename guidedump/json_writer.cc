@@ -1,24 +1,61 @@
 #include "guidedump/json_writer.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "guidedump/text_encoding.h"
 #include "guidedump/utc_time.h"
 
 namespace {
 
-// Pieces of this size or more are handed to the output buffer.
-constexpr std::size_t k_hand_over_size = 1 << 14;
+// Room for a number of up to 20 digits and the punctuation around it.
+constexpr std::size_t k_number_room = 32;
+// Room for a member's name copied in one go.
+constexpr std::size_t k_key_room = 48;
+
+char* put_literal(char* p, std::string_view text) {
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+
+char* put_number(char* p, std::uint64_t value) { return std::to_chars(p, p + 20, value).ptr; }
 
 }  // namespace
 
-json_writer::json_writer(output_buffer& out) : out_(out) {}
+json_writer::json_writer(output_buffer& out) : out_(out), indexes_(new table_index[k_indexed_tables]) {}
 
-void json_writer::hand_over_if_large() {
-  if (line_.size() >= k_hand_over_size) {
-    out_.put(line_);
-    line_.clear();
+const char* json_writer::enumeration_name(std::uint32_t value, const named_value* table) {
+  if (value < 256) {
+    for (std::size_t i = 0; i < k_indexed_tables; ++i) {
+      table_index& index = indexes_[i];
+      if (index.table == table) return index.names[value];
+      if (index.table != nullptr) continue;
+      // First use of this table: the first row of each value names it.
+      index.table = table;
+      for (const named_value* row = table; row->name != nullptr; ++row) {
+        if (row->value < 256 && index.names[row->value] == nullptr) index.names[row->value] = row->name;
+      }
+      return index.names[value];
+    }
   }
+  const named_value* row = table;
+  while (row->name != nullptr && row->value != value) ++row;
+  return row->name;
+}
+
+void json_writer::put_string(std::string_view bytes, const char* hex_key) {
+  text_.clear();
+  if (append_json_string(text_, bytes) || hex_key == nullptr) {
+    out_.put(text_);
+    return;
+  }
+  // Not UTF-8: the exact bytes beside the ISO-8859-1 reading.
+  text_ += ",\"";
+  text_ += hex_key;
+  text_ += "_hex\":\"";
+  append_hex(text_, bytes);
+  text_ += '"';
+  out_.put(text_);
 }
 
 void json_writer::open_input(const char* name) {
@@ -29,19 +66,14 @@ void json_writer::open_input(const char* name) {
   error_.clear();
   has_error_ = false;
   input_open_ = true;
-  line_ += "{\"source\":";
-  const std::string_view source = name;
-  if (!append_json_string(line_, source)) {
-    line_ += ",\"source_hex\":\"";
-    append_hex(line_, source);
-    line_ += '"';
-  }
+  out_.put("{\"source\":");
+  put_string(name, "source");
 }
 
 void json_writer::close_input() {
   // A dump cut short still leaves a whole object.
   while (levels_.size() > 1) {
-    line_ += levels_.back().array ? ']' : '}';
+    out_.put(levels_.back().array ? ']' : '}');
     levels_.pop_back();
   }
   block_emitted_.clear();
@@ -49,24 +81,22 @@ void json_writer::close_input() {
 }
 
 void json_writer::end_object() {
-  line_ += ",\"warnings\":[";
+  out_.put(",\"warnings\":[");
   for (std::size_t i = 0; i < warnings_.size(); ++i) {
-    if (i != 0) line_ += ',';
-    append_json_string(line_, warnings_[i]);
+    if (i != 0) out_.put(',');
+    put_string(warnings_[i], nullptr);
   }
-  line_ += "],\"error\":";
+  out_.put("],\"error\":");
   if (has_error_) {
-    append_json_string(line_, error_);
+    put_string(error_, nullptr);
   } else {
-    line_ += "null";
+    out_.put("null");
   }
-  line_ += "}\n";
+  out_.put("}\n");
   levels_.clear();
   warnings_.clear();
   input_open_ = false;
   closing_ = false;
-  out_.put(line_);
-  line_.clear();
 }
 
 void json_writer::keep_message(message_kind kind, std::string_view line) {
@@ -79,24 +109,40 @@ void json_writer::keep_message(message_kind kind, std::string_view line) {
   }
 }
 
-// The separator and, inside an object, the member's name. A field without
-// a key inside an object takes its label as its name, so that the object
-// stays well formed.
-void json_writer::begin_member(dump_field f) {
+// The separator and, inside an object, the member's name, with room for
+// extra bytes after them. A field without a key inside an object takes
+// its label as its name, so that the object stays well formed.
+char* json_writer::begin_member(dump_field f, std::size_t extra) {
   if (levels_.empty()) levels_.push_back(level{true, false});  // a value outside any input
   level& top = levels_.back();
-  if (top.has_member) line_ += ',';
+  const bool separator = top.has_member;
   top.has_member = true;
-  if (top.array) return;
-  const char* key = f.key != nullptr ? f.key : f.label != nullptr ? f.label : "value";
-  append_json_string(line_, key);
-  line_ += ':';
-}
-
-void json_writer::number(std::uint64_t value) {
-  char digits[24];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  line_.append(digits, result.ptr);
+  if (top.array) {
+    char* p = out_.reserve(1 + extra);
+    if (separator) *p++ = ',';
+    return p;
+  }
+  if (f.key != nullptr) {
+    // Keys are the records' field names: plain ASCII, nothing to escape,
+    // short enough to copy as they are read.
+    char* p = out_.reserve(k_key_room + 4 + extra);
+    if (separator) *p++ = ',';
+    *p++ = '"';
+    const char* key = f.key;
+    for (const char* const stop = p + k_key_room; *key != '\0' && p < stop;) *p++ = *key++;
+    if (*key != '\0') {  // a longer key than any record has
+      out_.commit(p);
+      out_.put(key, std::strlen(key));
+      p = out_.reserve(2 + extra);
+    }
+    *p++ = '"';
+    *p++ = ':';
+    return p;
+  }
+  if (separator) out_.put(',');
+  put_string(f.label != nullptr ? f.label : "value", nullptr);
+  out_.put(':');
+  return out_.reserve(extra);
 }
 
 void json_writer::open_block(dump_field f) {
@@ -105,8 +151,9 @@ void json_writer::open_block(dump_field f) {
   const bool emits = f.key != nullptr || levels_.empty() || levels_.back().array;
   block_emitted_.push_back(emits);
   if (!emits) return;
-  begin_member(f);
-  line_ += '{';
+  char* p = begin_member(f, 1);
+  *p++ = '{';
+  out_.commit(p);
   levels_.push_back(level{false, false});
 }
 
@@ -115,15 +162,15 @@ void json_writer::close_block() {
   const bool emitted = block_emitted_.back();
   block_emitted_.pop_back();
   if (!emitted || levels_.size() <= 1) return;
-  line_ += '}';
+  out_.put('}');
   levels_.pop_back();
-  hand_over_if_large();
 }
 
 void json_writer::open_list(dump_field f) {
   block_emitted_.push_back(true);
-  begin_member(f);
-  line_ += '[';
+  char* p = begin_member(f, 1);
+  *p++ = '[';
+  out_.commit(p);
   levels_.push_back(level{true, false});
 }
 
@@ -131,98 +178,105 @@ void json_writer::close_list() {
   if (block_emitted_.empty()) return;
   block_emitted_.pop_back();
   if (levels_.size() <= 1) return;
-  line_ += ']';
+  out_.put(']');
   levels_.pop_back();
-  hand_over_if_large();
 }
 
-void json_writer::absent(dump_field f) {
-  begin_member(f);
-  line_ += "null";
+void json_writer::absent(dump_field f) { out_.commit(put_literal(begin_member(f, 4), "null")); }
+
+void json_writer::number(dump_field f, std::uint64_t value) {
+  out_.commit(put_number(begin_member(f, k_number_room), value));
 }
 
-void json_writer::u8(dump_field f, std::uint32_t value) {
-  begin_member(f);
-  number(value & 0xFFu);
-}
-
-void json_writer::u16(dump_field f, std::uint32_t value) {
-  begin_member(f);
-  number(value & 0xFFFFu);
-}
-
-void json_writer::u32(dump_field f, std::uint32_t value) {
-  begin_member(f);
-  number(value);
-}
+void json_writer::u8(dump_field f, std::uint32_t value) { number(f, value & 0xFFu); }
+void json_writer::u16(dump_field f, std::uint32_t value) { number(f, value & 0xFFFFu); }
+void json_writer::u32(dump_field f, std::uint32_t value) { number(f, value); }
 
 void json_writer::u64(dump_field f, std::uint64_t value) {
-  begin_member(f);
-  line_ += '"';
-  number(value);
-  line_ += '"';
+  char* p = begin_member(f, k_number_room);
+  *p++ = '"';
+  p = put_number(p, value);
+  *p++ = '"';
+  out_.commit(p);
 }
 
 void json_writer::time(dump_field f, std::uint32_t value) {
-  begin_member(f);
-  line_ += "{\"epoch\":";
-  number(value);
-  line_ += ",\"utc\":\"";
-  line_ += utc_timestamp(value);
-  line_ += "\"}";
+  char* p = begin_member(f, 64);
+  p = put_literal(p, "{\"epoch\":");
+  p = put_number(p, value);
+  p = put_literal(p, ",\"utc\":\"");
+  p = put_utc_timestamp(p, value);
+  p = put_literal(p, "\"}");
+  out_.commit(p);
 }
 
 void json_writer::text(dump_field f, const char* text, std::size_t size) {
-  begin_member(f);
   const std::string_view bytes = field_text(text, size);
-  if (append_json_string(line_, bytes) || levels_.back().array || f.key == nullptr) return;
-  // Not UTF-8: the exact bytes beside the ISO-8859-1 reading.
-  line_ += ",\"";
-  line_ += f.key;
-  line_ += "_hex\":\"";
-  append_hex(line_, bytes);
-  line_ += '"';
+  const bool in_array = !levels_.empty() && levels_.back().array;
+  if (is_plain_json_text(bytes)) {
+    char* p = begin_member(f, bytes.size() + 2);
+    *p++ = '"';
+    p = put_literal(p, bytes);
+    *p++ = '"';
+    out_.commit(p);
+    return;
+  }
+  out_.commit(begin_member(f, 0));
+  put_string(bytes, in_array ? nullptr : f.key);
+}
+
+void json_writer::put_name(const char* name) {
+  if (name == nullptr) {
+    out_.put("null");
+    return;
+  }
+  const std::string_view text = name;
+  if (text.size() < 256 && is_plain_json_text(text)) {
+    char* p = out_.reserve(text.size() + 2);
+    *p++ = '"';
+    p = put_literal(p, text);
+    *p++ = '"';
+    out_.commit(p);
+    return;
+  }
+  put_string(text, nullptr);
 }
 
 void json_writer::enumeration(dump_field f, std::uint32_t value, const named_value* table) {
-  begin_member(f);
-  line_ += "{\"value\":";
-  number(value);
-  line_ += ",\"name\":";
-  const named_value* row = table;
-  while (row->name != nullptr && row->value != value) ++row;
-  if (row->name != nullptr) {
-    append_json_string(line_, row->name);
-  } else {
-    line_ += "null";
-  }
-  line_ += '}';
+  char* p = begin_member(f, k_number_room);
+  p = put_literal(p, "{\"value\":");
+  p = put_number(p, value);
+  p = put_literal(p, ",\"name\":");
+  out_.commit(p);
+  put_name(enumeration_name(value, table));
+  out_.put('}');
 }
 
 // The names as the listing gives them: each row that shares a bit with
 // what is left takes all of its bits; the bits no row took are "unknown".
 void json_writer::flags(dump_field f, std::uint32_t value, const named_value* table) {
-  begin_member(f);
-  line_ += "{\"value\":";
-  number(value);
-  line_ += ",\"names\":[";
+  char* p = begin_member(f, k_number_room);
+  p = put_literal(p, "{\"value\":");
+  p = put_number(p, value);
+  p = put_literal(p, ",\"names\":[");
+  out_.commit(p);
   std::uint32_t remaining = value;
   bool first = true;
   for (const named_value* row = table; row->name != nullptr && remaining != 0; ++row) {
     if ((row->value & remaining) == 0) continue;
-    if (!first) line_ += ',';
+    if (!first) out_.put(',');
     first = false;
-    append_json_string(line_, row->name);
+    put_name(row->name);
     remaining &= ~row->value;
   }
-  line_ += "],\"unknown\":";
-  number(remaining);
-  line_ += '}';
+  p = out_.reserve(k_number_room);
+  p = put_literal(p, "],\"unknown\":");
+  p = put_number(p, remaining);
+  *p++ = '}';
+  out_.commit(p);
 }
 
 int json_writer::flush() {
   if (closing_) end_object();
-  out_.put(line_);
-  line_.clear();
   return out_.flush();
 }

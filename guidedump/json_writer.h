@@ -8,11 +8,13 @@
 // A block is an object, a list an array, an absent record null. Numbers
 // are JSON numbers, except 64-bit values, which are decimal strings (a JSON
 // reader's numbers are doubles). Enumerations are {"value", "name"}, bit
-// sets {"value", "names", "unknown"}, times {"epoch", "utc"}. A text that is
+// sets {"value", "names", "unknown"}, times {"epoch", "utc"}. Enumeration
+// tables are constant data: their rows never change while the writer lives. A text that is
 // not UTF-8 is read as ISO-8859-1 and its bytes are added as "<key>_hex".
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,13 +57,28 @@ class json_writer final : public dump_writer {
     bool array;
     bool has_member;
   };
-  void begin_member(dump_field f);
-  void number(std::uint64_t value);
-  void hand_over_if_large();
+  // Writes the separator and the member's name; returns where its value
+  // goes, with room for extra bytes, which the caller commits.
+  char* begin_member(dump_field f, std::size_t extra);
+  void number(dump_field f, std::uint64_t value);
+  // A JSON string by the text rule, then, when the bytes are not UTF-8 and
+  // hex_key is given, the member "<hex_key>_hex" with the bytes.
+  void put_string(std::string_view bytes, const char* hex_key);
+  void put_name(const char* name);  // a table row's name, or null
+  // The name of the first row of an enumeration table equal to value, or
+  // null; the names of values below 256 are looked up in an index built
+  // once per table, since the genre table alone has 176 rows.
+  const char* enumeration_name(std::uint32_t value, const named_value* table);
   void end_object();
 
   output_buffer& out_;
-  std::string line_;                 // written but not yet handed to out_
+  std::string text_;                 // a text being escaped
+  struct table_index {
+    const named_value* table = nullptr;
+    const char* names[256] = {};
+  };
+  static constexpr std::size_t k_indexed_tables = 16;
+  std::unique_ptr<table_index[]> indexes_;  // enumeration tables seen so far
   std::vector<level> levels_;        // the open objects and arrays, innermost last
   std::vector<bool> block_emitted_;  // for each open block or list: whether it opened a level
   bool input_open_ = false;

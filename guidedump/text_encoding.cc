@@ -129,6 +129,27 @@ bool each_character(std::string_view text, OneChar one_char, Many many) {
   return utf8;
 }
 
+// Bytes that pass unchanged in the common case: printable ASCII, except
+// the ones each form escapes.
+struct plain_bytes {
+  bool json[256] = {};
+  bool xml[256] = {};
+  constexpr plain_bytes() {
+    for (int c = 0x20; c < 0x7F; ++c) {
+      json[c] = c != '"' && c != '\\';
+      xml[c] = c != '&' && c != '<' && c != '>' && c != '"';
+    }
+  }
+};
+constexpr plain_bytes k_plain;
+
+bool all_plain(std::string_view text, const bool (&plain)[256]) {
+  for (const char c : text) {
+    if (!plain[static_cast<unsigned char>(c)]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string_view field_text(const char* text, std::size_t size) {
@@ -156,8 +177,15 @@ bool is_utf8(std::string_view bytes) {
   return true;
 }
 
+bool is_plain_json_text(std::string_view bytes) { return all_plain(bytes, k_plain.json); }
+
 bool append_json_string(std::string& out, std::string_view bytes) {
   out += '"';
+  if (all_plain(bytes, k_plain.json)) {
+    out.append(bytes);
+    out += '"';
+    return true;
+  }
   const bool utf8 = each_character(
       bytes, [&](unsigned code) { append_json_char(out, code); },
       [&](const unsigned char* s, std::size_t len) { out.append(reinterpret_cast<const char*>(s), len); });
@@ -174,6 +202,10 @@ void append_hex(std::string& out, std::string_view bytes) {
 }
 
 void append_xml_text(std::string& out, std::string_view bytes) {
+  if (all_plain(bytes, k_plain.xml)) {
+    out.append(bytes);
+    return;
+  }
   each_character(
       bytes, [&](unsigned code) { append_xml_char(out, code); },
       [&](const unsigned char* s, std::size_t len) {
@@ -184,6 +216,10 @@ void append_xml_text(std::string& out, std::string_view bytes) {
 }
 
 bool xml_text_is_blank(std::string_view bytes) {
+  // Printable ASCII other than a space is kept whatever comes around it.
+  for (const char c : bytes) {
+    if (c > 0x20 && c < 0x7F) return false;
+  }
   std::string text;
   append_xml_text(text, bytes);
   return text.find_first_not_of(" \t\n") == std::string::npos;

@@ -21,6 +21,10 @@ bool is_utf8(std::string_view bytes);
 // U+0020, U+007F to U+009F) are escaped. Returns whether bytes were UTF-8.
 bool append_json_string(std::string& out, std::string_view bytes);
 
+// Whether append_json_string would write bytes unchanged between quotes:
+// printable ASCII without '"' or '\\'.
+bool is_plain_json_text(std::string_view bytes);
+
 // Appends the bytes as lower-case hexadecimal, two digits a byte.
 void append_hex(std::string& out, std::string_view bytes);
 

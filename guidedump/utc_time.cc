@@ -1,5 +1,7 @@
 #include "guidedump/utc_time.h"
 
+#include <cstring>
+
 namespace {
 
 // The fields of a time in UTC, by the proleptic Gregorian calendar.
@@ -30,22 +32,29 @@ void put_digits(char* at, unsigned value, int width) {
   }
 }
 
-// The fields written into pattern: the year's four digits at at[0], then
-// two digits each for month, day, hour, minute and second.
-std::string formatted(std::uint64_t seconds, const char* pattern, const int (&at)[6]) {
+// Writes the 20 characters of pattern at p with the fields put in: the
+// year's four digits at at[0], then two digits each for month, day, hour,
+// minute and second. Returns their end.
+char* put_fields(char* p, std::uint64_t seconds, const char (&pattern)[21], const int (&at)[6]) {
   const utc_fields t = utc_of(seconds);
   const unsigned values[6] = {t.year, t.month, t.day, t.hour, t.minute, t.second};
-  std::string text = pattern;
-  for (int i = 0; i < 6; ++i) put_digits(text.data() + at[i], values[i], i == 0 ? 4 : 2);
-  return text;
+  std::memcpy(p, pattern, 20);
+  for (int i = 0; i < 6; ++i) put_digits(p + at[i], values[i], i == 0 ? 4 : 2);
+  return p + 20;
 }
 
 }  // namespace
 
+char* put_utc_timestamp(char* p, std::uint64_t seconds) {
+  return put_fields(p, seconds, "YYYY-MM-DDThh:mm:ssZ", {0, 5, 8, 11, 14, 17});
+}
+
 std::string utc_timestamp(std::uint64_t seconds) {
-  return formatted(seconds, "YYYY-MM-DDThh:mm:ssZ", {0, 5, 8, 11, 14, 17});
+  char text[20];
+  return {text, put_utc_timestamp(text, seconds)};
 }
 
 std::string xmltv_timestamp(std::uint64_t seconds) {
-  return formatted(seconds, "YYYYMMDDhhmmss +0000", {0, 4, 6, 8, 10, 12});
+  char text[20];
+  return {text, put_fields(text, seconds, "YYYYMMDDhhmmss +0000", {0, 4, 6, 8, 10, 12})};
 }

@@ -1,5 +1,6 @@
 #include "guidedump/xmltv_writer.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -164,6 +165,7 @@ std::string xmltv_channel_id(const channel_record& cr) {
 }
 
 void xmltv_writer::collect(const guide_snapshot& ss) {
+  programme_keys_.reserve(programme_keys_.size() + ss.shows.size() + ss.channels.size());
   for (const guide_channel& gc : ss.channels) add_show(gc.show);
   for (const show_record& rs : ss.shows) add_show(rs);
 }
@@ -181,10 +183,12 @@ void xmltv_writer::add_show(const show_record& rs) {
   key += start;
   key += '\n';
   key += title;
-  if (!programme_keys_.insert(std::move(key)).second) return;
+  if (programme_keys_.contains(key)) return;
+  programme_keys_.insert(keys_.add(key));
   if (channel_ids_.insert(id).second) append_channel(channels_, id, rs.channel);
 
-  std::string& out = programmes_;
+  std::string& out = programme_;
+  out.clear();
   out += "  <programme start=\"";
   out += start;
   if (prog.minutes != 0) {
@@ -226,12 +230,29 @@ void xmltv_writer::add_show(const show_record& rs) {
     append_star_rating(out, prog.movie.stars_times_ten);
   }
   out += "  </programme>\n";
+  programmes_.add(out);
+}
+
+std::string_view xmltv_writer::text_store::add(std::string_view text) {
+  constexpr std::size_t k_piece = 1 << 20;
+  if (pieces_.empty() || pieces_.back().capacity() - pieces_.back().size() < text.size()) {
+    pieces_.emplace_back();
+    pieces_.back().reserve(std::max(k_piece, text.size()));
+  }
+  std::string& piece = pieces_.back();
+  const std::size_t at = piece.size();
+  piece.append(text);
+  return std::string_view(piece).substr(at);
+}
+
+void xmltv_writer::text_store::write(output_buffer& out) const {
+  for (const std::string& piece : pieces_) out.put(piece);
 }
 
 void xmltv_writer::write_document(output_buffer& out) const {
   out.put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
   out.put(std::string("<tv generator-info-name=\"guidedump (") + k_package_name + ") " + k_version + "\">\n");
   out.put(channels_);
-  out.put(programmes_);
+  programmes_.write(out);
   out.put("</tv>\n");
 }

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 #include <unordered_set>
 
 #include "guidedump/guide_dump.h"
@@ -35,10 +35,25 @@ class xmltv_writer final : public snapshot_collector {
   std::size_t programme_count() const { return programme_keys_.size(); }
 
  private:
+  // Text kept in pieces of about a mebibyte, each allocated once: the
+  // document grows without copying what it holds, and keys that point into
+  // it stay valid.
+  class text_store {
+   public:
+    // Appends text and returns where its copy lies.
+    std::string_view add(std::string_view text);
+    void write(output_buffer& out) const;
+
+   private:
+    std::vector<std::string> pieces_;
+  };
+
   std::string channels_;    // the <channel> elements, in the order of their first programme
-  std::string programmes_;  // the <programme> elements, in the order they came
+  text_store programmes_;   // the <programme> elements, in the order they came
+  text_store keys_;         // what programme_keys_ points into
+  std::string programme_;   // the programme being written
   std::unordered_set<std::string> channel_ids_;
-  std::unordered_set<std::string> programme_keys_;  // channel id, start and title of each
+  std::unordered_set<std::string_view> programme_keys_;  // channel id, start and title of each
 };
 
 // The channel id: the TMS ID in decimal, a dot and the headend with every
