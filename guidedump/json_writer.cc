@@ -10,7 +10,7 @@ namespace {
 
 // Room for a number of up to 20 digits and the punctuation around it.
 constexpr std::size_t k_number_room = 32;
-// Room for a member's name copied in one go.
+// Names up to this long are written in the room reserved with their value.
 constexpr std::size_t k_key_room = 48;
 
 char* put_literal(char* p, std::string_view text) {
@@ -123,18 +123,19 @@ char* json_writer::begin_member(dump_field f, std::size_t extra) {
     return p;
   }
   if (f.key != nullptr) {
-    // Keys are the records' field names: plain ASCII, nothing to escape,
-    // short enough to copy as they are read.
+    // Keys are the records' field names: plain ASCII, nothing to escape.
+    const std::size_t key_size = std::strlen(f.key);
+    if (key_size > k_key_room) {
+      if (separator) out_.put(',');
+      out_.put('"');
+      out_.put(f.key, key_size);
+      out_.put("\":");
+      return out_.reserve(extra);
+    }
     char* p = out_.reserve(k_key_room + 4 + extra);
     if (separator) *p++ = ',';
     *p++ = '"';
-    const char* key = f.key;
-    for (const char* const stop = p + k_key_room; *key != '\0' && p < stop;) *p++ = *key++;
-    if (*key != '\0') {  // a longer key than any record has
-      out_.commit(p);
-      out_.put(key, std::strlen(key));
-      p = out_.reserve(2 + extra);
-    }
+    p = put_literal(p, {f.key, key_size});
     *p++ = '"';
     *p++ = ':';
     return p;

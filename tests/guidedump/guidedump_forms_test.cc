@@ -75,6 +75,19 @@ TEST_F(GuidedumpForms, HelpAndVersionGoToStandardOutputWithStatus0) {
   EXPECT_EQ(lines_of(version.out).at(0), std::string("guidedump (orvane tools) ") + GUIDEDUMP_PROJECT_VERSION);
 }
 
+TEST_F(GuidedumpForms, OutputThatCannotBeWrittenIsAnErrorWithStatus1InEveryForm) {
+  const std::string path = sample_copy();
+  const struct {
+    std::vector<std::string> args;
+  } cases[] = {{{"--json", path}}, {{"--xmltv", path}}, {{"--json", path, path}}, {{"--help"}}, {{"--version"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const run_result r = run_program(k_program, c.args, stdout_to("/dev/full"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "guidedump: error writing standard output: No space left on device\n");
+  }
+}
+
 TEST_F(GuidedumpForms, TwoOutputFormsAreAUsageErrorWithStatus2) {
   const struct {
     std::vector<std::string> args;
