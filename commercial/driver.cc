@@ -72,8 +72,8 @@ int print_failure(message_sink* messages, const char* what, int error) {
 
 // The warning for the 1 to 31 bytes after the last whole record.
 std::string fragment_warning(std::size_t bytes, bool in_place) {
-  return "*** WARNING: input ends with a partial record of " + std::to_string(bytes) + " bytes; " +
-         (in_place ? "left unchanged" : "copied unchanged") + "\n";
+  return "*** WARNING: input ends with a partial record of " + std::to_string(bytes) +
+         (bytes == 1 ? " byte; " : " bytes; ") + (in_place ? "left unchanged" : "copied unchanged") + "\n";
 }
 
 }  // namespace

@@ -100,6 +100,32 @@ TEST_F(Driver, MessagesGoToTheMessageStream) {
   EXPECT_EQ(messages(), k_usage_text);
 }
 
+TEST_F(Driver, FragmentWarningCountsItsBytes) {
+  const struct {
+    std::size_t length;
+    const char* count;
+  } cases[] = {{1, "1 byte"}, {2, "2 bytes"}, {31, "31 bytes"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    const std::string bytes = make_record(0, 0) + std::string(c.length, 'f');
+    const int fd = open(path_.c_str(), O_RDWR | O_TRUNC);
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    lseek(fd, 0, SEEK_SET);
+    const int out = open("/dev/null", O_WRONLY);
+    messages_ = collecting_sink();
+    EXPECT_EQ(run({"-r"}, fd, out), 0);
+    EXPECT_EQ(messages(), std::string("*** WARNING: input ends with a partial record of ") + c.count +
+                              "; copied unchanged\n");
+    lseek(fd, 0, SEEK_SET);
+    const int same = open(path_.c_str(), O_RDWR);
+    messages_ = collecting_sink();
+    EXPECT_EQ(run({"-r"}, fd, same), 0);
+    EXPECT_EQ(messages(), std::string("*** WARNING: input ends with a partial record of ") + c.count +
+                              "; left unchanged\n");
+    close(fd);
+  }
+}
+
 TEST(PrintUsage, MessageOrNone) {
   collecting_sink out;
   EXPECT_EQ(print_usage(&out, ""), 1);

@@ -409,7 +409,7 @@ TEST(Commercial, PartialRecordAtTheEndIsCopiedUnchangedWithAWarning) {
   const run_result only = run_program(k_program, {"-r"}, with_stdin("x"));
   EXPECT_EQ(only.status, 0);
   EXPECT_EQ(only.out, "x");
-  EXPECT_EQ(only.err, "*** WARNING: input ends with a partial record of 1 bytes; copied unchanged\n");
+  EXPECT_EQ(only.err, "*** WARNING: input ends with a partial record of 1 byte; copied unchanged\n");
 }
 
 TEST(Commercial, EmptyInputGivesEmptyOutput) {
