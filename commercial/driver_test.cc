@@ -12,21 +12,15 @@
 
 #include "commercial/command_line.h"
 #include "commercial/message_sink_testing.h"
-#include "commercial/test_index.h"
+#include "tests/support/run_program.h"
+#include "commercial/index_testing.h"
 
 namespace {
 
 // The driver in process: its standard streams are descriptors of the test.
 class Driver : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/driver-test-XXXXXX";
-    const int fd = mkstemp(pattern);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    path_ = pattern;
-  }
-  void TearDown() override { unlink(path_.c_str()); }
+  void SetUp() override { write_file(path_, ""); }
 
   int run(std::vector<std::string> args, int input, int output) {
     args.insert(args.begin(), "commercial");
@@ -48,7 +42,8 @@ class Driver : public ::testing::Test {
     close(fd);
   }
 
-  std::string path_;
+  temp_dir scratch_;
+  const std::string path_ = scratch_.file("index.idx");
   collecting_sink messages_;
   const std::string input_ = make_record(0, 0) + make_record(0, 0) + make_record(0, 2000000000) + "tail";
   const std::string expected_ = make_record(0, 0) + make_record(1, 0) + make_record(0, 2000000000) + "tail";

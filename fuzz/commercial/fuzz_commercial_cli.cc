@@ -23,7 +23,7 @@
 
 #include "commercial/driver.h"
 #include "commercial/message_sink_testing.h"
-#include "commercial/test_index.h"
+#include "commercial/index_testing.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "commercial/index_stream.h"
 #include "commercial/marking.h"
-#include "commercial/test_index.h"
+#include "commercial/index_testing.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "commercial/test_index.h"
+#include "commercial/index_testing.h"
 #include "tests/support/run_program.h"
 
 namespace {
