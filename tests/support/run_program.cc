@@ -71,6 +71,11 @@ run_result run_program(const std::string& program, const std::vector<std::string
     dup2(in, 0);
     dup2(out, 1);
     dup2(options.merge_stderr ? out : err, 2);
+    // The program starts with standard input, output and error only, as from
+    // a shell: no descriptor of the test process (nor in, out, err) reaches it.
+    if (close_range(3, ~0U, 0) != 0) {
+      for (long fd = 3, end = sysconf(_SC_OPEN_MAX); fd < end; ++fd) close(static_cast<int>(fd));
+    }
     if (options.close_stdin) close(0);
     if (options.close_stdout) close(1);
     if (options.close_stderr) close(2);
