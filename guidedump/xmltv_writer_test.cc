@@ -242,6 +242,44 @@ TEST_F(XmltvWriter, NoProgrammeGivesADocumentThatXmllintValidates) {
   EXPECT_EQ(xpath(xmllint, document, "count(/tv/*)"), "0");
 }
 
+TEST_F(XmltvWriter, RatingsPartsAndNamesAtTheirEdges) {
+  REQUIRE_CLIENT(xmllint, "xmllint", "libxml2-utils");
+  const struct {
+    const char* name;
+    std::uint32_t flags;
+    movie_info movie;
+    parts_info parts;
+    std::string channel_name;
+    const char* xpath;
+    const char* expected;
+  } cases[] = {
+      {"every MPAA bit, in the film industry's spelling", 0x20, {0x7F, 0, 0, 0}, {}, "KSTV",
+       "//rating[@system='MPAA']/value/text()", "G\nPG\nPG-13\nR\nNC-17\nAO\nNR"},
+      {"MPAA bits beyond the table are left out", 0x20, {0x80, 0, 0, 0}, {}, "KSTV", "count(//rating)", "0"},
+      {"no movie flag: no movie data", 0, {0x02, 40, 1998, 90}, {}, "KSTV",
+       "count(//rating | //star-rating | //date | //length)", "0"},
+      {"four stars", 0x20, {0, 40, 0, 0}, {}, "KSTV", "string(//star-rating/value)", "4/4"},
+      {"half a star", 0x20, {0, 5, 0, 0}, {}, "KSTV", "string(//star-rating/value)", "0.5/4"},
+      {"more than four stars is no rating", 0x20, {0, 41, 0, 0}, {}, "KSTV", "count(//star-rating)", "0"},
+      {"every V-chip bit", 0x800 | 0x1000 | 0x2000 | 0x4000 | 0x8000 | 0x10000, {}, {}, "KSTV",
+       "//rating[@system='VCHIP']/value/text()", "TV-Y\nTV-Y7\nTV-G\nTV-PG\nTV-14\nTV-MA"},
+      {"part 3 of 2 gives no total", 0x40, {}, {3, 2}, "KSTV", "string(//episode-num)", "..2"},
+      {"part 0 is no part", 0x40, {}, {0, 2}, "KSTV", "count(//episode-num)", "0"},
+      {"a channel without a name is named by its tuning", 0, {}, {}, "",
+       "//channel/display-name/text()", "7\nKestrel Seven"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    show_record rs = show_on(1, "HE", k_start, 30, c.flags, {.title = "News"}, c.movie, c.parts);
+    set_text(rs.channel.headend_channel.name, c.channel_name);
+    xmltv_writer writer;
+    add_bytes(writer, build_snapshot(source_with({rs})));
+    const std::string document = document_of(writer);
+    expect_valid(xmllint, document);
+    EXPECT_EQ(xpath(xmllint, document, c.xpath), c.expected);
+  }
+}
+
 TEST(XmltvChannelId, KeepsTheFormTheXmltvToolsRequire) {
   const struct {
     std::uint32_t tmsid;
