@@ -87,6 +87,34 @@ TEST(JsonString, EscapesQuotesBackslashesAndControlCharacters) {
   }
 }
 
+TEST(PlainText, EveryByteThatNeedsCareIsFoundAtEveryPlace) {
+  // Texts with one byte that needs escaping (or, in XML, dropping) at each
+  // place in turn; everything else passes unchanged.
+  std::string printable;
+  for (int c = 0x20; c < 0x7F; ++c) {
+    if (c != '"' && c != '\\' && c != '&' && c != '<' && c != '>') printable += static_cast<char>(c);
+  }
+  ASSERT_TRUE(is_plain_json_text(printable));
+  EXPECT_EQ(xml(printable), printable);
+  for (const char special : {'\x00', '\x01', '\x1f', '"', '\\', '\x7f', '\x80', '\xff'}) {
+    for (std::size_t at = 0; at < 17; ++at) {
+      SCOPED_TRACE(testing::Message() << "byte " << int(static_cast<unsigned char>(special)) << " at " << at);
+      std::string text = printable.substr(0, 17);
+      text[at] = special;
+      EXPECT_FALSE(is_plain_json_text(text));
+      EXPECT_NE(json(text), "\"" + text + "\"");
+    }
+  }
+  for (const char special : {'&', '<', '>', '"', '\x01', '\x7f'}) {
+    for (std::size_t at = 0; at < 17; ++at) {
+      SCOPED_TRACE(testing::Message() << "byte " << int(special) << " at " << at);
+      std::string text = printable.substr(0, 17);
+      text[at] = special;
+      EXPECT_NE(xml(text), text);
+    }
+  }
+}
+
 TEST(Hex, TwoLowerCaseDigitsAByte) {
   std::string out = "x";
   append_hex(out, "\x00\x7f\x80\xff"s);
