@@ -12,9 +12,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
-#include <vector>
 #include <unordered_set>
 
 #include "guidedump/guide_dump.h"
@@ -45,7 +45,7 @@ class xmltv_writer final : public snapshot_collector {
     void write(output_buffer& out) const;
 
    private:
-    std::vector<std::string> pieces_;
+    std::deque<std::string> pieces_;  // a deque never moves what it holds
   };
 
   std::string channels_;    // the <channel> elements, in the order of their first programme
