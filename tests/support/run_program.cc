@@ -1,5 +1,7 @@
 #include "tests/support/run_program.h"
 
+#include "tests/support/emulator.h"
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,7 +51,10 @@ run_result run_program(const std::string& program, const std::vector<std::string
   const std::string out_path = options.stdout_path.empty() ? scratch.file("stdout") : options.stdout_path;
   const std::string err_path = scratch.file("stderr");
 
-  std::vector<std::string> argv_text = {program};
+  // Under an emulator the program still sees its own name as argv[0].
+  std::vector<std::string> argv_text = k_program_emulator;
+  const bool emulated = !argv_text.empty();
+  argv_text.push_back(program);
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argv_text) argv.push_back(a.data());
@@ -71,7 +76,11 @@ run_result run_program(const std::string& program, const std::vector<std::string
     dup2(out, 1);
     dup2(options.merge_stderr ? out : err, 2);
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(127);
-    execve(program.c_str(), argv.data(), envp.data());
+    if (emulated) {
+      execvpe(argv[0], argv.data(), envp.data());
+    } else {
+      execve(program.c_str(), argv.data(), envp.data());
+    }
     _exit(127);
   }
   int wstatus = 0;
