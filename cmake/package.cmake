@@ -17,9 +17,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The first line is the synopsis, the rest the extended description.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Two console programs for people who keep a digital television recorder
+# The extended description; the summary above is the synopsis.
+set(CPACK_PACKAGE_DESCRIPTION "Two console programs for people who keep a digital television recorder
 alive. guidedump prints a binary guide snapshot (guide categories,
 recording rules, every show with its channel and program data) as an
 indented, labelled listing, as JSON for jq and scripts, or as XMLTV for
