@@ -89,11 +89,10 @@ TEST(ManualPages, DISABLED_DescribeExactlyTheOptionsOfHelp) {
   for (const program_case& t : cases) {
     SCOPED_TRACE(t.page);
     const run_result help = run_program(t.program, {"--help"});
-    ASSERT_EQ(help.status, 0);
+    EXPECT_EQ(help.status, 0);
     const std::set<std::string> from_help = help_options(help.out);
-    const std::set<std::string> from_page = page_options(t.page);
-    ASSERT_FALSE(from_help.empty()) << help.out;
-    EXPECT_EQ(joined(from_page), joined(from_help));
+    EXPECT_FALSE(from_help.empty()) << help.out;
+    EXPECT_EQ(joined(page_options(t.page)), joined(from_help));
   }
 }
 
