@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "commercial/index_stream.h"
+#include "common/unique_fd.h"
 
 inline constexpr char k_usage_text[] =
     "Usage: commercial [-i <i>] [-o <o>] [-s <s>] [-e <e>] [-r] [filename]\n"

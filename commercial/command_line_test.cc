@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/run_program.h"
+
 namespace {
 
 struct number_case {
@@ -109,15 +111,10 @@ class CommandLine : public ::testing::Test {
  protected:
   void SetUp() override {
     opterr = 0;  // getopt's own diagnostics are checked by the black-box tests
-    char pattern[] = "/tmp/command-line-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
   }
   void TearDown() override {
     opterr = 1;
     unsetenv("POSIXLY_CORRECT");
-    std::string command = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
   }
 
   command_line parse(std::vector<std::string> args) {
@@ -129,12 +126,13 @@ class CommandLine : public ::testing::Test {
   }
 
   std::string file(const std::string& name, const char* contents = nullptr) {
-    const std::string path = dir_ + "/" + name;
+    const std::string path = scratch_.file(name);
     if (contents != nullptr) std::ofstream(path, std::ios::binary) << contents;
     return path;
   }
 
-  std::string dir_;
+  temp_dir scratch_;  // removed whole with everything in it
+  const std::string dir_ = scratch_.path();
 };
 
 TEST_F(CommandLine, NoArgumentsKeepTheDefaults) {

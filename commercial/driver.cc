@@ -30,21 +30,63 @@ bool is_regular_file(int fd) {
   return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-int print_failure(std::FILE* messages, const char* what, int error) {
+bool is_pipe(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+// True when both descriptors lead to one pipe: the pass would read back its
+// own output for ever.
+bool same_pipe(int input, int output) {
+  struct stat in_stat;
+  struct stat out_stat;
+  if (fstat(input, &in_stat) != 0 || fstat(output, &out_stat) != 0) return false;
+  return S_ISFIFO(in_stat.st_mode) && in_stat.st_dev == out_stat.st_dev && in_stat.st_ino == out_stat.st_ino;
+}
+
+// Opens a file for reading without waiting for a writer when it is a FIFO,
+// so that a pipe named for editing in place is refused at once; reads then
+// wait for data as usual.
+unique_fd open_without_waiting(const char* name) {
+  unique_fd fd(open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  const int flags = fd.valid() ? fcntl(fd.get(), F_GETFL) : -1;
+  if (flags >= 0) fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+// Closes the output; a close can report a write that failed late. An output
+// not open for writing (a closed standard output, held by a read-only
+// descriptor) fails as a write to it would, even when nothing was written.
+int close_output(unique_fd& output) {
+  const int flags = fcntl(output.get(), F_GETFL);
+  if (output.close() != 0) return -1;
+  if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY) return 0;
+  errno = EBADF;
+  return -1;
+}
+
+int print_failure(message_sink* messages, const char* what, int error) {
   const std::string message = std::string(what) + ": " + std::strerror(error);
   return print_error(messages, message.c_str());
 }
 
+// The warning for the 1 to 31 bytes after the last whole record.
+std::string fragment_warning(std::size_t bytes, bool in_place) {
+  return "*** WARNING: input ends with a partial record of " + std::to_string(bytes) +
+         (bytes == 1 ? " byte; " : " bytes; ") + (in_place ? "left unchanged" : "copied unchanged") + "\n";
+}
+
 }  // namespace
 
-int print_usage(std::FILE* messages, const char* message) {
-  if (message != nullptr) std::fprintf(messages, "*** ERROR: %s\n\n", message);
-  std::fputs(k_usage_text, messages);
+int print_usage(message_sink* messages, const char* message) {
+  std::string text;
+  if (message != nullptr) text = std::string("*** ERROR: ") + message + "\n\n";
+  messages->report(text + k_usage_text);
   return message != nullptr ? 1 : 0;
 }
 
-int print_error(std::FILE* messages, const char* message) {
-  std::fprintf(messages, "*** ERROR: %s\n", message);
+int print_error(message_sink* messages, const char* message) {
+  messages->report(std::string("*** ERROR: ") + message + "\n");
   return 1;
 }
 
@@ -75,8 +117,9 @@ int run_commercial(int argc, char** argv, const driver_streams& streams) {
     }
     // The one file, opened twice: once to read, once to update in place.
     const char* name = line.operands.front().c_str();
-    file_to_read = unique_fd(open(name, O_RDONLY | O_CLOEXEC));
+    file_to_read = open_without_waiting(name);
     if (!file_to_read.valid()) return print_error(streams.messages, "Couldn't open file to read");
+    if (is_pipe(file_to_read.get())) return print_error(streams.messages, "A pipe cannot be edited in place");
     file_to_write = unique_fd(open(name, O_RDWR | O_CLOEXEC));
     if (!file_to_write.valid()) return print_error(streams.messages, "Couldn't open file to write");
     input = file_to_read.get();
@@ -95,6 +138,7 @@ int run_commercial(int argc, char** argv, const driver_streams& streams) {
   options.add = line.add;
   options.mask = line.mask;
 
+  if (!in_place && same_pipe(input, output)) return print_error(streams.messages, "Output is the input pipe");
   if (!in_place && same_regular_file(input, output)) {
     // Appending to the file being read would chase its own output for ever.
     const int flags = fcntl(output, F_GETFL);
@@ -123,7 +167,7 @@ int run_commercial(int argc, char** argv, const driver_streams& streams) {
   unique_fd written(output);
   if (output == line.output.get()) line.output.release();
   if (output == file_to_write.get()) file_to_write.release();
-  const int closed = written.close();
+  const int closed = close_output(written);
   const int close_error = errno;
 
   if (marked != 0) {
@@ -132,9 +176,6 @@ int run_commercial(int argc, char** argv, const driver_streams& streams) {
                          result.error);
   }
   if (closed != 0) return print_failure(streams.messages, "Couldn't write output", close_error);
-  if (result.fragment_bytes != 0) {
-    std::fprintf(streams.messages, "*** WARNING: input ends with a partial record of %zu bytes; %s\n",
-                 result.fragment_bytes, in_place ? "left unchanged" : "copied unchanged");
-  }
+  if (result.fragment_bytes != 0) streams.messages->report(fragment_warning(result.fragment_bytes, in_place));
   return 0;
 }

@@ -3,23 +3,23 @@
 // one of the three ways of working (filter, file to file, in place), checks
 // the combination, runs the marking pass once and gives the exit status.
 
-#include <cstdio>
+#include "commercial/message_sink.h"
 
 // The standard streams the driver falls back on; in-process callers pass
-// descriptors and a message stream of their own.
+// descriptors and a message sink of their own.
 struct driver_streams {
-  int input = 0;                   // read without -i and operand
-  int output = 1;                  // written without -o and operand
-  std::FILE* messages = stderr;    // every message goes here
+  int input = 0;                                      // read without -i and operand
+  int output = 1;                                     // written without -o and operand
+  message_sink* messages = &standard_error_sink();    // every message goes here
 };
 
 // "*** ERROR: %s\n\n" with the message when there is one (even an empty
-// one), then the usage text. Returns the exit status: 1 with a message, 0
-// without.
-int print_usage(std::FILE* messages, const char* message);
+// one), then the usage text, as one message. Returns the exit status: 1
+// with a message, 0 without.
+int print_usage(message_sink* messages, const char* message);
 
 // "*** ERROR: %s\n" with the message. Returns the exit status, 1.
-int print_error(std::FILE* messages, const char* message);
+int print_error(message_sink* messages, const char* message);
 
 // Runs commercial with its arguments; returns the exit status, 0 or 1. The
 // output it writes is closed before it returns, so that a late write error

@@ -7,31 +7,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "commercial/command_line.h"
-#include "commercial/test_index.h"
+#include "commercial/message_sink_testing.h"
+#include "tests/support/run_program.h"
+#include "commercial/index_testing.h"
 
 namespace {
 
 // The driver in process: its standard streams are descriptors of the test.
 class Driver : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/driver-test-XXXXXX";
-    const int fd = mkstemp(pattern);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    path_ = pattern;
-    messages_ = std::tmpfile();
-    ASSERT_NE(messages_, nullptr);
-  }
-  void TearDown() override {
-    unlink(path_.c_str());
-    std::fclose(messages_);
-  }
+  void SetUp() override { write_file(path_, ""); }
 
   int run(std::vector<std::string> args, int input, int output) {
     args.insert(args.begin(), "commercial");
@@ -41,16 +30,11 @@ class Driver : public ::testing::Test {
     driver_streams streams;
     streams.input = input;
     streams.output = output;
-    streams.messages = messages_;
+    streams.messages = &messages_;
     return run_commercial(static_cast<int>(args.size()), argv.data(), streams);
   }
 
-  std::string messages() {
-    std::string text;
-    std::rewind(messages_);
-    for (int c; (c = std::fgetc(messages_)) != EOF;) text += static_cast<char>(c);
-    return text;
-  }
+  std::string messages() const { return messages_.text(); }
 
   void write_sample() {
     const int fd = open(path_.c_str(), O_WRONLY | O_TRUNC);
@@ -58,8 +42,9 @@ class Driver : public ::testing::Test {
     close(fd);
   }
 
-  std::string path_;
-  std::FILE* messages_ = nullptr;
+  temp_dir scratch_;
+  const std::string path_ = scratch_.file("index.idx");
+  collecting_sink messages_;
   const std::string input_ = make_record(0, 0) + make_record(0, 0) + make_record(0, 2000000000) + "tail";
   const std::string expected_ = make_record(0, 0) + make_record(1, 0) + make_record(0, 2000000000) + "tail";
 };
@@ -110,17 +95,40 @@ TEST_F(Driver, MessagesGoToTheMessageStream) {
   EXPECT_EQ(messages(), k_usage_text);
 }
 
+TEST_F(Driver, FragmentWarningCountsItsBytes) {
+  const struct {
+    std::size_t length;
+    const char* count;
+  } cases[] = {{1, "1 byte"}, {2, "2 bytes"}, {31, "31 bytes"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    const std::string bytes = make_record(0, 0) + std::string(c.length, 'f');
+    const int fd = open(path_.c_str(), O_RDWR | O_TRUNC);
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    lseek(fd, 0, SEEK_SET);
+    const int out = open("/dev/null", O_WRONLY);
+    messages_ = collecting_sink();
+    EXPECT_EQ(run({"-r"}, fd, out), 0);
+    EXPECT_EQ(messages(), std::string("*** WARNING: input ends with a partial record of ") + c.count +
+                              "; copied unchanged\n");
+    lseek(fd, 0, SEEK_SET);
+    const int same = open(path_.c_str(), O_RDWR);
+    messages_ = collecting_sink();
+    EXPECT_EQ(run({"-r"}, fd, same), 0);
+    EXPECT_EQ(messages(), std::string("*** WARNING: input ends with a partial record of ") + c.count +
+                              "; left unchanged\n");
+    close(fd);
+  }
+}
+
 TEST(PrintUsage, MessageOrNone) {
-  std::FILE* out = std::tmpfile();
-  ASSERT_NE(out, nullptr);
-  EXPECT_EQ(print_usage(out, ""), 1);
-  EXPECT_EQ(print_usage(out, nullptr), 0);
-  EXPECT_EQ(print_error(out, "Couldn't open file to read"), 1);
-  std::rewind(out);
-  std::string text;
-  for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
-  std::fclose(out);
-  EXPECT_EQ(text, std::string("*** ERROR: \n\n") + k_usage_text + k_usage_text + "*** ERROR: Couldn't open file to read\n");
+  collecting_sink out;
+  EXPECT_EQ(print_usage(&out, ""), 1);
+  EXPECT_EQ(print_usage(&out, nullptr), 0);
+  EXPECT_EQ(print_error(&out, "Couldn't open file to read"), 1);
+  EXPECT_EQ(out.text(), std::string("*** ERROR: \n\n") + k_usage_text + k_usage_text + "*** ERROR: Couldn't open file to read\n");
+  // Each is one message: a sink that keeps them apart sees three.
+  EXPECT_EQ(out.messages().size(), 3u);
 }
 
 }  // namespace

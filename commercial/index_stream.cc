@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
-#include <utility>
 
 #include "commercial/index_record.h"
 
@@ -16,25 +15,24 @@ constexpr std::align_val_t k_buffer_alignment{64};
 
 }  // namespace
 
-unique_fd::~unique_fd() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-unique_fd& unique_fd::operator=(unique_fd&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.release();
+int write_everything(int fd, std::span<const std::uint8_t> bytes, std::int64_t offset) {
+  const std::uint8_t* pos = bytes.data();
+  std::size_t left = bytes.size();
+  while (left != 0) {
+    const ssize_t put = offset < 0 ? ::write(fd, pos, left) : ::pwrite(fd, pos, left, static_cast<off_t>(offset));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (put == 0) {
+      errno = EIO;  // a descriptor that takes nothing would stall the pass for ever
+      return -1;
+    }
+    pos += put;
+    left -= static_cast<std::size_t>(put);
+    if (offset >= 0) offset += put;
   }
-  return *this;
-}
-
-int unique_fd::release() { return std::exchange(fd_, -1); }
-
-int unique_fd::close() {
-  const int fd = release();
-  if (fd < 0) return 0;
-  // The descriptor is gone even when close reports an error; never retry.
-  return ::close(fd) == 0 ? 0 : -1;
+  return 0;
 }
 
 index_input::index_input(int fd, std::uint64_t start_offset, std::size_t block_size)
@@ -82,41 +80,10 @@ std::span<std::uint8_t> index_input::fragment() {
 
 int index_output::write_block(std::span<const std::uint8_t> bytes) {
   if (in_place_) return 0;
-  const std::uint8_t* pos = bytes.data();
-  std::size_t left = bytes.size();
-  while (left != 0) {
-    const ssize_t put = ::write(fd_, pos, left);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (put == 0) {
-      errno = EIO;  // a descriptor that takes nothing would stall the pass for ever
-      return -1;
-    }
-    pos += put;
-    left -= static_cast<std::size_t>(put);
-  }
-  return 0;
+  return write_everything(fd_, bytes, k_at_position);
 }
 
 int index_output::rewrite(std::span<const std::uint8_t> bytes, std::uint64_t offset) {
   if (!in_place_) return 0;
-  const std::uint8_t* pos = bytes.data();
-  std::size_t left = bytes.size();
-  while (left != 0) {
-    const ssize_t put = ::pwrite(fd_, pos, left, static_cast<off_t>(offset));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (put == 0) {
-      errno = EIO;
-      return -1;
-    }
-    pos += put;
-    offset += static_cast<std::uint64_t>(put);
-    left -= static_cast<std::size_t>(put);
-  }
-  return 0;
+  return write_everything(fd_, bytes, static_cast<std::int64_t>(offset));
 }

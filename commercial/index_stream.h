@@ -8,27 +8,7 @@
 #include <memory>
 #include <span>
 
-// An owned file descriptor, closed by the destructor unless released.
-class unique_fd {
- public:
-  unique_fd() = default;
-  explicit unique_fd(int fd) : fd_(fd) {}
-  ~unique_fd();
-  unique_fd(unique_fd&& other) noexcept : fd_(other.release()) {}
-  unique_fd& operator=(unique_fd&& other) noexcept;
-  unique_fd(const unique_fd&) = delete;
-  unique_fd& operator=(const unique_fd&) = delete;
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  int release();
-  // Closes the descriptor now; returns 0, or -1 with errno set when the
-  // close reported an error (a write that failed late, on some file systems).
-  int close();
-
- private:
-  int fd_ = -1;
-};
+#include "common/unique_fd.h"
 
 // Block size of the streams: a whole number of records.
 inline constexpr std::size_t k_index_block_size = std::size_t{1} << 19;
@@ -73,6 +53,13 @@ class index_input {
   bool ended_ = false;
   int error_ = 0;
 };
+
+// Writes all of bytes to fd, retrying after a signal and after a short
+// write: at the descriptor's own position when offset is k_at_position, or
+// else at offset in the file, leaving the position alone. Returns 0, or -1
+// with errno set (EIO for a descriptor that takes no bytes at all).
+inline constexpr std::int64_t k_at_position = -1;
+int write_everything(int fd, std::span<const std::uint8_t> bytes, std::int64_t offset);
 
 // Where marked records go. A stream output (standard output, or a file of
 // its own) receives every byte; an in-place output is the input's own file

@@ -1,17 +1,23 @@
 #include "commercial/index_stream.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <thread>
 
 namespace {
 
 std::string as_text(std::span<const std::uint8_t> bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+std::span<const std::uint8_t> bytes_of(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
 
 // A pipe that delivers its bytes a few at a time: records arrive split
 // across reads and are still handed out whole, as soon as they are complete.
@@ -80,12 +86,54 @@ TEST(IndexOutput, StreamWritesBlocksAndIgnoresRewrites) {
   EXPECT_EQ(read(reader.get(), got, sizeof got), 3);
 }
 
-TEST(UniqueFd, CloseReportsAFailedClose) {
-  unique_fd bad(987654);
-  EXPECT_EQ(bad.close(), -1);
-  EXPECT_EQ(errno, EBADF);
-  EXPECT_FALSE(bad.valid());
-  EXPECT_EQ(bad.close(), 0);
+TEST(WriteEverything, AtThePositionOrAtAnOffsetLeavingThePositionAlone) {
+  std::string path = (std::filesystem::temp_directory_path() / "write-everything-XXXXXX").string();
+  unique_fd file(mkstemp(path.data()));
+  ASSERT_TRUE(file.valid());
+  unlink(path.c_str());
+  const std::string start = "abcdefgh";
+  ASSERT_EQ(write_everything(file.get(), bytes_of(start), k_at_position), 0);
+  EXPECT_EQ(lseek(file.get(), 0, SEEK_CUR), 8);
+  ASSERT_EQ(write_everything(file.get(), bytes_of("XY"), 3), 0);
+  EXPECT_EQ(lseek(file.get(), 0, SEEK_CUR), 8);
+  ASSERT_EQ(write_everything(file.get(), bytes_of("!"), k_at_position), 0);
+  char got[16] = {};
+  EXPECT_EQ(pread(file.get(), got, sizeof got, 0), 9);
+  EXPECT_EQ(std::string(got), "abcXYfgh!");
+}
+
+// More than a pipe holds: the writer waits for the reader and still hands
+// over every byte.
+TEST(WriteEverything, WholeBlockThroughAPipe) {
+  std::string data(1 << 20, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 13);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  unique_fd reader(ends[0]);
+  unique_fd writer(ends[1]);
+  std::string received;
+  std::thread drain([&] {
+    char buffer[4096];
+    for (ssize_t n; (n = read(reader.get(), buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(n));
+  });
+  EXPECT_EQ(write_everything(writer.get(), bytes_of(data), k_at_position), 0);
+  writer.close();
+  drain.join();
+  EXPECT_TRUE(received == data);
+}
+
+TEST(WriteEverything, FailuresComeBackWithTheirErrno) {
+  unique_fd full(open("/dev/full", O_WRONLY | O_CLOEXEC));
+  ASSERT_TRUE(full.valid());
+  EXPECT_EQ(write_everything(full.get(), bytes_of("x"), k_at_position), -1);
+  EXPECT_EQ(errno, ENOSPC);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  unique_fd reader(ends[0]);
+  unique_fd writer(ends[1]);
+  EXPECT_EQ(write_everything(writer.get(), bytes_of("x"), 0), -1);
+  EXPECT_EQ(errno, ESPIPE);
+  EXPECT_EQ(write_everything(writer.get(), {}, 0), 0);
 }
 
 }  // namespace

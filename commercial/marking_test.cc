@@ -10,22 +10,23 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "commercial/test_index.h"
+#include "commercial/index_testing.h"
 
 namespace {
 
 // An anonymous file holding the given bytes, positioned at its start.
 unique_fd file_with(const std::string& bytes) {
-  char name[] = "/tmp/marking-test-XXXXXX";
-  unique_fd fd(mkstemp(name));
+  std::string name = (std::filesystem::temp_directory_path() / "marking-test-XXXXXX").string();
+  unique_fd fd(mkstemp(name.data()));
   EXPECT_TRUE(fd.valid());
-  unlink(name);
+  unlink(name.c_str());
   EXPECT_EQ(write(fd.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   lseek(fd.get(), 0, SEEK_SET);
   return fd;
@@ -362,7 +363,7 @@ TEST(MarkCommercials, InPlaceWritesAtTheOffsetTheRecordsWereReadFrom) {
 }
 
 TEST(MarkCommercials, ReadFailureIsReportedAfterTheRecordsBeforeIt) {
-  unique_fd directory(open("/tmp", O_RDONLY | O_DIRECTORY));
+  unique_fd directory(open(std::filesystem::temp_directory_path().c_str(), O_RDONLY | O_DIRECTORY));
   unique_fd out = file_with("");
   index_input records_in(directory.get());
   index_output records_out = index_output::stream(out.get());

@@ -9,9 +9,6 @@ namespace {
 
 constexpr const char* k_module = "cg";
 
-constexpr std::uint32_t k_flag_movie = 0x20;
-constexpr std::uint32_t k_flag_parts = 0x40;
-
 }  // namespace
 
 // Parts data, 4 bytes at the front of the text area:
@@ -60,8 +57,8 @@ int parse_fixed_program_record(be_cursor& cursor, fixed_program_record& record) 
   // The parts and movie data are decoded from the copied text area.
   const auto* const text_start = reinterpret_cast<const std::uint8_t*>(prog->text);
   be_cursor text(text_start, sizeof prog->text);
-  if ((prog->flags & k_flag_parts) != 0 && parse_parts_info(text, prog->parts) < 0) return -1;
-  if ((prog->flags & k_flag_movie) != 0 && parse_movie_info(text, prog->movie) < 0) return -1;
+  if ((prog->flags & k_program_flag_parts) != 0 && parse_parts_info(text, prog->parts) < 0) return -1;
+  if ((prog->flags & k_program_flag_movie) != 0 && parse_movie_info(text, prog->movie) < 0) return -1;
 
   prog->text_offset[0] = static_cast<std::uint8_t>(text.pos - text_start);
   for (int i = 1; i < 8; ++i) {

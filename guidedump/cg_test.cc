@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "guidedump/parser_test_util.h"
-#include "guidedump/test_records.h"
+#include "guidedump/parser_testing.h"
+#include "guidedump/snapshot_builder.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ fixed_program_record parsed(const std::vector<std::uint8_t>& bytes, std::string*
   fixed_program_record prog{};
   be_cursor c = cursor_over(bytes);
   int result = -1;
-  const std::string printed = stderr_of([&] { result = parse_fixed_program_record(c, prog); });
+  const std::string printed = messages_of([&] { result = parse_fixed_program_record(c, prog); });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(c.pos, bytes.data() + 256);
   if (err != nullptr) *err = printed;

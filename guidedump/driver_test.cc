@@ -13,8 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "guidedump/dump_writer.h"
-#include "guidedump/test_records.h"
+#include "guidedump/guide.h"
+#include "guidedump/guide_dump.h"
+#include "guidedump/listing_testing.h"
+#include "guidedump/stream_testing.h"
+#include "guidedump/snapshot_builder.h"
 
 namespace {
 
@@ -40,17 +43,20 @@ struct dumped {
 };
 
 dumped dump_of(std::FILE* stream) {
-  std::FILE* out = std::tmpfile();
-  dump_set_output(out);
   dumped d;
-  errno = 0;
-  d.result = dump_file(stream);
-  d.error = errno;
-  EXPECT_EQ(dump_flush(), 0);
-  std::rewind(out);
-  for (int ch; (ch = std::fgetc(out)) != EOF;) d.listing.push_back(static_cast<char>(ch));
-  std::fclose(out);
+  d.listing = listing_of([&] {
+    errno = 0;
+    d.result = dump_file(stream);
+    d.error = errno;
+  });
   return d;
+}
+
+// The listing of bytes parsed in memory.
+std::string listing_in_memory(const std::vector<std::uint8_t>& bytes) {
+  guide_snapshot ss;
+  messages_of([&] { parse_snapshot(bytes, ss); });
+  return listing_of([&] { dump_snapshot(ss); });
 }
 
 std::FILE* file_holding(const std::vector<std::uint8_t>& bytes) {
@@ -61,12 +67,14 @@ std::FILE* file_holding(const std::vector<std::uint8_t>& bytes) {
 }
 
 TEST(DumpFile, SeekableFileIsListedWhole) {
-  std::FILE* f = file_holding(sample_snapshot(2));
+  // More shows than one piece of the file holds.
+  const std::vector<std::uint8_t> bytes = sample_snapshot(1300);
+  std::FILE* f = file_holding(bytes);
   const dumped d = dump_of(f);
   std::fclose(f);
   EXPECT_EQ(d.result, 0);
-  EXPECT_EQ(d.listing.rfind("Orvane Guide Snapshot {\n", 0), 0u);
-  EXPECT_NE(d.listing.find("Evening News"), std::string::npos);
+  EXPECT_EQ(d.listing, listing_in_memory(bytes));
+  EXPECT_EQ(count_of(d.listing, "    Orvane Show {"), 1300u);
 }
 
 TEST(DumpFile, PipeIsReadToItsEndInPieces) {

@@ -7,9 +7,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <new>
 #include <vector>
 
+#include "guidedump/messages.h"
 #include "guidedump/program.h"
 #include "guidedump/soft_check.h"
 
@@ -24,8 +25,6 @@ static_assert(sizeof(channel_record) == k_channel_record_size, "channel_record m
 // The bit of a guide channel's category word that the recorder sets for
 // received shows; a category with the same bit comes first and wins.
 constexpr std::uint32_t k_received_bit = 0x00010000;
-
-std::uintptr_t address_of(const std::uint8_t* position) { return reinterpret_cast<std::uintptr_t>(position); }
 
 }  // namespace
 
@@ -253,73 +252,121 @@ int parse_guide_channel(be_cursor& cursor, guide_channel& record) {
   return 0;
 }
 
-// The sections are read back to back from the start; the header's offsets
-// are only compared with the position reached. The counts in the file are
-// claims: the arrays never hold more records than the bytes left can hold,
-// so a snapshot that announces more than it carries costs no more memory
-// than its size, and the first record that is missing is the one reported.
-int parse_snapshot(be_cursor& c, guide_snapshot& snapshot) {
-  guide_snapshot* const ss = &snapshot;
-  be_cursor in = c;
-  const std::uintptr_t start = address_of(in.pos);
-
-  if (parse_guide_header(in, ss->guide_header) < 0) {
-    print_message("Error parsing guide header\n");
-    return -1;
-  }
-  std::uintptr_t p = address_of(in.pos);
-  SOFT_CHECK(p == start + ss->guide_header.group_data_offset);
-
-  if (parse_group_data(in, ss->group_data, ss->category_table) < 0) {
-    print_message("Error parsing group data\n");
-    return -1;
-  }
-  p = address_of(in.pos);
-  SOFT_CHECK(p == start + ss->guide_header.channel_offset);
-
-  // show_count sums the channels' stored values in 32 bits, as the listing
-  // shows it when the channel section fails; the show section itself is
-  // counted in 64 bits so that a huge sum cannot wrap to a small one.
-  ss->show_count = 0;
-  std::uint64_t stored_sum = 0;
-  const std::uint32_t announced_channels = ss->guide_header.num_channels_1;
-  const std::size_t channel_room = in.remaining() / k_guide_channel_size;
-  const std::size_t channel_total = std::min<std::size_t>(announced_channels, channel_room);
-  ss->channels.resize(channel_total);
-  for (std::size_t i = 0; i < channel_total; ++i) {
-    if (parse_guide_channel(in, ss->channels[i]) < 0) {
-      ss->channels.resize(i);
-      print_message("Error parsing orvane channel %zu\n", i);
-      return -1;
-    }
-    ss->show_count += ss->channels[i].stored;
-    stored_sum += ss->channels[i].stored;
-  }
-  if (channel_total < announced_channels) {
-    print_message("Error parsing orvane channel %zu\n", channel_total);
-    return -1;
-  }
-
-  p = address_of(in.pos);
-  SOFT_CHECK(p == start + ss->guide_header.show_offset);
-
-  const std::uint64_t show_room = std::min<std::uint64_t>(in.remaining() / k_show_record_size, UINT32_MAX);
-  const auto show_total = static_cast<std::size_t>(std::min(stored_sum, show_room));
-  ss->shows.resize(show_total);
-  ss->show_count = static_cast<std::uint32_t>(show_total);
-  for (std::size_t j = 0; j < show_total; ++j) {
-    if (parse_show_record(in, ss->shows[j]) < 0) {
-      ss->shows.resize(j);
-      ss->show_count = static_cast<std::uint32_t>(j);
-      print_message("Error parsing orvane show %zu\n", j);
-      return -1;
-    }
-  }
-  if (show_total < stored_sum) {
-    print_message("Error parsing orvane show %zu\n", show_total);
+// The two walks that both snapshot parsers share. The cursor is asked once
+// how many whole records it holds; those cannot fail to parse.
+int parse_channel_section(be_cursor& cursor, guide_snapshot& ss, std::size_t count) {
+  const std::size_t whole = std::min(count, cursor.remaining() / k_guide_channel_size);
+  for (std::size_t i = 0; i < whole; ++i) parse_guide_channel(cursor, ss.channels.emplace_back());
+  if (whole < count) {
+    report_message(message_kind::parse_error, "Error parsing orvane channel %zu", ss.channels.size());
     return -1;
   }
   return 0;
+}
+
+int parse_show_run(be_cursor& cursor, guide_snapshot& ss, std::size_t count, std::size_t numbered_from) {
+  const std::size_t whole = std::min(count, cursor.remaining() / k_show_record_size);
+  for (std::size_t i = 0; i < whole; ++i) parse_show_record(cursor, ss.shows.emplace_back());
+  if (whole < count) {
+    report_message(message_kind::parse_error, "Error parsing orvane show %zu", ss.shows.size() - numbered_from);
+    return -1;
+  }
+  return 0;
+}
+
+// The whole-file parse. The sections are read back to back from the start;
+// the header's offsets are only compared with the position reached, which
+// counts the bytes read from the start of the snapshot. The counts in the
+// file are claims: the records are read in pieces of whole records as far
+// as the input holds them, and the first record that is missing is the one
+// reported, so a snapshot that announces more than it carries costs no more
+// than what it carries.
+namespace {
+
+constexpr std::size_t k_channels_per_piece = 256;
+constexpr std::size_t k_shows_per_piece = 512;
+
+parse_end end_of_read(read_end end) {
+  return end == read_end::read_error ? parse_end::read_error : parse_end::out_of_memory;
+}
+
+bool read_failed(read_end end) { return end == read_end::read_error || end == read_end::out_of_memory; }
+
+// How many records of size the rest of a file of size_hint bytes can hold
+// after position, at most claimed; 0 when the size is not known.
+std::uint64_t records_room(std::uint64_t size_hint, std::uint64_t position, std::size_t size, std::uint64_t claimed) {
+  if (size_hint <= position) return 0;
+  return std::min(claimed, (size_hint - position) / size);
+}
+
+parse_end parse_sections(input_reader& in, guide_snapshot& snapshot, std::uint64_t size_hint) {
+  guide_snapshot* const ss = &snapshot;
+  const std::uint64_t start = 0;
+  std::uint64_t p = start;
+
+  read_end end = in.read(k_guide_header_size);
+  if (read_failed(end)) return end_of_read(end);
+  be_cursor header(in.bytes());
+  if (parse_guide_header(header, ss->guide_header) < 0) {
+    report_message(message_kind::parse_error, "Error parsing guide header");
+    return parse_end::failed;
+  }
+  p += k_guide_header_size;
+  SOFT_CHECK(p == start + ss->guide_header.group_data_offset);
+
+  end = in.read(k_group_data_size);
+  if (read_failed(end)) return end_of_read(end);
+  be_cursor groups(in.bytes());
+  if (parse_group_data(groups, ss->group_data, ss->category_table) < 0) {
+    report_message(message_kind::parse_error, "Error parsing group data");
+    return parse_end::failed;
+  }
+  p += k_group_data_size;
+  SOFT_CHECK(p == start + ss->guide_header.channel_offset);
+
+  const std::uint32_t announced_channels = ss->guide_header.num_channels_1;
+  ss->channels.reserve(records_room(size_hint, p, k_guide_channel_size, announced_channels));
+  std::uint64_t stored_sum = 0;
+  for (std::size_t done = 0; done < announced_channels;) {
+    const std::size_t count = std::min<std::size_t>(k_channels_per_piece, announced_channels - done);
+    end = in.read(count * k_guide_channel_size);
+    if (read_failed(end)) return end_of_read(end);
+    be_cursor piece(in.bytes());
+    const int parsed = parse_channel_section(piece, *ss, count);
+    for (std::size_t i = done; i < ss->channels.size(); ++i) stored_sum += ss->channels[i].stored;
+    if (parsed < 0) return parse_end::failed;
+    done += count;
+    p += count * k_guide_channel_size;
+  }
+  SOFT_CHECK(p == start + ss->guide_header.show_offset);
+
+  // The shows are counted in 64 bits, so that a huge sum cannot wrap to a
+  // small one.
+  ss->shows.reserve(static_cast<std::size_t>(records_room(size_hint, p, k_show_record_size, stored_sum)));
+  for (std::uint64_t done = 0; done < stored_sum;) {
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(k_shows_per_piece, stored_sum - done));
+    end = in.read(count * k_show_record_size);
+    if (read_failed(end)) return end_of_read(end);
+    be_cursor piece(in.bytes());
+    if (parse_show_run(piece, *ss, count, 0) < 0) return parse_end::failed;
+    done += count;
+  }
+  return parse_end::complete;
+}
+
+}  // namespace
+
+parse_end parse_snapshot(input_reader& in, guide_snapshot& ss, std::uint64_t size_hint) {
+  try {
+    return parse_sections(in, ss, size_hint);
+  } catch (const std::bad_alloc&) {
+    return parse_end::out_of_memory;
+  }
+}
+
+int parse_snapshot(std::span<const std::uint8_t> bytes, guide_snapshot& ss) {
+  input_reader in(bytes);
+  return parse_snapshot(in, ss, bytes.size()) == parse_end::complete ? 0 : -1;
 }
 
 void release_snapshot(guide_snapshot& ss) {
@@ -327,25 +374,13 @@ void release_snapshot(guide_snapshot& ss) {
   std::vector<show_record>().swap(ss.shows);
 }
 
-// The standard-input parser. Its state is ss.stream_state:
-//   0 nothing read yet            -> asks for the 32-byte header
-//   1 header awaited              -> asks for the 776-byte group data
-//   2 group data awaited          -> asks for num_channels_1 x 624 bytes
-//   3 channel section awaited     -> asks for the first channel's shows
-//   4 shows of the channel at the position (num_channels_2) awaited
-//   5 complete (or any other number): asks for nothing
-// Every size asked for comes from the input, so each is computed in 64 bits
-// and refused when it does not fit the step's result; the sum of all stored
-// values is refused when it does not fit show_count. The shows array grows
-// with the shows parsed, never with what the channels claim.
+// The standard-input parser. Its stage is ss.stream_state; the channel
+// position, while the shows are read, is the header's num_channels_2. Every
+// size asked for comes from the input, so each is computed in 64 bits and
+// refused when it does not fit the step's result; the sum of all stored
+// values is refused beyond 32 bits. The shows array grows with the shows
+// parsed, never with what the channels claim.
 namespace {
-
-constexpr std::uint32_t k_stream_start = 0;
-constexpr std::uint32_t k_stream_header = 1;
-constexpr std::uint32_t k_stream_group_data = 2;
-constexpr std::uint32_t k_stream_channels = 3;
-constexpr std::uint32_t k_stream_shows = 4;
-constexpr std::uint32_t k_stream_done = 5;
 
 constexpr std::uint64_t k_largest_section = INT32_MAX;
 
@@ -356,55 +391,46 @@ std::size_t next_channel_with_shows(const guide_snapshot& ss, std::size_t first)
   return i;
 }
 
+std::int32_t stage_result(guide_snapshot& ss, stream_stage next, std::uint64_t size) {
+  ss.stream_state = static_cast<std::uint32_t>(next);
+  return static_cast<std::int32_t>(size);
+}
+
 // Moves to the shows of channel i, or to the end when there is no such
 // channel; returns the size of the next section, or -1 after a message when
 // that channel's shows are too many to be asked for at once.
 std::int32_t ask_for_shows_of(guide_snapshot& ss, std::size_t i) {
   if (i >= ss.channels.size()) {
     ss.guide_header.num_channels_2 = ss.guide_header.num_channels_1;
-    ss.stream_state = k_stream_done;
-    return 0;
+    return stage_result(ss, stream_stage::done, 0);
   }
   const std::uint32_t stored = ss.channels[i].stored;
   const std::uint64_t size = std::uint64_t{stored} * k_show_record_size;
   if (size > k_largest_section) {
-    print_message("Show section of channel %zu (%u shows, %llu bytes) is too large to read\n", i, stored,
-                 static_cast<unsigned long long>(size));
+    report_message(message_kind::parse_error, "Show section of channel %zu (%u shows, %llu bytes) is too large to read",
+                   i, stored, static_cast<unsigned long long>(size));
     return -1;
   }
   ss.guide_header.num_channels_2 = static_cast<std::uint32_t>(i);
-  ss.stream_state = k_stream_shows;
-  return static_cast<std::int32_t>(size);
+  return stage_result(ss, stream_stage::shows, size);
 }
 
 std::int32_t stream_channels(be_cursor& in, guide_snapshot& ss) {
-  // Sized by the section that has arrived, so a short one cannot make the
-  // claim cost memory; dump_stream always hands over the whole section.
   const std::uint32_t announced = ss.guide_header.num_channels_1;
-  const std::size_t total = std::min<std::size_t>(announced, in.remaining() / k_guide_channel_size);
-  ss.channels.assign(total, guide_channel{});
+  ss.channels.reserve(std::min<std::size_t>(announced, in.remaining() / k_guide_channel_size));
+  if (parse_channel_section(in, ss, announced) < 0) return -1;
   std::uint64_t stored_sum = 0;
-  for (std::size_t i = 0; i < total; ++i) {
-    if (parse_guide_channel(in, ss.channels[i]) < 0) {
-      ss.channels.resize(i);
-      print_message("Error parsing orvane channel %zu\n", i);
-      return -1;
-    }
-    stored_sum += ss.channels[i].stored;
-  }
-  if (total < announced) {
-    print_message("Error parsing orvane channel %zu\n", total);
-    return -1;
-  }
+  for (const guide_channel& gc : ss.channels) stored_sum += gc.stored;
   if (stored_sum > UINT32_MAX) {
-    print_message("Show section of %llu shows in all is too large to read\n",
-                 static_cast<unsigned long long>(stored_sum));
+    report_message(message_kind::parse_error, "Show section of %llu shows in all is too large to read",
+                   static_cast<unsigned long long>(stored_sum));
     return -1;
   }
 
   const std::size_t first = next_channel_with_shows(ss, 0);
   for (std::size_t i = 0; i < first; ++i) {
-    print_message("Skipping channel %d: %ld\n", static_cast<int>(i), static_cast<long>(ss.channels[i].stored));
+    report_message(message_kind::note, "Skipping channel %d: %ld", static_cast<int>(i),
+                   static_cast<long>(ss.channels[i].stored));
   }
   return ask_for_shows_of(ss, first);
 }
@@ -423,15 +449,7 @@ std::int32_t stream_shows(be_cursor& in, guide_snapshot& ss) {
     for (std::size_t i = position; i < ss.channels.size(); ++i) claimed += ss.channels[i].stored;
     ss.shows.reserve(std::max(needed, std::min(claimed, 4 * ss.shows.capacity())));
   }
-  for (std::uint32_t k = 0; k < stored; ++k) {
-    ss.shows.emplace_back();
-    if (parse_show_record(in, ss.shows.back()) < 0) {
-      ss.shows.pop_back();
-      print_message("Error parsing orvane show %u\n", k);
-      return -1;
-    }
-    ++ss.show_count;
-  }
+  if (parse_show_run(in, ss, stored, ss.shows.size()) < 0) return -1;
   return ask_for_shows_of(ss, next_channel_with_shows(ss, position + 1));
 }
 
@@ -439,44 +457,40 @@ std::int32_t stream_shows(be_cursor& in, guide_snapshot& ss) {
 
 std::int32_t stream_step(be_cursor& c, guide_snapshot& snapshot) {
   guide_snapshot* const ss = &snapshot;
-  switch (ss->stream_state) {
-    case k_stream_start:
-      ss->stream_state = k_stream_header;
-      return static_cast<std::int32_t>(k_guide_header_size);
+  switch (static_cast<stream_stage>(ss->stream_state)) {
+    case stream_stage::start:
+      return stage_result(*ss, stream_stage::header, k_guide_header_size);
 
-    case k_stream_header:
+    case stream_stage::header:
       if (parse_guide_header(c, ss->guide_header) < 0) {
-        print_message("Error parsing guide header\n");
+        report_message(message_kind::parse_error, "Error parsing guide header");
         return -1;
       }
       ss->guide_header.num_channels_2 = 0;  // from now on the channel position
-      ss->show_count = 0;
-      ss->stream_state = k_stream_group_data;
-      return static_cast<std::int32_t>(k_group_data_size);
+      return stage_result(*ss, stream_stage::group_data, k_group_data_size);
 
-    case k_stream_group_data: {
+    case stream_stage::group_data: {
       if (parse_group_data(c, ss->group_data, ss->category_table) < 0) {
-        print_message("Error parsing group data\n");
+        report_message(message_kind::parse_error, "Error parsing group data");
         return -1;
       }
       const std::uint32_t channels = ss->guide_header.num_channels_1;
       const std::uint64_t size = std::uint64_t{channels} * k_guide_channel_size;
       if (size > k_largest_section) {
-        print_message("Channel section of %u channels (%llu bytes) is too large to read\n", channels,
-                     static_cast<unsigned long long>(size));
+        report_message(message_kind::parse_error, "Channel section of %u channels (%llu bytes) is too large to read",
+                       channels, static_cast<unsigned long long>(size));
         return -1;
       }
       // With no channel the parser rests here: nothing more is read.
-      ss->stream_state = k_stream_channels;
-      return static_cast<std::int32_t>(size);
+      return stage_result(*ss, stream_stage::channel_section, size);
     }
 
-    case k_stream_channels:
+    case stream_stage::channel_section:
       // Without channels the parser ended here, having asked for nothing.
       if (ss->guide_header.num_channels_1 != 0) return stream_channels(c, snapshot);
       break;
 
-    case k_stream_shows:
+    case stream_stage::shows:
       if (ss->guide_header.num_channels_2 < ss->channels.size()) return stream_shows(c, snapshot);
       break;  // a position past the channels has nothing left to read
 
@@ -485,4 +499,17 @@ std::int32_t stream_step(be_cursor& c, guide_snapshot& snapshot) {
   }
   SOFT_CHECK(0);
   return 0;
+}
+
+std::string awaited_section(const guide_snapshot& ss) {
+  switch (static_cast<stream_stage>(ss.stream_state)) {
+    case stream_stage::header:
+      return "guide header";
+    case stream_stage::group_data:
+      return "group data";
+    case stream_stage::channel_section:
+      return "channel section";
+    default:
+      return "show section of channel " + std::to_string(ss.guide_header.num_channels_2);
+  }
 }

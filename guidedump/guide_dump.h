@@ -7,8 +7,13 @@
 void dump_snapshot(const guide_snapshot& ss);
 void dump_guide_header(const guide_header& h);
 void dump_group_data(const group_data& gd);
+// The categories in use, each with its bit: what a guide channel's
+// category bits mean. The listing has no lines for them.
+void dump_categories(const group_data& gd);
 void dump_guide_channel(const guide_channel& gc, const named_value* category_table);
 void dump_theme_record(const theme_record& t);
-void dump_show_record(const show_record& rs);
+// key: the show's name in its parent record; null for the shows of the
+// snapshot's show list.
+void dump_show_record(const show_record& rs, const char* key = nullptr);
 void dump_channel_record(const channel_record& cr);
 void dump_headend_channel(const headend_channel& hc);

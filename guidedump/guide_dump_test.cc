@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "guidedump/dump_capture.h"
+#include "guidedump/listing_testing.h"
 
 namespace {
 
@@ -413,7 +413,6 @@ TEST_F(GuideDumpTest, SnapshotListsEveryChannelThenEveryShow) {
   ss->channels[1].show = full_show();
   ss->shows.resize(3);
   ss->shows[2] = full_show();
-  ss->show_count = 3;
   std::memcpy(ss->group_data.category_names, "Movies", 7);
   ss->category_table[0] = {0x1, ss->group_data.category_names};
   ss->category_table[1] = {0x10000, "Received"};

@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "guidedump/parser_test_util.h"
-#include "guidedump/test_records.h"
+#include "guidedump/parser_testing.h"
+#include "guidedump/snapshot_builder.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ std::string checks_of(const std::vector<std::uint8_t>& bytes, int (*parse)(be_cu
   Record record{};
   be_cursor c = cursor_over(bytes);
   int result = -1;
-  const std::string err = stderr_of([&] { result = parse(c, record); });
+  const std::string err = messages_of([&] { result = parse(c, record); });
   EXPECT_EQ(result, 0);
   return err;
 }
@@ -47,7 +48,7 @@ TEST(GuideHeader, FlagsKeepOnlyBitZero) {
     put_at(bytes, 28, 4, t.stored);
     guide_header h{};
     be_cursor c = cursor_over(bytes);
-    EXPECT_EQ(stderr_of([&] { EXPECT_EQ(parse_guide_header(c, h), 0); }), "");
+    EXPECT_EQ(messages_of([&] { EXPECT_EQ(parse_guide_header(c, h), 0); }), "");
     EXPECT_EQ(h.flags, t.parsed);
   }
 }
@@ -107,9 +108,16 @@ TEST(GuideHeader, VersionCheckNamesModuleGuideAndTheLineOfTheCheck) {
   guide_header h = make_header(0);
   h.version = 0x00030002;
   const std::string err = checks_of(bytes_of(h), parse_guide_header);
-  const std::string line = guide_line("h->version == 0x00030001");
-  EXPECT_EQ(err, line);
-  EXPECT_EQ(line.rfind("Unexpected h->version == 0x00030001 guide:", 0), 0u) << line;
+  const std::string head = "Unexpected h->version == 0x00030001 guide:";
+  ASSERT_EQ(err.rfind(head, 0), 0u) << err;
+  ASSERT_EQ(err.back(), '\n');
+  // The number after the module is the line of guide.cc that holds the check.
+  const int number = std::stoi(err.substr(head.size()));
+  std::ifstream source(std::string(GUIDEDUMP_SOURCE_DIR) + "/guide.cc");
+  std::string text;
+  for (int i = 0; i < number && std::getline(source, text); ++i) {
+  }
+  EXPECT_NE(text.find("SOFT_CHECK(h->version == 0x00030001);"), std::string::npos) << "line " << number << ": " << text;
 }
 
 TEST(GuideHeader, WholeRecordOrNothing) {
@@ -215,7 +223,7 @@ TEST(GroupData, CategoryTableRows) {
     named_value table[k_category_table_rows];
     const std::vector<std::uint8_t> bytes = bytes_of(t.groups);
     be_cursor c = cursor_over(bytes);
-    EXPECT_EQ(stderr_of([&] { ASSERT_EQ(parse_group_data(c, gd, table), 0); }), t.err);
+    EXPECT_EQ(messages_of([&] { ASSERT_EQ(parse_group_data(c, gd, table), 0); }), t.err);
     EXPECT_EQ(rows_of(table), t.rows);
   }
 }
@@ -254,7 +262,7 @@ TEST(GroupData, OddStructSizeIsReportedAndTheSectionIsStill776Bytes) {
   group_data gd{};
   named_value table[k_category_table_rows];
   be_cursor c = cursor_over(bytes);
-  EXPECT_EQ(stderr_of([&] { ASSERT_EQ(parse_group_data(c, gd, table), 0); }), guide_line("gd->struct_size == 776"));
+  EXPECT_EQ(messages_of([&] { ASSERT_EQ(parse_group_data(c, gd, table), 0); }), guide_line("gd->struct_size == 776"));
   EXPECT_EQ(c.pos, bytes.data() + 776);
   EXPECT_EQ(gd.struct_size, 800u);
 }

@@ -1,3 +1,4 @@
+#include "common/standard_descriptors.h"
 #include "guidedump/driver.h"
 
-int main(int argc, char** argv) { return guidedump_main(argc, argv); }
+int main(int argc, char** argv) { return reserve_standard_descriptors() != 0 ? 255 : guidedump_main(argc, argv); }

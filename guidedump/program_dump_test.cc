@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "guidedump/dump_capture.h"
+#include "guidedump/listing_testing.h"
 
 namespace {
 

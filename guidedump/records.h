@@ -7,12 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-// One row of a named-value table. A table ends with a row whose name is
-// null (value 0xFFFFFFFF by convention, never compared).
-struct named_value {
-  std::uint32_t value;
-  const char* name;
-};
+#include "guidedump/named_value.h"
 
 // The snapshot's 32-byte header.
 struct guide_header {
@@ -88,6 +83,10 @@ struct movie_info {
   std::uint16_t runtime;
 };
 
+// The program flag bits that also say what the text area begins with.
+constexpr std::uint32_t k_program_flag_movie = 0x20;  // movie_info, 8 bytes
+constexpr std::uint32_t k_program_flag_parts = 0x40;  // parts_info, 4 bytes, before any movie_info
+
 // 256 bytes in the file, then three members computed while parsing.
 struct fixed_program_record {
   std::uint32_t flags;
@@ -98,8 +97,8 @@ struct fixed_program_record {
   std::uint16_t record_len;
   std::uint8_t text_len[8];
   char text[228];
-  struct parts_info parts;      // decoded only when flags has 0x40
-  struct movie_info movie;      // decoded only when flags has 0x20
+  struct parts_info parts;      // decoded only when flags has k_program_flag_parts
+  struct movie_info movie;      // decoded only when flags has k_program_flag_movie
   std::uint8_t text_offset[8];  // where each text begins in text, modulo 256
 };
 
@@ -187,19 +186,18 @@ constexpr std::size_t k_fixed_program_record_size = 256;
 constexpr std::size_t k_theme_record_size = 64;
 
 // A parsed snapshot. A value-initialised snapshot is empty: every field
-// zero, no array elements. The snapshot owns its arrays; the category
-// table's names point into its own group_data, so a snapshot is neither
-// copied nor moved once parsed.
+// zero, no array elements. The snapshot owns its arrays, which hold exactly
+// the records parsed, in file order; the category table's names point into
+// its own group_data, so a snapshot is neither copied nor moved once parsed.
 struct guide_snapshot {
   struct guide_header guide_header;
   struct group_data group_data;
   named_value category_table[k_category_table_rows];
-  std::vector<guide_channel> channels;  // the channel blocks that are listed
-  std::vector<show_record> shows;       // the show blocks that are listed
-  std::uint32_t show_count;
-  std::uint32_t stream_state;
+  std::vector<guide_channel> channels;
+  std::vector<show_record> shows;
+  std::uint32_t stream_state;  // the standard-input parser's stream_stage
 
-  guide_snapshot() : guide_header{}, group_data{}, category_table{}, show_count(0), stream_state(0) {}
+  guide_snapshot() : guide_header{}, group_data{}, category_table{}, stream_state(0) {}
   guide_snapshot(const guide_snapshot&) = delete;
   guide_snapshot& operator=(const guide_snapshot&) = delete;
 };

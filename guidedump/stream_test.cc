@@ -13,33 +13,14 @@
 #include <vector>
 
 #include "guidedump/driver.h"
-#include "guidedump/dump_capture.h"
+#include "guidedump/listing_testing.h"
 #include "guidedump/dump_writer.h"
 #include "guidedump/guide.h"
 #include "guidedump/guide_dump.h"
-#include "guidedump/parser_test_util.h"
-#include "guidedump/test_records.h"
-#include "guidedump/test_snapshots.h"
-
-// Every allocation of this test program passes here, so a test can see the
-// largest single request made while it watches.
-namespace {
-bool g_watching = false;
-std::size_t g_largest_allocation = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (g_watching && size > g_largest_allocation) g_largest_allocation = size;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-// The replacements pair malloc with free; the compiler, seeing them inlined
-// into a delete, takes the pair for a mismatch.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "guidedump/parser_testing.h"
+#include "guidedump/snapshot_builder.h"
+#include "guidedump/snapshot_testing.h"
+#include "guidedump/stream_testing.h"
 
 namespace {
 
@@ -65,7 +46,7 @@ stepped step_through(const std::vector<std::uint8_t>& bytes, guide_snapshot& ss,
     s.states.push_back(ss.stream_state);
     s.positions.push_back(ss.guide_header.num_channels_2);
   };
-  s.err = stderr_of([&] {
+  s.err = messages_of([&] {
     be_cursor none;
     std::int32_t asked = stream_step(none, ss);
     note(asked);
@@ -86,36 +67,6 @@ stepped step_through(const std::vector<std::uint8_t>& bytes, guide_snapshot& ss,
   return s;
 }
 
-// A stream over bytes (fmemopen wants a buffer even for no bytes).
-std::FILE* stream_over(const std::vector<std::uint8_t>& bytes) {
-  static std::uint8_t empty = 0;
-  void* data = bytes.empty() ? &empty : const_cast<std::uint8_t*>(bytes.data());
-  return fmemopen(data, bytes.size(), "r");
-}
-
-struct streamed {
-  int result = 0;
-  std::string listing;
-  std::string err;
-};
-
-streamed dump_stream_of(std::FILE* stream) {
-  streamed s;
-  s.err = stderr_of([&] { s.listing = listing_of([&] { s.result = dump_stream(stream); }); });
-  return s;
-}
-
-streamed dump_stream_of(const std::vector<std::uint8_t>& bytes) {
-  std::FILE* stream = stream_over(bytes);
-  if (stream == nullptr) {
-    ADD_FAILURE() << "fmemopen failed";
-    return {};
-  }
-  streamed s = dump_stream_of(stream);
-  std::fclose(stream);
-  return s;
-}
-
 // The listing of the snapshot that stepping through bytes builds.
 std::string stepped_listing(const std::vector<std::uint8_t>& bytes) {
   guide_snapshot ss;
@@ -127,27 +78,10 @@ std::string stepped_listing(const std::vector<std::uint8_t>& bytes) {
 // channel count as the standard-input mode shows it after a complete read.
 std::string file_listing_with_position(const std::vector<std::uint8_t>& bytes) {
   guide_snapshot ss;
-  be_cursor c(bytes.data(), bytes.size());
-  stderr_of([&] { parse_snapshot(c, ss); });
+  messages_of([&] { parse_snapshot(bytes, ss); });
   ss.guide_header.num_channels_2 = ss.guide_header.num_channels_1;
   return listing_of([&] { dump_snapshot(ss); });
 }
-
-// The number of lines of text that are exactly line.
-std::size_t count_of(const std::string& text, const std::string& line) {
-  std::size_t count = 0;
-  std::size_t start = 0;
-  for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
-    if (text.compare(start, end - start, line) == 0) ++count;
-    start = end + 1;
-  }
-  return count;
-}
-
-// Lines of a dump_snapshot listing: the snapshot's own channels and shows
-// (the show that each guide channel holds stands deeper).
-const std::string k_channel_line = "    Guide Channel {";
-const std::string k_show_line = "    Orvane Show {";
 
 struct sequence_case {
   const char* name;
@@ -191,21 +125,9 @@ TEST(StreamStep, AsksForEachSectionInTurnAndKeepsThePositionInNumChannels2) {
     EXPECT_EQ(ss.guide_header.num_channels_1, t.stored.size());
     ASSERT_EQ(ss.channels.size(), source.channels.size());
     for (std::size_t i = 0; i < ss.channels.size(); ++i) EXPECT_EQ(bytes_of(ss.channels[i]), bytes_of(source.channels[i]));
-    EXPECT_EQ(ss.show_count, source.shows.size());
     ASSERT_EQ(ss.shows.size(), source.shows.size());
     for (std::size_t j = 0; j < ss.shows.size(); ++j) EXPECT_EQ(bytes_of(ss.shows[j]), bytes_of(source.shows[j]));
     release_snapshot(ss);
-  }
-}
-
-TEST(StreamStep, ShowsArrayOfAnHonestSnapshotEndsAtItsSize) {
-  for (const std::vector<std::uint32_t>& stored :
-       {std::vector<std::uint32_t>{1, 2, 300, 5}, std::vector<std::uint32_t>(100, 1), {7}, {0, 40, 0, 3}}) {
-    SCOPED_TRACE(stored.size());
-    guide_snapshot ss;
-    step_through(build_snapshot(snapshot_with(stored)), ss);
-    ASSERT_EQ(ss.stream_state, 5u);
-    EXPECT_EQ(ss.shows.capacity(), ss.show_count);
   }
 }
 
@@ -251,12 +173,11 @@ TEST(StreamStep, StepAfterCompletionIsASoftCheckAndAsksForNothing) {
       const std::vector<std::uint8_t> more = build_snapshot(snapshot_with({1}));
       be_cursor c(more.data(), more.size());
       std::int32_t result = -1;
-      EXPECT_EQ(stderr_of([&] { result = stream_step(c, ss); }), guide_line("0"));
+      EXPECT_EQ(messages_of([&] { result = stream_step(c, ss); }), guide_line("0"));
       EXPECT_EQ(result, 0);
       EXPECT_EQ(c.pos, more.data());
       EXPECT_EQ(ss.stream_state, t.final_state);
       EXPECT_EQ(ss.shows.size(), shows);
-      EXPECT_EQ(ss.show_count, shows);
       EXPECT_EQ(ss.channels.size(), t.stored.size());
     }
   }
@@ -269,7 +190,7 @@ TEST(StreamStep, StateOutsideTheTableBehavesAsComplete) {
     ss.stream_state = state;
     be_cursor none;
     std::int32_t result = -1;
-    EXPECT_EQ(stderr_of([&] { result = stream_step(none, ss); }), guide_line("0"));
+    EXPECT_EQ(messages_of([&] { result = stream_step(none, ss); }), guide_line("0"));
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ss.stream_state, state);
   }
@@ -279,7 +200,7 @@ TEST(StreamStep, StateOutsideTheTableBehavesAsComplete) {
   ss.guide_header.num_channels_2 = 3;
   be_cursor none;
   std::int32_t result = -1;
-  EXPECT_EQ(stderr_of([&] { result = stream_step(none, ss); }), guide_line("0"));
+  EXPECT_EQ(messages_of([&] { result = stream_step(none, ss); }), guide_line("0"));
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(ss.shows.empty());
 }
@@ -300,7 +221,7 @@ short_outcome feed_short(const std::vector<std::uint8_t>& bytes, guide_snapshot&
   const std::vector<std::uint8_t> section(bytes.begin() + static_cast<std::ptrdiff_t>(s.consumed),
                                           bytes.begin() + static_cast<std::ptrdiff_t>(s.consumed + size - short_by));
   be_cursor c(section.data(), section.size());
-  outcome.err = stderr_of([&] { outcome.result = stream_step(c, ss); });
+  outcome.err = messages_of([&] { outcome.result = stream_step(c, ss); });
   return outcome;
 }
 
@@ -333,7 +254,7 @@ TEST(StreamStep, SectionThatIsShortFailsWithItsMessageAndKeepsTheState) {
     EXPECT_EQ(ss.stream_state, t.state);
     EXPECT_EQ(ss.channels.size(), t.channels);
     EXPECT_EQ(ss.shows.size(), t.shows);
-    EXPECT_EQ(ss.show_count, t.shows);
+    EXPECT_EQ(ss.shows.size(), t.shows);
   }
 }
 
@@ -573,51 +494,6 @@ TEST(DumpStream, EmptyInputListsAnEmptySnapshot) {
   EXPECT_EQ(s.err, "Input ends inside the guide header: 32 bytes needed, 0 read\n");
   guide_snapshot empty;
   EXPECT_EQ(s.listing, listing_of([&] { dump_snapshot(empty); }));
-}
-
-// The buffer grows with the bytes that arrive, never with what a header or
-// a channel claims.
-TEST(DumpStream, ClaimedSectionsCostOnlyTheBytesThatArrive) {
-  snapshot_source many_channels = snapshot_with({});
-  many_channels.header = make_header(3441480);
-  const snapshot_source many_shows = snapshot_with({4836674}, 0);
-  snapshot_source some_channels = snapshot_with({});
-  some_channels.header = make_header(2000);
-  for (int i = 0; i < 1100; ++i) some_channels.channels.push_back(make_guide_channel(1, 0, "Rule"));
-  struct claim_case {
-    const char* name;
-    snapshot_source source;
-    std::size_t extra;    // bytes sent after the snapshot's own
-    std::size_t arrived;  // bytes of the last section that arrive
-    std::size_t channels_listed;
-    std::string err;
-  };
-  const std::vector<claim_case> cases = {
-      {"channel section of 2 GB, 100 bytes sent", many_channels, 100, 100, 0,
-       "Input ends inside the channel section: 2147483520 bytes needed, 100 read\n"},
-      {"show section of 2 GB, 100 bytes sent", many_shows, 100, 100, 1,
-       "Input ends inside the show section of channel 0: 2147483256 bytes needed, 100 read\n"},
-      {"1100 of 2000 channels sent", some_channels, 0, 1100 * 624, 0,
-       "Input ends inside the channel section: 1248000 bytes needed, 686400 read\n"},
-  };
-  for (const claim_case& t : cases) {
-    SCOPED_TRACE(t.name);
-    std::vector<std::uint8_t> bytes = build_snapshot(t.source);
-    bytes.insert(bytes.end(), t.extra, 0x5A);
-    std::FILE* stream = stream_over(bytes);
-    ASSERT_NE(stream, nullptr);
-    g_largest_allocation = 0;
-    g_watching = true;
-    const streamed s = dump_stream_of(stream);
-    g_watching = false;
-    std::fclose(stream);
-    EXPECT_EQ(s.result, 0);
-    EXPECT_EQ(s.err, t.err);
-    EXPECT_EQ(count_of(s.listing, k_channel_line), t.channels_listed);
-    EXPECT_EQ(count_of(s.listing, k_show_line), 0u);
-    // At most twice what arrived, or a few pages for the listing's own text.
-    EXPECT_LE(g_largest_allocation, std::max<std::size_t>(2 * t.arrived, 64 * 1024));
-  }
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "guidedump/records.h"
-#include "guidedump/test_records.h"
+#include "guidedump/snapshot_builder.h"
 
 namespace {
 

@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -23,7 +22,8 @@
 #include <vector>
 
 #include "commercial/driver.h"
-#include "commercial/test_index.h"
+#include "commercial/message_sink_testing.h"
+#include "commercial/index_testing.h"
 
 namespace {
 
@@ -77,8 +77,8 @@ int lowest_free_fd() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/fuzz-commercial-cli-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) std::abort();
+  std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-commercial-cli-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) std::abort();
   g_scratch = pattern;
   std::filesystem::create_directory(g_scratch + "/d");
   if (chdir(g_scratch.c_str()) != 0) std::abort();
@@ -121,19 +121,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     : (mode & 6) == 4 ? open("b", O_RDONLY | O_CLOEXEC)
                                       : memfd_create("stdin", MFD_CLOEXEC);
   const int output = memfd_create("stdout", MFD_CLOEXEC);
-  char* message_text = nullptr;
-  std::size_t message_size = 0;
-  std::FILE* messages = open_memstream(&message_text, &message_size);
-  if (input < 0 || output < 0 || messages == nullptr) std::abort();
+  if (input < 0 || output < 0) std::abort();
 
+  collecting_sink messages;
   driver_streams streams;
   streams.input = input;
   streams.output = output;
-  streams.messages = messages;
+  streams.messages = &messages;
   const int status = run_commercial(static_cast<int>(args.size()), argv.data(), streams);
-  std::fclose(messages);
-  const std::string text(message_text, message_size);
-  std::free(message_text);
+  const std::string text = messages.text();
   close(input);
   if (fcntl(output, F_GETFD) != -1) close(output);  // left open when the pass did not run
 

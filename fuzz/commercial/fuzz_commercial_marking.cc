@@ -14,7 +14,7 @@
 
 #include "commercial/index_stream.h"
 #include "commercial/marking.h"
-#include "commercial/test_index.h"
+#include "commercial/index_testing.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.end = take_u32(data + 4);
   options.add = (data[8] & 1) == 0;
   options.mask = take_u32(data + 9);
-  const std::size_t block_size = 32 * (1 + data[13] % 8);
+  const std::size_t block_size = 32 * (1 + std::size_t{data[13]} % 8);
   // Small starts and ends now and then, so that windows meet real times.
   if ((data[8] & 2) != 0) {
     options.start %= 64;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "fuzz/guidedump/fuzz_support.h"
-#include "guidedump/driver.h"
+#include "guidedump/stream.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz_quiet_setup(argc, argv);

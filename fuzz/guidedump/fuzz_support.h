@@ -1,33 +1,37 @@
 #pragma once
-// What the guidedump fuzz targets share: quiet standard error, a listing
-// that goes to /dev/null, and one run of a dump routine over the fuzzer's
-// bytes as an open stream.
+// What the guidedump fuzz targets share: messages that are formatted and
+// dropped, a listing that goes to /dev/null, and one run of a dump routine
+// over the fuzzer's bytes as an open stream.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <vector>
+#include <string_view>
 
 #include "guidedump/dump_writer.h"
+#include "guidedump/messages.h"
+#include "guidedump/output_buffer.h"
+#include "guidedump/text_writer.h"
 
-// For LLVMFuzzerInitialize. Soft checks and parse failures print a line on
-// standard error for every doubtful value. libFuzzer's -close_fd_mask=2
-// silences them while keeping its own report and the sanitizers' on a copy
-// of standard error, which closing stderr here would lose. It goes first, so
-// a -close_fd_mask given on the command line still wins. The listing goes to
-// /dev/null, so that every line form is still produced and handed to a
-// stream.
-inline void fuzz_quiet_setup(int* argc, char*** argv) {
-  static std::vector<char*> g_args;
-  static char g_quiet_flag[] = "-close_fd_mask=2";
-  g_args.assign(*argv, *argv + *argc);
-  g_args.insert(g_args.begin() + (g_args.empty() ? 0 : 1), g_quiet_flag);
-  g_args.push_back(nullptr);
-  *argc += 1;
-  *argv = g_args.data();
+// Soft checks and parse failures report a message for every doubtful
+// value; they are made whole and dropped, so that standard error keeps
+// only the fuzzer's and the sanitizers' reports.
+class dropped_messages final : public message_sink {
+ public:
+  void report(message_kind, std::string_view line) override { bytes_ += line.size(); }
 
-  static std::FILE* const g_listing = std::fopen("/dev/null", "w");
-  dump_set_output(g_listing);
+ private:
+  std::size_t bytes_ = 0;
+};
+
+// For LLVMFuzzerInitialize. The listing goes to /dev/null, so that every
+// line form is still produced and handed to a stream.
+inline void fuzz_quiet_setup(int*, char***) {
+  static dropped_messages g_messages;
+  static output_buffer g_listing(std::fopen("/dev/null", "w"));
+  static text_writer g_writer(g_listing);
+  set_message_sink(&g_messages);
+  dump_set_writer(&g_writer);
 }
 
 // For LLVMFuzzerTestOneInput: `dump` reads the bytes as a stream, inside a
@@ -39,9 +43,9 @@ inline void fuzz_dump_bytes(const std::uint8_t* data, std::size_t size, const ch
   void* const bytes = size == 0 ? &empty : const_cast<std::uint8_t*>(data);
   std::FILE* const stream = fmemopen(bytes, size, "r");
   if (stream == nullptr) return;
-  dump_open(block_name);
+  dump_open_input(block_name);
   dump(stream);
-  dump_close();
+  dump_close_input();
   dump_flush();
   std::fclose(stream);
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "guidedump/records.h"
-#include "guidedump/test_records.h"
+#include "guidedump/snapshot_builder.h"
 
 namespace {
 

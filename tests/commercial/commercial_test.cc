@@ -1,5 +1,6 @@
 // Black-box tests of commercial: the three ways of working, every message
 // and exit status, and the bytes that come out.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "commercial/test_index.h"
+#include "commercial/index_testing.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -408,7 +409,7 @@ TEST(Commercial, PartialRecordAtTheEndIsCopiedUnchangedWithAWarning) {
   const run_result only = run_program(k_program, {"-r"}, with_stdin("x"));
   EXPECT_EQ(only.status, 0);
   EXPECT_EQ(only.out, "x");
-  EXPECT_EQ(only.err, "*** WARNING: input ends with a partial record of 1 bytes; copied unchanged\n");
+  EXPECT_EQ(only.err, "*** WARNING: input ends with a partial record of 1 byte; copied unchanged\n");
 }
 
 TEST(Commercial, EmptyInputGivesEmptyOutput) {
@@ -416,6 +417,177 @@ TEST(Commercial, EmptyInputGivesEmptyOutput) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");
+}
+
+// Standard descriptors closed as a shell's "<&-", ">&-" and "2>&-" leave
+// them, on a run with standard input from bytes (empty when bytes is null).
+run_options closed(bool in, bool out, bool err, const std::string* bytes = nullptr) {
+  run_options options = bytes != nullptr ? with_stdin(*bytes) : run_options{};
+  options.close_stdin = in;
+  options.close_stdout = out;
+  options.close_stderr = err;
+  return options;
+}
+
+// A file the program opens while standard error (or input) is closed must
+// not take the closed descriptor's place: the message would be written
+// into it.
+TEST(Commercial, ClosedStandardErrorNeverLetsAMessageIntoAFile) {
+  const sample s = ten_records();
+  temp_dir dir;
+  const std::string keep = dir.file("keep.idx");
+  const std::string missing = dir.file("missing");
+  const usage_case cases[] = {
+      {{"-o", keep, "-s", "1"}, "usage error after -o"},
+      {{"-o", keep, "-i", missing, "-s", "1", "-e", "2"}, "input that cannot be opened after -o"},
+      {{"-o", keep, "-z"}, "unknown option after -o"},
+  };
+  for (const usage_case& c : cases) {
+    SCOPED_TRACE(c.message);
+    write_file(keep, s.input);
+    const run_result r = run_program(k_program, c.args, closed(false, false, true, &s.input));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(read_file(keep) == s.input);
+  }
+
+  // In place with standard input closed too: both opens of the file would
+  // land on the closed descriptors, the one for update on 2.
+  const std::string rec = dir.file("rec.idx");
+  write_file(rec, s.input);
+  const run_result refused = run_program(k_program, {rec, "-s", "1"}, closed(true, false, true));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_TRUE(read_file(rec) == s.input);
+
+  // A run that warns about a trailing fragment edits the file and nothing else.
+  const std::string tail = "\x01\x02\x03";
+  write_file(rec, s.input + tail);
+  const run_result warned = run_program(k_program, {rec, "-s", "3", "-e", "5"}, closed(true, false, true));
+  EXPECT_EQ(warned.status, 0);
+  EXPECT_TRUE(read_file(rec) == s.expected + tail);
+}
+
+// A closed standard input or output is still unreadable or unwritable: the
+// messages and statuses are those of a descriptor that is not there.
+TEST(Commercial, ClosedStandardInputOrOutputFailsAsBefore) {
+  const sample s = ten_records();
+  temp_dir dir;
+  const std::string rec = dir.file("rec.idx");
+  write_file(rec, s.input);
+  const std::string empty;
+  struct closed_case {
+    const char* name;
+    std::vector<std::string> args;
+    run_options options;
+    int status;
+    std::string err;
+    std::string out = "";
+  };
+  const closed_case cases[] = {
+      {"filter, input closed", {"-s", "3", "-e", "5"}, closed(true, false, false), 1,
+       fatal_error("Couldn't read input: Bad file descriptor")},
+      {"filter, output closed", {"-s", "3", "-e", "5"}, closed(false, true, false, &s.input), 1,
+       fatal_error("Couldn't write output: Bad file descriptor")},
+      {"empty input, output closed", {"-s", "3", "-e", "5"}, closed(false, true, false, &empty), 1,
+       fatal_error("Couldn't write output: Bad file descriptor")},
+      {"both closed", {"-r"}, closed(true, true, false), 1, fatal_error("Couldn't read input: Bad file descriptor")},
+      {"-i, output closed", {"-i", rec, "-s", "3", "-e", "5"}, closed(false, true, false), 1,
+       fatal_error("Couldn't write output: Bad file descriptor")},
+      {"-o, input closed", {"-o", dir.file("out.idx"), "-s", "3", "-e", "5"}, closed(true, false, false), 1,
+       fatal_error("Couldn't read input: Bad file descriptor")},
+      {"-i, input closed", {"-i", rec, "-s", "3", "-e", "5"}, closed(true, false, false), 0, "", s.expected},
+      {"in place, input and output closed", {rec, "-r", "-s", "9", "-e", "9"}, closed(true, true, false), 0, ""},
+      {"help, all but errors closed", {"-h"}, closed(true, true, false), 0, k_usage},
+      {"help, all closed", {"-h"}, closed(true, true, true), 0, ""},
+  };
+  for (const closed_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const run_result r = run_program(k_program, c.args, c.options);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(r.out == c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_TRUE(read_file(rec) == s.input);
+}
+
+// A FIFO in a scratch directory, held open for reading and writing by the
+// test (so that no open of it waits) with bytes already in it.
+class held_fifo {
+ public:
+  held_fifo(const temp_dir& dir, const std::string& bytes) : path_(dir.file("pipe")) {
+    EXPECT_EQ(mkfifo(path_.c_str(), 0600), 0);
+    fd_ = open(path_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    EXPECT_GE(fd_, 0);
+    EXPECT_EQ(write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  ~held_fifo() { close(fd_); }
+  held_fifo(const held_fifo&) = delete;
+  held_fifo& operator=(const held_fifo&) = delete;
+  const std::string& path() const { return path_; }
+  // Whatever is left in the pipe.
+  std::string rest() const {
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(got));
+    return bytes;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// Reading a pipe and writing the same pipe would read back the program's own
+// output for ever; editing a pipe in place cannot write anything back.
+TEST(Commercial, PipeAsInputAndOutputIsRefused) {
+  const sample s = ten_records();
+  temp_dir dir;
+  run_options limited;
+  limited.time_limit = 5;
+  {
+    SCOPED_TRACE("-i and -o");
+    const held_fifo fifo(dir, s.input);
+    const run_result r = run_program(k_program, {"-i", fifo.path(), "-o", fifo.path(), "-s", "1", "-e", "2"}, limited);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, fatal_error("Output is the input pipe"));
+    EXPECT_TRUE(fifo.rest() == s.input);
+  }
+  ASSERT_EQ(unlink(dir.file("pipe").c_str()), 0);
+  {
+    SCOPED_TRACE("standard input and output");
+    const held_fifo fifo(dir, s.input);
+    run_options options = limited;
+    options.stdin_path = fifo.path();
+    options.stdout_path = fifo.path();
+    const run_result r = run_program(k_program, {"-s", "1", "-e", "2"}, options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, fatal_error("Output is the input pipe"));
+    EXPECT_TRUE(fifo.rest() == s.input);
+  }
+}
+
+TEST(Commercial, PipeCannotBeEditedInPlace) {
+  const sample s = ten_records();
+  temp_dir dir;
+  run_options limited;
+  limited.time_limit = 5;
+  {
+    // Nothing holds the other end: the program must not wait for a writer.
+    SCOPED_TRACE("no writer");
+    ASSERT_EQ(mkfifo(dir.file("alone").c_str(), 0600), 0);
+    const run_result r = run_program(k_program, {dir.file("alone"), "-s", "1", "-e", "2"}, limited);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, fatal_error("A pipe cannot be edited in place"));
+  }
+  {
+    // Refused before anything is read: the records stay in the pipe.
+    SCOPED_TRACE("records waiting");
+    const held_fifo fifo(dir, s.input);
+    const run_result r = run_program(k_program, {fifo.path(), "-s", "1", "-e", "2"}, limited);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, fatal_error("A pipe cannot be edited in place"));
+    EXPECT_TRUE(fifo.rest() == s.input);
+  }
 }
 
 }  // namespace

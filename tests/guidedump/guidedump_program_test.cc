@@ -2,6 +2,7 @@
 // or read, pipes, a full standard output, truncated snapshots, time zones.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "guidedump/test_records.h"
-#include "guidedump/test_snapshots.h"
-#include "tests/guidedump/fixtures.h"
+#include "guidedump/snapshot_builder.h"
+#include "guidedump/snapshot_testing.h"
+#include "tests/guidedump/guidedump_testing.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -105,6 +106,67 @@ TEST_F(GuidedumpProgram, DirectoryIsAFileThatCannotBeRead) {
   EXPECT_EQ(r.out, alone.out + sub + " {\n}\n");
 }
 
+// A size is a hint, never a limit: a regular file that reports size 0
+// (as /proc files do) is read for what it holds.
+TEST_F(GuidedumpProgram, FileThatReportsSizeZeroIsStillRead) {
+  const run_result r = run_program(k_program, {"/proc/self/status"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err.find("Error parsing guide header"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Error parsing group data"), std::string::npos) << r.err;
+  // The header's first word is the text "Name", which the file begins with.
+  EXPECT_NE(r.out.find("      Version                 \t0x4e616d65   1315007845\n"), std::string::npos) << r.out;
+  EXPECT_EQ(block_fault(r.out), "");
+}
+
+TEST_F(GuidedumpProgram, ReadErrorIsReportedWithItsReasonAndStatus255) {
+  const std::string a = write("a.snap", snapshot_bytes({1}));
+  const run_result alone = run_program(k_program, {a});
+  const run_result r = run_program(k_program, {a, "/proc/self/mem", a});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.err, "Couldn't read /proc/self/mem: Input/output error\n");
+  EXPECT_EQ(r.out, alone.out + "/proc/self/mem {\n}\n");
+}
+
+// A 5 GB file whose first 808 bytes say it holds nothing more is listed
+// without reading the rest (it is sparse, so the test costs no disk).
+TEST_F(GuidedumpProgram, OnlyWhatTheSnapshotAnnouncesIsRead) {
+  const std::vector<std::uint8_t> bytes = snapshot_bytes({});
+  const std::string a = write("a.snap", bytes);
+  const std::string big = write("big.snap", bytes);
+  ASSERT_EQ(truncate(big.c_str(), 5LL << 30), 0);
+  const run_result small = run_program(k_program, {a});
+  const run_result r = run_program(k_program, {big});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.substr(r.out.find('\n')), small.out.substr(small.out.find('\n')));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool k_sanitized = true;
+#else
+constexpr bool k_sanitized = false;
+#endif
+
+// Records that do not fit in memory end the file like a read error, after
+// its listing as far as it was parsed. The file is sparse: its header
+// announces 200,000 shows, which the file's size can hold.
+TEST_F(GuidedumpProgram, RunningOutOfMemoryIsReportedWithStatus255) {
+  if (k_sanitized) GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+  snapshot_source source = snapshot_with({0});
+  source.channels[0].stored = 200000;
+  const std::vector<std::uint8_t> bytes = build_snapshot(source);
+  const std::string a = write("a.snap", bytes);
+  ASSERT_EQ(truncate(a.c_str(), static_cast<off_t>(bytes.size() + 200000ull * 444)), 0);
+  run_options limited;
+  limited.address_space_limit = 64ul << 20;
+  const run_result r = run_program(k_program, {a, a}, limited);
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.err, "Not enough memory to read " + a + "\n");
+  EXPECT_EQ(block_fault(r.out), "");
+  EXPECT_NE(r.out.find("    Orvane Channels {\n      Guide Channel {\n"), std::string::npos);
+  EXPECT_EQ(r.out.rfind(a + " {\n"), 0u) << "the second file is not read";
+}
+
 TEST_F(GuidedumpProgram, UnreadableFileCannotBeOpened) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   const std::string a = write("a.snap", snapshot_bytes({}));
@@ -167,12 +229,12 @@ TEST_F(GuidedumpProgram, FullStandardOutputIsAnErrorWithStatus1) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "guidedump: error writing standard output: No space left on device\n");
 
-  // A failed write outranks the file that cannot be opened: both are told.
+  // Once the listing cannot be written the program stops: no further file
+  // is opened, so the missing one is never reported.
   const std::string missing = dir_.file("missing");
-  const run_result both = run_program(k_program, {a, missing}, stdout_to("/dev/full"));
+  const run_result both = run_program(k_program, {a, missing, a}, stdout_to("/dev/full"));
   EXPECT_EQ(both.status, 1);
-  EXPECT_EQ(both.err, "guidedump: error writing standard output: No space left on device\n"
-                      "Couldn't open " + missing + "\n");
+  EXPECT_EQ(both.err, "guidedump: error writing standard output: No space left on device\n");
 }
 
 TEST_F(GuidedumpProgram, StandardOutputCarriesOnlyTheListing) {

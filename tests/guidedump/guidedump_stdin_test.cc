@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "guidedump/test_records.h"
-#include "guidedump/test_snapshots.h"
-#include "tests/guidedump/fixtures.h"
+#include "guidedump/snapshot_builder.h"
+#include "guidedump/snapshot_testing.h"
+#include "tests/guidedump/guidedump_testing.h"
 #include "tests/support/run_program.h"
 
 namespace {

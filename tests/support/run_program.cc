@@ -3,6 +3,7 @@
 #include "tests/support/emulator.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,7 +76,15 @@ run_result run_program(const std::string& program, const std::vector<std::string
     dup2(in, 0);
     dup2(out, 1);
     dup2(options.merge_stderr ? out : err, 2);
+    if (options.close_stdin) close(0);
+    if (options.close_stdout) close(1);
+    if (options.close_stderr) close(2);
+    if (options.time_limit != 0) alarm(options.time_limit);  // the timer outlives execve
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(127);
+    if (options.address_space_limit != 0) {
+      const rlimit limit{options.address_space_limit, options.address_space_limit};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+    }
     if (emulated) {
       execvpe(argv[0], argv.data(), envp.data());
     } else {

@@ -24,6 +24,17 @@ struct run_options {
   bool merge_stderr = false;
   // Working directory of the program, when set.
   std::string directory;
+  // A limit on the program's address space in bytes (RLIMIT_AS), when not 0.
+  unsigned long address_space_limit = 0;
+  // Standard descriptors closed in the program, as "<&-", ">&-" and "2>&-"
+  // leave them; what a closed one would have carried stays empty here.
+  bool close_stdin = false;
+  bool close_stdout = false;
+  bool close_stderr = false;
+  // When not 0, the program is ended by SIGALRM after this many seconds, so
+  // that one that waits or loops for ever fails its test instead of
+  // stalling the suite.
+  unsigned time_limit = 0;
 };
 
 struct run_result {

@@ -1,7 +1,7 @@
 // Snapshot builder: each put_* writes one record field by field in file
 // order, so its layout note is the parser's, read the other way round.
 
-#include "guidedump/test_records.h"
+#include "guidedump/snapshot_builder.h"
 
 #include <cerrno>
 #include <cstddef>

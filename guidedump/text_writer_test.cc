@@ -1,4 +1,4 @@
-#include "guidedump/dump_writer.h"
+#include "guidedump/text_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,8 @@
 #include <ctime>
 #include <string>
 
-#include "guidedump/dump_capture.h"
+#include "guidedump/listing_testing.h"
+#include "guidedump/output_buffer.h"
 
 namespace {
 
@@ -40,12 +41,12 @@ const named_value k_colours[] = {{1, "Red"}, {2, "Green"}, {4, "Blue"}, {0xFFFFF
 
 TEST(DumpWriter, BlocksIndentTwoSpacesPerLevel) {
   const std::string out = listing_of([&] {
-    dump_open("File");
-    dump_open("Snapshot");
-    dump_open("Group Data");
-    dump_u32("Struct Size", 776);
+    dump_open({nullptr, "File"});
+    dump_open({nullptr, "Snapshot"});
+    dump_open({nullptr, "Group Data"});
+    dump_u32({nullptr, "Struct Size"}, 776);
     dump_close();
-    dump_u8("After", 1);
+    dump_u8({nullptr, "After"}, 1);
     dump_close();
     dump_close();
   });
@@ -62,11 +63,11 @@ TEST(DumpWriter, BlocksIndentTwoSpacesPerLevel) {
 
 TEST(DumpWriter, IndentStopsAtSixteenBlocksAndComesBack) {
   const std::string out = listing_of([&] {
-    for (int i = 0; i < 20; ++i) dump_open("B");
-    dump_u8("Deep", 0);
+    for (int i = 0; i < 20; ++i) dump_open({nullptr, "B"});
+    dump_u8({nullptr, "Deep"}, 0);
     for (int i = 0; i < 20; ++i) dump_close();
     dump_close();  // unmatched: stays at the left margin
-    dump_u8("Top", 0);
+    dump_u8({nullptr, "Top"}, 0);
   });
   const std::string deep =
       std::string(32, ' ') + "Deep                    \t      0x00            0\n";
@@ -85,33 +86,33 @@ TEST(DumpWriter, IntegerLineForms) {
     void (*print)();
     const char* line;
   } const cases[] = {
-      {"u32 776", [] { dump_u32("Struct Size", 776); },
+      {"u32 776", [] { dump_u32({nullptr, "Struct Size"}, 776); },
        "Struct Size             \t0x00000308          776\n"},
-      {"u32 0", [] { dump_u32("V", 0); }, "V                       \t0x00000000            0\n"},
-      {"u32 0x80000000 short form", [] { dump_u32("V", 0x80000000u); },
+      {"u32 0", [] { dump_u32({nullptr, "V"}, 0); }, "V                       \t0x00000000            0\n"},
+      {"u32 0x80000000 short form", [] { dump_u32({nullptr, "V"}, 0x80000000u); },
        "V                       \t0x80000000   2147483648\n"},
-      {"u32 0x80000001 third column", [] { dump_u32("V", 0x80000001u); },
+      {"u32 0x80000001 third column", [] { dump_u32({nullptr, "V"}, 0x80000001u); },
        "V                       \t0x80000001   2147483649             1\n"},
-      {"u32 0xFFFFFFFF", [] { dump_u32("V", 0xFFFFFFFFu); },
+      {"u32 0xFFFFFFFF", [] { dump_u32({nullptr, "V"}, 0xFFFFFFFFu); },
        "V                       \t0xffffffff   4294967295    2147483647\n"},
-      {"u8 low byte only", [] { dump_u8("V", 0x1FF); },
+      {"u8 low byte only", [] { dump_u8({nullptr, "V"}, 0x1FF); },
        "V                       \t      0xff          255\n"},
-      {"u8 0", [] { dump_u8("V", 0); }, "V                       \t      0x00            0\n"},
-      {"u16 low half only", [] { dump_u16("V", 0x12345); },
+      {"u8 0", [] { dump_u8({nullptr, "V"}, 0); }, "V                       \t      0x00            0\n"},
+      {"u16 low half only", [] { dump_u16({nullptr, "V"}, 0x12345); },
        "V                       \t    0x2345         9029\n"},
-      {"u16 0xFFFF", [] { dump_u16("V", 0xFFFF); },
+      {"u16 0xFFFF", [] { dump_u16({nullptr, "V"}, 0xFFFF); },
        "V                       \t    0xffff        65535\n"},
-      {"u64 2^32", [] { dump_u64("V", 4294967296ull); },
+      {"u64 2^32", [] { dump_u64({nullptr, "V"}, 4294967296ull); },
        "V                       \t0x0000000100000000               4294967296\n"},
-      {"u64 max", [] { dump_u64("V", ~0ull); },
+      {"u64 max", [] { dump_u64({nullptr, "V"}, ~0ull); },
        "V                       \t0xffffffffffffffff     18446744073709551615\n"},
-      {"u64 0", [] { dump_u64("V", 0); },
+      {"u64 0", [] { dump_u64({nullptr, "V"}, 0); },
        "V                       \t0x0000000000000000                        0\n"},
-      {"label of 24 characters", [] { dump_u32("abcdefghijklmnopqrstuvwx", 1); },
+      {"label of 24 characters", [] { dump_u32({nullptr, "abcdefghijklmnopqrstuvwx"}, 1); },
        "abcdefghijklmnopqrstuvwx\t0x00000001            1\n"},
-      {"longer label printed whole", [] { dump_u32("abcdefghijklmnopqrstuvwxyz0123", 1); },
+      {"longer label printed whole", [] { dump_u32({nullptr, "abcdefghijklmnopqrstuvwxyz0123"}, 1); },
        "abcdefghijklmnopqrstuvwxyz0123\t0x00000001            1\n"},
-      {"empty label", [] { dump_u8("", 7); },
+      {"empty label", [] { dump_u8({nullptr, ""}, 7); },
        "                        \t      0x07            7\n"},
   };
   for (const auto& c : cases) {
@@ -132,15 +133,15 @@ TEST(DumpWriter, NumbersAgreeWithPrintfForms) {
       x ^= x << 17;
       const std::uint64_t v64 = i % 3 == 0 ? x >> (i % 64) : x;
       const auto v = static_cast<std::uint32_t>(i % 2 == 0 ? v64 : v64 >> (i % 32));
-      dump_u8("u8", v);
+      dump_u8({nullptr, "u8"}, v);
       std::snprintf(line, sizeof line, "%s%-24s\t      0x%02x %12u\n", "", "u8", v & 0xFF,
                     v & 0xFF);
       expected += line;
-      dump_u16("u16", v);
+      dump_u16({nullptr, "u16"}, v);
       std::snprintf(line, sizeof line, "%s%-24s\t    0x%04x %12u\n", "", "u16", v & 0xFFFF,
                     v & 0xFFFF);
       expected += line;
-      dump_u32("u32", v);
+      dump_u32({nullptr, "u32"}, v);
       if (v <= 0x80000000u) {
         std::snprintf(line, sizeof line, "%s%-24s\t0x%08lx %12lu\n", "", "u32",
                       static_cast<unsigned long>(v), static_cast<unsigned long>(v));
@@ -150,11 +151,11 @@ TEST(DumpWriter, NumbersAgreeWithPrintfForms) {
                       static_cast<unsigned long>(v - 0x80000000u));
       }
       expected += line;
-      dump_u64("u64", v64);
+      dump_u64({nullptr, "u64"}, v64);
       std::snprintf(line, sizeof line, "%s%-24s\t0x%016llx %24llu\n", "", "u64",
                     static_cast<unsigned long long>(v64), static_cast<unsigned long long>(v64));
       expected += line;
-      dump_enum("enum", v, k_colours);
+      dump_enum({nullptr, "enum"}, v, k_colours);
       std::snprintf(line, sizeof line, "%s%-24s\t%lu Unrecognized item\n", "", "enum",
                     static_cast<unsigned long>(v));
       if (v >= 1 && v <= 4 && v != 3) {
@@ -165,7 +166,7 @@ TEST(DumpWriter, NumbersAgreeWithPrintfForms) {
                                : "Blue");
       }
       expected += line;
-      dump_flags("flags", v & ~7u, k_colours);
+      dump_flags({nullptr, "flags"}, v & ~7u, k_colours);
       std::snprintf(line, sizeof line, "%s%-24s\t%-8lx     ", "", "flags",
                     static_cast<unsigned long>(v & ~7u));
       expected += line;
@@ -212,7 +213,7 @@ TEST(DumpWriter, FlagsForms) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(listing_of([&] { dump_flags("F", c.value, c.table); }), c.line);
+    EXPECT_EQ(listing_of([&] { dump_flags({nullptr, "F"}, c.value, c.table); }), c.line);
   }
 }
 
@@ -228,7 +229,7 @@ TEST(DumpWriter, EnumForms) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(listing_of([&] { dump_enum("E", c.value, c.table); }), c.line);
+    EXPECT_EQ(listing_of([&] { dump_enum({nullptr, "E"}, c.value, c.table); }), c.line);
   }
 }
 
@@ -236,13 +237,13 @@ TEST(DumpWriter, StringForms) {
   const char field[8] = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'};  // no NUL
   const char early[8] = {'N', 'e', 'w', 's', 0, 'X', 'Y', 'Z'};
   const std::string out = listing_of([&] {
-    dump_string("Plain", "News");
-    dump_string("Empty", "");
-    dump_string("Full field", field, sizeof field);
-    dump_string("Short field", early, sizeof early);
-    dump_string("Part of field", field, 3);
-    dump_string("Size zero", field, 0);
-    dump_string("Null", nullptr);
+    dump_string({nullptr, "Plain"}, "News", 4);
+    dump_string({nullptr, "Empty"}, "", 0);
+    dump_string({nullptr, "Full field"}, field, sizeof field);
+    dump_string({nullptr, "Short field"}, early, sizeof early);
+    dump_string({nullptr, "Part of field"}, field, 3);
+    dump_string({nullptr, "Size zero"}, field, 0);
+    dump_string({nullptr, "Null"}, nullptr, 8);
   });
   EXPECT_EQ(out,
             "Plain                   \tNews\n"
@@ -260,19 +261,19 @@ TEST(DumpWriter, LongTextsAndManyLinesArriveWhole) {
   const std::string long_text(200000, 't');
   std::string expected;
   const std::string out = listing_of([&] {
-    dump_open("Outer");
+    dump_open({nullptr, "Outer"});
     expected += "Outer {\n";
     for (int i = 0; i < 5000; ++i) {
-      dump_u16("Line", static_cast<std::uint32_t>(i));
+      dump_u16({nullptr, "Line"}, static_cast<std::uint32_t>(i));
       char line[64];
       std::snprintf(line, sizeof line, "  %-24s\t    0x%04x %12u\n", "Line", i, i);
       expected += line;
       if (i == 2500) {
-        dump_string("Text", long_text.c_str());
+        dump_string({nullptr, "Text"}, long_text.c_str(), long_text.size());
         expected += "  Text                    \t" + long_text + "\n";
-        dump_u32(long_label.c_str(), 1);
+        dump_u32({nullptr, long_label.c_str()}, 1);
         expected += "  " + long_label + "\t0x00000001            1\n";
-        dump_flags(long_label.c_str(), 3, k_colours);
+        dump_flags({nullptr, long_label.c_str()}, 3, k_colours);
         expected += "  " + long_label + "\t3            Red; Green\n";
       }
     }
@@ -285,10 +286,10 @@ TEST(DumpWriter, LongTextsAndManyLinesArriveWhole) {
 TEST(DumpWriter, TimeInUtc) {
   ScopedTimeZone zone("UTC");
   const std::string out = listing_of([&] {
-    dump_time("Zero", 0);
-    dump_time("Last signed", 0x7FFFFFFF);
-    dump_time("After 2038", 0x80000000u);
-    dump_time("Last", 0xFFFFFFFFu);
+    dump_time({nullptr, "Zero"}, 0);
+    dump_time({nullptr, "Last signed"}, 0x7FFFFFFF);
+    dump_time({nullptr, "After 2038"}, 0x80000000u);
+    dump_time({nullptr, "Last"}, 0xFFFFFFFFu);
   });
   EXPECT_EQ(out,
             "Zero                    \t         0             1970-01-01 00:00:00\n"
@@ -301,16 +302,16 @@ TEST(DumpWriter, TimeFollowsTheTimeZone) {
   const std::string out = listing_of([&] {
     {
       ScopedTimeZone zone("EST5EDT,M3.2.0,M11.1.0");
-      dump_time("Winter", 0);
-      dump_time("Summer", 1690000000);
-      dump_time("November", 1700000000);
+      dump_time({nullptr, "Winter"}, 0);
+      dump_time({nullptr, "Summer"}, 1690000000);
+      dump_time({nullptr, "November"}, 1700000000);
     }
     {
       ScopedTimeZone zone("IST-5:30");
-      dump_time("East", 0);
-      dump_time("Wrapped", 0xFFFFFFFFu);
+      dump_time({nullptr, "East"}, 0);
+      dump_time({nullptr, "Wrapped"}, 0xFFFFFFFFu);
     }
-    dump_time("Restored", 0);
+    dump_time({nullptr, "Restored"}, 0);
   });
   EXPECT_EQ(out,
             "Winter                  \t         0             1969-12-31 19:00:00\n"
@@ -328,7 +329,7 @@ TEST(DumpWriter, TimeAgreesWithStrftime) {
   const std::string out = listing_of([&] {
     for (std::uint64_t v = 0; v <= 0xFFFFFFFFu; v += 86399 * 97 + 3601) {
       const auto value = static_cast<std::uint32_t>(v);
-      dump_time("T", value);
+      dump_time({nullptr, "T"}, value);
       const auto t = static_cast<std::time_t>(value);
       std::tm tm{};
       if (localtime_r(&t, &tm) == nullptr) ADD_FAILURE() << value;
@@ -343,20 +344,36 @@ TEST(DumpWriter, TimeAgreesWithStrftime) {
   EXPECT_EQ(out, expected);
 }
 
+// A text listing written through its own buffer to stream, as the program
+// writes it to standard output.
+class listing_to {
+ public:
+  explicit listing_to(std::FILE* stream) : out_(stream), writer_(out_), previous_(dump_current_writer()) {
+    dump_set_writer(&writer_);
+  }
+  ~listing_to() { dump_set_writer(&previous_); }
+
+ private:
+  output_buffer out_;
+  text_writer writer_;
+  dump_writer& previous_;
+};
+
 TEST(DumpWriterErrors, FailedWriteIsReported) {
   std::FILE* full = std::fopen("/dev/full", "w");
   ASSERT_NE(full, nullptr);
-  dump_set_output(full);
-  dump_open("Block");
-  dump_u32("Value", 1);
-  dump_close();
-  errno = 0;
-  EXPECT_EQ(dump_flush(), -1);
-  EXPECT_EQ(errno, ENOSPC);
-  errno = 0;
-  EXPECT_EQ(dump_flush(), -1);  // stays failed
-  EXPECT_EQ(errno, ENOSPC);
-  dump_set_output(nullptr);
+  {
+    listing_to listing(full);
+    dump_open({nullptr, "Block"});
+    dump_u32({nullptr, "Value"}, 1);
+    dump_close();
+    errno = 0;
+    EXPECT_EQ(dump_flush(), -1);
+    EXPECT_EQ(errno, ENOSPC);
+    errno = 0;
+    EXPECT_EQ(dump_flush(), -1);  // stays failed
+    EXPECT_EQ(errno, ENOSPC);
+  }
   std::fclose(full);
 }
 
@@ -364,31 +381,63 @@ TEST(DumpWriterErrors, FailureInAnEarlyChunkIsReported) {
   std::FILE* full = std::fopen("/dev/full", "w");
   ASSERT_NE(full, nullptr);
   std::setvbuf(full, nullptr, _IONBF, 0);
-  dump_set_output(full);
-  for (int i = 0; i < 10000; ++i) dump_u32("Value", static_cast<std::uint32_t>(i));
-  errno = 0;
-  EXPECT_EQ(dump_flush(), -1);
-  EXPECT_EQ(errno, ENOSPC);
-  dump_set_output(nullptr);
+  {
+    listing_to listing(full);
+    for (int i = 0; i < 10000; ++i) dump_u32({nullptr, "Value"}, static_cast<std::uint32_t>(i));
+    errno = 0;
+    EXPECT_EQ(dump_flush(), -1);
+    EXPECT_EQ(errno, ENOSPC);
+  }
   std::fclose(full);
 }
 
 TEST(DumpWriterErrors, NoStreamIsAFailureAndANewStreamStartsClean) {
-  dump_set_output(nullptr);
-  EXPECT_EQ(dump_flush(), 0);  // nothing written, nothing lost
-  dump_u8("Lost", 1);
-  EXPECT_EQ(dump_flush(), -1);
+  {
+    listing_to nowhere(nullptr);
+    EXPECT_EQ(dump_flush(), 0);  // nothing written, nothing lost
+    dump_u8({nullptr, "Lost"}, 1);
+    EXPECT_EQ(dump_flush(), -1);
+  }
   std::FILE* sink = std::tmpfile();
   ASSERT_NE(sink, nullptr);
-  dump_set_output(sink);
-  dump_u8("Kept", 2);
-  EXPECT_EQ(dump_flush(), 0);
-  dump_set_output(nullptr);
+  {
+    listing_to listing(sink);
+    dump_u8({nullptr, "Kept"}, 2);
+    EXPECT_EQ(dump_flush(), 0);
+  }
   std::rewind(sink);
   char line[64] = {};
   ASSERT_NE(std::fgets(line, sizeof line, sink), nullptr);
   EXPECT_STREQ(line, "Kept                    \t      0x02            2\n");
   std::fclose(sink);
+}
+
+// Fields without a label have no line, blocks and lists without one no
+// lines of their own, and absent records nothing: the listing is what the
+// labelled operations alone print.
+TEST(DumpWriter, UnlabelledFieldsAndAbsentRecordsPrintNothing) {
+  const std::string out = listing_of([&] {
+    dump_open({"outer", "Outer"});
+    dump_u32({"hidden", nullptr}, 7);
+    dump_open_list({"list", nullptr});
+    dump_open({nullptr, nullptr});
+    dump_u8({"inner", "Inner"}, 1);
+    dump_close();
+    dump_close_list();
+    dump_absent({"channel", nullptr});
+    dump_string({"name", nullptr}, "x", 1);
+    dump_enum({"kind", nullptr}, 1, k_colours);
+    dump_flags({"bits", nullptr}, 1, k_colours);
+    dump_time({"when", nullptr}, 0);
+    dump_u64({"size", nullptr}, 1);
+    dump_u16({"tuning", "Tuning"}, 2);
+    dump_close();
+  });
+  EXPECT_EQ(out,
+            "Outer {\n"
+            "  Inner                   \t      0x01            1\n"
+            "  Tuning                  \t    0x0002            2\n"
+            "}\n");
 }
 
 }  // namespace

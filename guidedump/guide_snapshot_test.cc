@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "guidedump/guide.h"
-#include "guidedump/parser_test_util.h"
-#include "guidedump/test_records.h"
-#include "guidedump/test_snapshots.h"
+#include "guidedump/parser_testing.h"
+#include "guidedump/snapshot_builder.h"
+#include "guidedump/snapshot_testing.h"
 
 namespace {
 
@@ -21,9 +21,7 @@ struct parse_outcome {
 
 parse_outcome parse(const std::vector<std::uint8_t>& bytes, guide_snapshot& ss) {
   parse_outcome outcome;
-  be_cursor c = cursor_over(bytes);
-  outcome.err = stderr_of([&] { outcome.result = parse_snapshot(c, ss); });
-  EXPECT_EQ(c.pos, bytes.data()) << "the caller's cursor stays where it was";
+  outcome.err = messages_of([&] { outcome.result = parse_snapshot(bytes, ss); });
   return outcome;
 }
 
@@ -35,7 +33,6 @@ TEST(ParseSnapshot, ThreeChannelsWithStored205ReadSevenShowsInFileOrder) {
   EXPECT_EQ(outcome.err, "");
   ASSERT_EQ(ss.channels.size(), 3u);
   ASSERT_EQ(ss.shows.size(), 7u);
-  EXPECT_EQ(ss.show_count, 7u);
   for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(bytes_of(ss.channels[i]), bytes_of(source.channels[i]));
   for (std::size_t j = 0; j < 7; ++j) {
     EXPECT_EQ(ss.shows[j].show_id, j + 1);
@@ -61,7 +58,6 @@ TEST(ParseSnapshot, SnapshotOf808BytesHasNoChannelsAndNoShows) {
   EXPECT_EQ(outcome.err, "");
   EXPECT_TRUE(ss.channels.empty());
   EXPECT_TRUE(ss.shows.empty());
-  EXPECT_EQ(ss.show_count, 0u);
 }
 
 TEST(ParseSnapshot, BytesAfterTheLastShowAreIgnored) {
@@ -131,7 +127,7 @@ TEST(ParseSnapshot, CountsBeyondTheFileEndAtTheFirstMissingRecord) {
     EXPECT_EQ(outcome.result, -1);
     EXPECT_EQ(outcome.err, "Error parsing orvane channel 0\n");
     EXPECT_EQ(ss.guide_header.num_channels_1, 0xFFFFFFFFu);
-    EXPECT_EQ(ss.channels.capacity(), 0u);
+    EXPECT_TRUE(ss.channels.empty());
     EXPECT_TRUE(ss.shows.empty());
   }
   {
@@ -147,9 +143,6 @@ TEST(ParseSnapshot, CountsBeyondTheFileEndAtTheFirstMissingRecord) {
     EXPECT_EQ(outcome.err, "Error parsing orvane channel 2\n");
     ASSERT_EQ(ss.channels.size(), 2u);
     EXPECT_EQ(bytes_of(ss.channels[1]), bytes_of(source.channels[1]));
-    // The stored values summed so far, as the listing of a failed channel
-    // section shows them; no show array.
-    EXPECT_EQ(ss.show_count, 3u);
     EXPECT_TRUE(ss.shows.empty());
   }
   {
@@ -162,7 +155,6 @@ TEST(ParseSnapshot, CountsBeyondTheFileEndAtTheFirstMissingRecord) {
     const parse_outcome outcome = parse(build_snapshot(source), ss);
     EXPECT_EQ(outcome.result, -1);
     EXPECT_EQ(outcome.err, "Error parsing orvane channel 2\n");
-    EXPECT_EQ(ss.show_count, 2u);  // summed in 32 bits
     EXPECT_TRUE(ss.shows.empty());
   }
   {
@@ -178,7 +170,6 @@ TEST(ParseSnapshot, CountsBeyondTheFileEndAtTheFirstMissingRecord) {
     EXPECT_EQ(outcome.result, -1);
     EXPECT_EQ(outcome.err, "Error parsing orvane show 3\n");
     ASSERT_EQ(ss.shows.size(), 3u);
-    EXPECT_EQ(ss.show_count, 3u);
     EXPECT_EQ(bytes_of(ss.shows[2]), bytes_of(source.shows[2]));
   }
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/be_cursor.h"
+#include "guidedump/listing_testing.h"
 
 // The line "Unexpected <expression> <module>:<line>\n" that the check
 // SOFT_CHECK(<expression>) in <module>.cc prints. The check must stand in
@@ -39,12 +40,6 @@ inline std::string unexpected_line(const std::string& module, const std::string&
   return "Unexpected " + expression + " " + module + ":" + std::to_string(found) + "\n";
 }
 
-// Everything that f prints on standard error.
-inline std::string stderr_of(const std::function<void()>& f) {
-  testing::internal::CaptureStderr();
-  f();
-  return testing::internal::GetCapturedStderr();
-}
 
 // Overwrites bytes of a record's file form with a big-endian value.
 inline void put_at(std::vector<std::uint8_t>& bytes, std::size_t offset, std::size_t width, std::uint64_t value) {
@@ -83,7 +78,7 @@ void expect_fields_at_offsets(const std::vector<std::uint8_t>& base, int (*parse
     Record record{};
     be_cursor c = cursor_over(bytes);
     int result = -1;
-    stderr_of([&] { result = parse(c, record); });
+    messages_of([&] { result = parse(c, record); });
     ASSERT_EQ(result, 0);
     EXPECT_EQ(field.get(record), pattern_of(field.width));
   }
@@ -99,7 +94,7 @@ void expect_text_at_offset(const std::vector<std::uint8_t>& base, int (*parse)(b
   Record record{};
   be_cursor c = cursor_over(bytes);
   int result = -1;
-  stderr_of([&] { result = parse(c, record); });
+  messages_of([&] { result = parse(c, record); });
   ASSERT_EQ(result, 0);
   EXPECT_EQ(std::string(record.*field, N), std::string(reinterpret_cast<const char*>(bytes.data() + offset), N));
 }
@@ -116,7 +111,7 @@ void expect_whole_record_or_nothing(const std::vector<std::uint8_t>& valid, int 
     Record record;
     std::memset(static_cast<void*>(&record), 0xAB, sizeof record);
     int result = 0;
-    EXPECT_EQ(stderr_of([&] { result = parse(c, record); }), "");
+    EXPECT_EQ(messages_of([&] { result = parse(c, record); }), "");
     EXPECT_EQ(result, -1);
     EXPECT_EQ(c.pos, short_bytes.data());
     const auto* raw = reinterpret_cast<const std::uint8_t*>(&record);
@@ -128,7 +123,7 @@ void expect_whole_record_or_nothing(const std::vector<std::uint8_t>& valid, int 
     be_cursor c = cursor_over(longer);
     Record record{};
     int result = -1;
-    stderr_of([&] { result = parse(c, record); });
+    messages_of([&] { result = parse(c, record); });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(c.pos, longer.data() + size);
   }

@@ -2,7 +2,7 @@
 // the parser tests trust it, so these tests read the bytes back by offset,
 // with their own big-endian decoding, and never through the parsers.
 
-#include "guidedump/test_records.h"
+#include "guidedump/snapshot_builder.h"
 
 #include <gtest/gtest.h>
 

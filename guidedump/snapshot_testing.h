@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "guidedump/test_records.h"
+#include "guidedump/snapshot_builder.h"
 
 // Show n: a channel and a program of its own, with show_id n and the event
 // time 1000000000 + n.

@@ -1,0 +1,20 @@
+// message_sink: the standard-error sink of the program.
+#include "commercial/message_sink.h"
+
+#include <cstdio>
+
+namespace {
+
+// Through stdio's unbuffered standard error, like getopt's own diagnostics,
+// so the two keep their order.
+class standard_error final : public message_sink {
+ public:
+  void report(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), stderr); }
+};
+
+}  // namespace
+
+message_sink& standard_error_sink() {
+  static standard_error sink;
+  return sink;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// message_sink: where commercial's messages go. The driver reports every
+// error and warning to the sink it was given; the program's own sink is
+// standard error, and in-process callers install one of their own.
+
+#include <string_view>
+
+class message_sink {
+ public:
+  virtual ~message_sink() = default;
+  // One whole message as the user reads it, its line feeds included.
+  virtual void report(std::string_view text) = 0;
+};
+
+// The program's sink: each message written to standard error at once,
+// exactly as given.
+message_sink& standard_error_sink();
