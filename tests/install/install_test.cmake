@@ -1,7 +1,9 @@
 # Installs the build into a scratch DESTDIR under the prefix /usr and checks
 # the whole list of installed files, and that the compressed manual pages
-# hold the pages of the source tree.
-# cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DSCRATCH=... -DGZIP=... -P install_test.cmake
+# hold the pages of the source tree; runs the installed guidedump (under
+# EMULATOR, the build's emulator words, in a cross build).
+# cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DSCRATCH=... -DGZIP=... [-DEMULATOR=...]
+#       -P install_test.cmake
 file(REMOVE_RECURSE ${SCRATCH})
 set(ENV{DESTDIR} ${SCRATCH})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr
@@ -41,5 +43,15 @@ foreach(page man1/guidedump.1 man1/commercial.1 man5/orvane-formats.5)
     message(FATAL_ERROR "${page}.gz does not hold man/${name}")
   endif()
 endforeach()
+# The installed guidedump lists the installed sample, every value passing
+# the format's checks.
+set(sample ${SCRATCH}/usr/share/doc/orvane-tools/sample.snapshot)
+execute_process(COMMAND ${EMULATOR} ${SCRATCH}/usr/bin/guidedump ${sample}
+  RESULT_VARIABLE status OUTPUT_VARIABLE listing ERROR_VARIABLE messages)
+string(FIND "${listing}" "${sample} {\n  Orvane Guide Snapshot {\n" at)
+if(NOT status EQUAL 0 OR NOT messages STREQUAL "" OR NOT at EQUAL 0)
+  message(FATAL_ERROR "installed guidedump on the installed sample: status ${status}\n${messages}")
+endif()
+
 file(REMOVE_RECURSE ${SCRATCH})
 message(STATUS "installed files as expected")
