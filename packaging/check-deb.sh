@@ -52,8 +52,8 @@ usr/share/man/man5/orvane-formats.5.gz"
 $files"
 
 echo "== lintian"
-# Infos are shown; an error fails. What remains is explained in the README.
-lintian --display-info --fail-on error "$deb"
+# Infos are shown (the README explains each); an error or a warning fails.
+lintian --display-info --fail-on error,warning "$deb"
 
 echo "== install"
 while pgrep -x apt-get >/dev/null || pgrep -x dpkg >/dev/null || pgrep -x apt >/dev/null; do
