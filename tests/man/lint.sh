@@ -3,7 +3,7 @@
 # from either fails. Usage: lint.sh PAGE...
 # Exits 77 (skipped) when groff or mandoc is missing, unless CI=true.
 set -u
-for tool in groff:groff mandoc:mandoc; do
+for tool in groff:groff-base mandoc:mandoc; do
     if ! command -v "${tool%%:*}" >/dev/null; then
         echo "${tool%%:*} is not installed (Debian package ${tool#*:})"
         [[ ${CI:-} == true ]] && exit 1
