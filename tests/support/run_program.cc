@@ -52,14 +52,16 @@ run_result run_program(const std::string& program, const std::vector<std::string
   const std::string out_path = options.stdout_path.empty() ? scratch.file("stdout") : options.stdout_path;
   const std::string err_path = scratch.file("stderr");
 
-  // Under an emulator the program still sees its own name as argv[0].
+  // The emulator's words, then the program's own argv: a program of a cross
+  // build still sees its own name as argv[0] under the emulator.
   std::vector<std::string> argv_text = k_program_emulator;
-  const bool emulated = !argv_text.empty();
   argv_text.push_back(program);
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
+  char** const emulated_argv = argv.data();
+  char** const native_argv = argv.data() + k_program_emulator.size();
   std::vector<std::string> env_text = build_environment(options);
   std::vector<char*> envp;
   for (auto& e : env_text) envp.push_back(e.data());
@@ -76,6 +78,11 @@ run_result run_program(const std::string& program, const std::vector<std::string
     dup2(in, 0);
     dup2(out, 1);
     dup2(options.merge_stderr ? out : err, 2);
+    // The program starts with standard input, output and error only, as from
+    // a shell: no descriptor of the test process (nor in, out, err) reaches it.
+    if (close_range(3, ~0U, 0) != 0) {
+      for (long fd = 3, end = sysconf(_SC_OPEN_MAX); fd < end; ++fd) close(static_cast<int>(fd));
+    }
     if (options.close_stdin) close(0);
     if (options.close_stdout) close(1);
     if (options.close_stderr) close(2);
@@ -85,10 +92,12 @@ run_result run_program(const std::string& program, const std::vector<std::string
       const rlimit limit{options.address_space_limit, options.address_space_limit};
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
     }
-    if (emulated) {
-      execvpe(argv[0], argv.data(), envp.data());
-    } else {
-      execve(program.c_str(), argv.data(), envp.data());
+    execve(program.c_str(), native_argv, envp.data());
+    // A program that this machine cannot execute (one of a cross build, with
+    // no binfmt_misc handler for it) runs under the build's emulator; the
+    // machine's own programs, such as /bin/sh, run as they are.
+    if (errno == ENOEXEC && !k_program_emulator.empty()) {
+      execvpe(emulated_argv[0], emulated_argv, envp.data());
     }
     _exit(127);
   }
