@@ -1,5 +1,7 @@
 #include "tests/support/run_program.h"
 
+#include "tests/support/emulator.h"
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -50,11 +52,16 @@ run_result run_program(const std::string& program, const std::vector<std::string
   const std::string out_path = options.stdout_path.empty() ? scratch.file("stdout") : options.stdout_path;
   const std::string err_path = scratch.file("stderr");
 
-  std::vector<std::string> argv_text = {program};
+  // The emulator's words, then the program's own argv: a program of a cross
+  // build still sees its own name as argv[0] under the emulator.
+  std::vector<std::string> argv_text = k_program_emulator;
+  argv_text.push_back(program);
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
+  char** const emulated_argv = argv.data();
+  char** const native_argv = argv.data() + k_program_emulator.size();
   std::vector<std::string> env_text = build_environment(options);
   std::vector<char*> envp;
   for (auto& e : env_text) envp.push_back(e.data());
@@ -85,7 +92,13 @@ run_result run_program(const std::string& program, const std::vector<std::string
       const rlimit limit{options.address_space_limit, options.address_space_limit};
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
     }
-    execve(program.c_str(), argv.data(), envp.data());
+    execve(program.c_str(), native_argv, envp.data());
+    // A program that this machine cannot execute (one of a cross build, with
+    // no binfmt_misc handler for it) runs under the build's emulator; the
+    // machine's own programs, such as /bin/sh, run as they are.
+    if (errno == ENOEXEC && !k_program_emulator.empty()) {
+      execvpe(emulated_argv[0], emulated_argv, envp.data());
+    }
     _exit(127);
   }
   int wstatus = 0;
