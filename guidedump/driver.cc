@@ -56,6 +56,16 @@ struct run_form {
 };
 run_form g_run;
 
+// Says that standard output could not be written, with errno's reason
+// when a write set one.
+void report_write_error() {
+  if (errno != 0) {
+    report_message(message_kind::read_error, "guidedump: error writing standard output: %s", std::strerror(errno));
+  } else {
+    report_message(message_kind::read_error, "guidedump: error writing standard output");
+  }
+}
+
 // Hands the output to standard output. Returns 0, or -1 after a message
 // when any part of it could not be written.
 int finish_output() {
@@ -65,11 +75,7 @@ int finish_output() {
   }
   errno = 0;
   if (dump_flush() == 0) return 0;
-  if (errno != 0) {
-    report_message(message_kind::read_error, "guidedump: error writing standard output: %s", std::strerror(errno));
-  } else {
-    report_message(message_kind::read_error, "guidedump: error writing standard output");
-  }
+  report_write_error();
   return -1;
 }
 
@@ -110,10 +116,11 @@ int list_files(const std::vector<const char*>& files) {
     const char* const name = files[i];
     std::FILE* const stream = std::fopen(name, "rb");
     if (stream == nullptr) {
-      // The JSON form gives the file an object of its own that says why it is empty.
-      if (g_run.form != output_form::json) return fail_input("Couldn't open %s", name);
-      dump_open_input(name);
-      dump_close_input();
+      if (g_run.form == output_form::json) {
+        // The file gets an object of its own, whose error says why it is empty.
+        dump_open_input(name);
+        dump_close_input();
+      }
       return fail_input("Couldn't open %s", name);
     }
     // A file that opens but cannot be read (a directory, an I/O error)
@@ -139,11 +146,7 @@ int list_files(const std::vector<const char*>& files) {
 int print_text(const std::string& text) {
   errno = 0;
   if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return k_status_ok;
-  if (errno != 0) {
-    report_message(message_kind::read_error, "guidedump: error writing standard output: %s", std::strerror(errno));
-  } else {
-    report_message(message_kind::read_error, "guidedump: error writing standard output");
-  }
+  report_write_error();
   return k_status_write_error;
 }
 
