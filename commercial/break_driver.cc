@@ -7,7 +7,7 @@
 
 #include "commercial/break_marking.h"
 
-const char* break_options_conflict(const command_line& line, bool index_from_standard_input) {
+const char* break_options_conflict(const command_line& line) {
   if (line.list && (line.start_given || line.end_given || !line.add || line.output.valid() || line.edl ||
                     line.replace || line.dry_run)) {
     return "--list changes nothing: it takes no -s, -e, -r, -o, --edl, --replace or --dry-run";
@@ -17,9 +17,6 @@ const char* break_options_conflict(const command_line& line, bool index_from_sta
   }
   if (line.replace && !line.edl) return "--replace needs --edl";
   if (line.replace && !line.add) return "--replace clears and sets the marks: it takes no -r";
-  if (line.edl_from_standard_input && index_from_standard_input) {
-    return "--edl - reads the list from standard input: name the index with -i or as the file";
-  }
   return nullptr;
 }
 

@@ -9,9 +9,8 @@
 #include "commercial/marking.h"
 
 // The usage error of a combination of options that cannot go together, or
-// nullptr. index_from_standard_input: neither -i nor an operand names the
-// index.
-const char* break_options_conflict(const command_line& line, bool index_from_standard_input);
+// nullptr.
+const char* break_options_conflict(const command_line& line);
 
 // True when the command line runs the pass of break lists, listings and dry
 // runs rather than the marking pass of one window.

@@ -85,27 +85,12 @@ unique_fd check_output_file(const char* name) {
   return unique_fd(open("/dev/null", O_WRONLY | O_CLOEXEC));
 }
 
-// --edl LIST: reads and checks the whole list now, before anything is
-// emptied or written. Returns false after stopping the reading.
-bool read_edl_option(command_line& line, const char* argument, int standard_input) {
-  if (line.edl) {
-    stop(line, command_action::usage_error, "Can only specify one break list");
-    return false;
-  }
-  line.edl = true;
-  line.edl_from_standard_input = std::strcmp(argument, "-") == 0;
-  line.edl_name = line.edl_from_standard_input ? "(standard input)" : argument;
+// Reads and checks the whole break list of --edl from fd. Returns false
+// after stopping the reading.
+bool read_edl_list(command_line& line, int fd) {
   const std::string& name = line.edl_name;
-  unique_fd file;
-  if (!line.edl_from_standard_input) {
-    file = unique_fd(open(argument, O_RDONLY | O_CLOEXEC));
-    if (!file.valid()) {
-      stop(line, command_action::fatal_error, "Couldn't open break list " + name + ": " + std::strerror(errno));
-      return false;
-    }
-  }
   break_list_reader reader(name);
-  const int read = read_break_list(file.valid() ? file.get() : standard_input, reader, line.breaks);
+  const int read = read_break_list(fd, reader, line.breaks);
   if (read < 0) {
     stop(line, command_action::fatal_error, "Couldn't read break list " + name + ": " + std::strerror(errno));
     return false;
@@ -115,6 +100,27 @@ bool read_edl_option(command_line& line, const char* argument, int standard_inpu
     return false;
   }
   return true;
+}
+
+// --edl LIST: a file is read and checked now, before anything is emptied or
+// written; standard input ("-") once the options are read, when it is
+// known that the index comes from elsewhere. Returns false after stopping
+// the reading.
+bool read_edl_option(command_line& line, const char* argument) {
+  if (line.edl) {
+    stop(line, command_action::usage_error, "Can only specify one break list");
+    return false;
+  }
+  line.edl = true;
+  line.edl_from_standard_input = std::strcmp(argument, "-") == 0;
+  line.edl_name = line.edl_from_standard_input ? "(standard input)" : argument;
+  if (line.edl_from_standard_input) return true;
+  const unique_fd file(open(argument, O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) {
+    stop(line, command_action::fatal_error, "Couldn't open break list " + line.edl_name + ": " + std::strerror(errno));
+    return false;
+  }
+  return read_edl_list(line, file.get());
 }
 
 }  // namespace
@@ -217,7 +223,7 @@ void read_options(command_line& line, int argc, char** argv, int standard_input)
         }
         break;
       case k_option_edl:
-        if (!read_edl_option(line, optarg, standard_input)) return;
+        if (!read_edl_option(line, optarg)) return;
         break;
       case k_option_replace:
         line.replace = true;
@@ -230,6 +236,13 @@ void read_options(command_line& line, int argc, char** argv, int standard_input)
     }
   }
   for (int i = optind; i < argc; ++i) line.operands.emplace_back(argv[i]);
+  if (line.edl_from_standard_input) {
+    if (!line.input.valid() && line.operands.empty()) {
+      return stop(line, command_action::usage_error,
+                  "--edl - reads the list from standard input: name the index with -i or as the file");
+    }
+    read_edl_list(line, standard_input);
+  }
 }
 
 }  // namespace

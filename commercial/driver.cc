@@ -110,7 +110,7 @@ int run_commercial(int argc, char** argv, const driver_streams& streams) {
       in_place = true;
     }
   }
-  if (const char* conflict = break_options_conflict(line, !line.input.valid() && line.operands.empty())) {
+  if (const char* conflict = break_options_conflict(line)) {
     return print_usage(streams.messages, conflict);
   }
   // A break list, or a listing, takes the place of the window.
