@@ -11,12 +11,17 @@ namespace {
 
 // Finds the break that holds a record's offset. The offsets of an index
 // rise from record to record, so the search walks forward from the last
-// break; an offset below the last one starts a binary search.
+// break; an offset below the last one starts a binary search. Between two
+// breaks the answer is known without a look at the list.
 class break_finder {
  public:
-  explicit break_finder(std::span<const time_span> breaks) : breaks_(breaks) {}
+  explicit break_finder(std::span<const time_span> breaks) : breaks_(breaks) { settle(); }
 
   bool holds(std::int64_t offset) {
+    if (offset >= previous_ && offset < outside_until_) {
+      previous_ = offset;
+      return false;
+    }
     if (offset < previous_) {
       next_ = static_cast<std::size_t>(
           std::partition_point(breaks_.begin(), breaks_.end(), [offset](const time_span& s) { return s.last < offset; }) -
@@ -25,28 +30,22 @@ class break_finder {
       while (next_ < breaks_.size() && breaks_[next_].last < offset) ++next_;
     }
     previous_ = offset;
+    settle();
     return next_ < breaks_.size() && breaks_[next_].first <= offset;
   }
 
  private:
+  // Offsets from previous_ up to the start of the next break lie in none.
+  void settle() {
+    outside_until_ = next_ < breaks_.size() ? breaks_[next_].first : std::numeric_limits<std::int64_t>::max();
+    if (previous_ >= outside_until_) outside_until_ = previous_;  // inside a break: no shortcut
+  }
+
   std::span<const time_span> breaks_;
   std::size_t next_ = 0;  // the first break that does not end before previous_
   std::int64_t previous_ = std::numeric_limits<std::int64_t>::min();
+  std::int64_t outside_until_ = std::numeric_limits<std::int64_t>::min();
 };
-
-std::uint8_t changed_flag(std::uint8_t flag, bool inside, const break_pass_options& options) {
-  switch (options.mode) {
-    case break_mode::keep:
-      return flag;
-    case break_mode::add:
-      return inside ? static_cast<std::uint8_t>(flag | options.bits) : flag;
-    case break_mode::remove:
-      return inside ? static_cast<std::uint8_t>(flag & ~options.bits) : flag;
-    case break_mode::replace:
-      return inside ? static_cast<std::uint8_t>(flag | options.bits) : static_cast<std::uint8_t>(flag & ~options.bits);
-  }
-  return flag;
-}
 
 // What the pass keeps from one block to the next.
 struct pass_state {
@@ -61,13 +60,53 @@ struct pass_state {
 
 constexpr std::size_t k_flag_offset = 1;
 
-// Marks and lists the records of one block where they lie, and sends each
-// run of changed records to an in-place output. Returns 0, or -1 with errno
-// set when a write failed.
-int pass_block(std::span<std::uint8_t> block, std::uint64_t block_offset, pass_state& state,
-               break_finder& finder, const break_pass_options& options, index_output* output,
-               break_listing* listing) {
+// The record's offset from record 1; record 1 sets the base.
+std::int64_t record_offset(const std::uint8_t* bytes, std::uint64_t n, pass_state& state) {
+  be_cursor time(bytes + k_index_timestamp_offset, 8);
+  const std::uint64_t timestamp = get_u64(time);
+  if (n == 1) state.base_time = timestamp;
+  return static_cast<std::int64_t>(timestamp - state.base_time);
+}
+
+// A record with flag_after after the change, for the listing.
+void list_record(std::uint8_t flag_after, std::int64_t offset, pass_state& state, const break_pass_options& options,
+                 break_listing& listing) {
+  if ((flag_after & options.listed_bits) != 0) {
+    if (!state.in_run) state.run_first = offset;
+    state.run_last = offset;
+    state.in_run = true;
+  } else if (state.in_run) {
+    listing.add_run(state.run_first, state.run_last);
+    state.in_run = false;
+  }
+}
+
+// --list: only the flag bytes are read, and the time stamps of the records
+// in runs and of the block's last record.
+void list_block(std::span<std::uint8_t> block, pass_state& state, const break_pass_options& options,
+                break_listing& listing) {
+  std::uint64_t n = state.record_number;
+  for (std::size_t at = 0; at < block.size(); at += k_index_record_size, ++n) {
+    if (n == 0) continue;  // record 0: never listed
+    const std::uint8_t* const bytes = block.data() + at;
+    if (n == 1) record_offset(bytes, n, state);
+    if ((bytes[k_flag_offset] & options.listed_bits) != 0 || state.in_run) {
+      list_record(bytes[k_flag_offset], record_offset(bytes, n, state), state, options, listing);
+    }
+  }
+  if (n >= 2) state.last_offset = record_offset(block.data() + block.size() - k_index_record_size, n - 1, state);
+  state.record_number = n;
+}
+
+// Marks (and lists) the records of one block where they lie, and sends
+// each run of changed records to an in-place output. Returns 0, or -1 with
+// errno set when a write failed.
+int mark_block(std::span<std::uint8_t> block, std::uint64_t block_offset, pass_state& state, break_finder& finder,
+               const break_pass_options& options, index_output* output, break_listing* listing) {
   const bool rewrites = output != nullptr && output->is_in_place();
+  const auto set_inside = options.mode == break_mode::remove ? std::uint8_t{0} : options.bits;
+  const auto clear_inside = options.mode == break_mode::remove ? options.bits : std::uint8_t{0};
+  const auto clear_outside = options.mode == break_mode::replace ? options.bits : std::uint8_t{0};
   std::size_t run_begin = 0;
   std::size_t run_end = 0;
   auto rewrite_run = [&]() {
@@ -78,37 +117,25 @@ int pass_block(std::span<std::uint8_t> block, std::uint64_t block_offset, pass_s
   for (std::size_t at = 0; at < block.size(); at += k_index_record_size, ++n) {
     if (n == 0) continue;  // record 0: never changed, never listed
     std::uint8_t* const bytes = block.data() + at;
-    be_cursor time(bytes + k_index_timestamp_offset, 8);
-    const std::uint64_t timestamp = get_u64(time);
-    if (n == 1) state.base_time = timestamp;
-    const auto offset = static_cast<std::int64_t>(timestamp - state.base_time);
-    state.last_offset = offset;
+    const std::int64_t offset = record_offset(bytes, n, state);
     const std::uint8_t flag = bytes[k_flag_offset];
-    const bool inside = options.mode != break_mode::keep && finder.holds(offset);
-    const std::uint8_t flag_after = changed_flag(flag, inside, options);
-    if (flag_after != flag) {
-      bytes[k_flag_offset] = flag_after;
-      ++state.changed;
-      if (rewrites) {
-        // Changed records side by side go back in one write.
-        if (run_end != at) {
-          if (rewrite_run() != 0) return -1;
-          run_begin = at;
-        }
-        run_end = at + k_index_record_size;
+    const std::uint8_t flag_after = finder.holds(offset)
+                                        ? static_cast<std::uint8_t>((flag | set_inside) & ~clear_inside)
+                                        : static_cast<std::uint8_t>(flag & ~clear_outside);
+    if (listing != nullptr) list_record(flag_after, offset, state, options, *listing);
+    if (flag_after == flag) continue;
+    bytes[k_flag_offset] = flag_after;
+    ++state.changed;
+    if (rewrites) {
+      // Changed records side by side go back in one write.
+      if (run_end != at) {
+        if (rewrite_run() != 0) return -1;
+        run_begin = at;
       }
-    }
-    if (listing != nullptr) {
-      if ((flag_after & options.listed_bits) != 0) {
-        if (!state.in_run) state.run_first = offset;
-        state.run_last = offset;
-        state.in_run = true;
-      } else if (state.in_run) {
-        listing->add_run(state.run_first, state.run_last);
-        state.in_run = false;
-      }
+      run_end = at + k_index_record_size;
     }
   }
+  if (n >= 2) state.last_offset = record_offset(block.data() + block.size() - k_index_record_size, n - 1, state);
   state.record_number = n;
   return rewrites ? rewrite_run() : 0;
 }
@@ -134,7 +161,15 @@ int run_break_pass(index_input& input, index_output* output, const break_pass_op
   for (;;) {
     const std::span<std::uint8_t> block = input.next_records();
     if (block.empty()) break;
-    if (pass_block(block, input.records_offset(), state, finder, options, output, listing) != 0) return write_failed();
+    if (options.mode == break_mode::keep) {
+      if (listing != nullptr) {
+        list_block(block, state, options, *listing);
+      } else {
+        state.record_number += block.size() / k_index_record_size;
+      }
+    } else if (mark_block(block, input.records_offset(), state, finder, options, output, listing) != 0) {
+      return write_failed();
+    }
     if (output != nullptr && output->write_block(block) != 0) return write_failed();
   }
   const std::span<std::uint8_t> fragment = input.fragment();
