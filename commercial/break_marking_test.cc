@@ -77,15 +77,17 @@ std::string edl_of(const std::vector<time_span>& runs) {
 // reference gives, as a stream, in place, as a listing and as a count.
 TEST(RunBreakPass, MatchesThePlainPassRecordByRecord) {
   std::mt19937_64 random(7);
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 500; ++round) {
     SCOPED_TRACE(round);
     std::string input;
-    const std::size_t records = random() % 60;
+    const std::size_t records = random() % 200;
     std::uint64_t time = random();
     for (std::size_t n = 0; n < records; ++n) {
       const std::uint64_t step = random() % 8;
       time = step == 0 ? time - random() % 5000 : step == 1 ? time : time + random() % 2000;
-      input += make_record(static_cast<std::uint8_t>(random()), time, static_cast<std::uint8_t>(random()));
+      // Mostly unmarked, so that long stretches without the listed bits occur.
+      const auto flag = static_cast<std::uint8_t>(random() % 4 == 0 ? random() : 0);
+      input += make_record(flag, time, static_cast<std::uint8_t>(random()));
     }
     const std::string fragment(random() % 3 == 0 ? random() % 32 : 0, 'f');
     std::vector<time_span> breaks;
@@ -100,7 +102,7 @@ TEST(RunBreakPass, MatchesThePlainPassRecordByRecord) {
     options.bits = static_cast<std::uint8_t>(random());
     options.listed_bits = static_cast<std::uint8_t>(random());
     const reference_result expected = reference(input, breaks, options);
-    const std::size_t block = 32 * (1 + random() % 5);
+    const std::size_t block = 32 * (1 + random() % 24);
 
     unique_fd in = file_with(input + fragment);
     unique_fd out = file_with("");

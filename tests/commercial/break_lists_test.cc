@@ -212,6 +212,24 @@ TEST_F(BreakLists, ListAsFfmpegMetadataCoversTheRecording) {
   EXPECT_EQ(unmarked.out, ";FFMETADATA1\n" + chapter("0", "7000000000", "Show"));
 }
 
+TEST_F(BreakLists, ListAndDryRunReportReadAndWriteErrors) {
+  const std::string input = index_of({{1, 0}, {1, 1000000000}});
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--list"}, {"--dry-run", "-r"}}) {
+    SCOPED_TRACE(args.front());
+    std::vector<std::string> from_folder = args;
+    from_folder.insert(from_folder.end(), {"-i", dir_.path()});
+    const run_result unreadable = run_program(k_program, from_folder);
+    EXPECT_EQ(unreadable.status, 1);
+    EXPECT_EQ(unreadable.out, "");
+    EXPECT_EQ(unreadable.err, fatal_error("Couldn't read input: Is a directory"));
+    run_options full = with_stdin(input);
+    full.stdout_path = "/dev/full";
+    const run_result unwritable = run_program(k_program, args, full);
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_EQ(unwritable.err, fatal_error("Couldn't write output: No space left on device"));
+  }
+}
+
 TEST_F(BreakLists, ListPartialRecordIsIgnoredWithAWarning) {
   const run_result r = run_program(k_program, {"--list"}, with_stdin(index_of({{1, 0}}) + "abc"));
   EXPECT_EQ(r.status, 0);
