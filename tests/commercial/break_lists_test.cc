@@ -252,6 +252,8 @@ TEST_F(BreakLists, RefusedCombinations) {
       {{"--list", "--edl", list}, usage_error(list_only)},
       {{"--list", "--dry-run"}, usage_error(list_only)},
       {{"--list=json"}, usage_error("Unknown list format json (edl or ffmetadata)")},
+      // The format goes only after "=": otherwise it is the file's name.
+      {{"--list", file("ffmetadata")}, fatal_error("Couldn't open file to read")},
       {{"--edl", list, "--edl", list}, usage_error("Can only specify one break list")},
       {{"--edl", list, "-s", "1", "-e", "2"}, usage_error("--edl takes the place of -s and -e: use one or the other")},
       {{"-s", "1", "--edl", list}, usage_error("--edl takes the place of -s and -e: use one or the other")},
@@ -282,7 +284,8 @@ TEST_F(BreakLists, RefusedCombinations) {
 // 16.25, and records before record 1's time or after the last are no harm.
 struct edl_sample {
   std::string input = index_of(whole_seconds(0));
-  std::string list = "## breaks\r\n5.5 8 3\r\n\r\n00:15 0:16.25 0\r\n1 3 1\r\n2 4\r\n-10 -5 3\r\n100 200 3\r\n";
+  std::string list =
+      "## breaks\r\n5.5 7 3\r\n\r\n00:15 0:16.25 0\r\n1 3 1\r\n2 4\r\n-10 -5 3\r\n6.5\t8\t0\r\n100 200 3\r\n7 7.5 3\r\n";
   std::string marked = index_of(whole_seconds(1));
 
   static std::vector<entry> whole_seconds(int marking) {
@@ -324,6 +327,12 @@ TEST_F(BreakLists, EdlMarksEveryBreakInEachWayOfWorking) {
   EXPECT_EQ(list_on_stdin.status, 0);
   EXPECT_EQ(list_on_stdin.err, "*** NOTE: (standard input): skipped 2 lines that are not breaks (mute, scene marker or two fields)\n");
   EXPECT_EQ(read_file(rec2), s.marked);
+
+  // An output that is the input file is edited in place, never emptied.
+  const std::string rec3 = put("rec3.idx", s.input);
+  const run_result same_file = run_program(k_program, {"-i", rec3, "--edl", "-", "-o", rec3}, with_stdin(s.list));
+  EXPECT_EQ(same_file.status, 0);
+  EXPECT_EQ(read_file(rec3), s.marked);
 
   // -r clears what the list names, and only that.
   const run_result removed = run_program(k_program, {"--edl", list, "-r"}, with_stdin(s.marked));
