@@ -220,6 +220,31 @@ TEST(Comskip, DetectedBreaksAreMarkedExactly) {
       EXPECT_TRUE(read_file(dir.file("rec.idx")) == index_of(offsets, inside(offsets, breaks)));
     }
 
+    // The listing of the marked index, as chapters that FFmpeg puts into
+    // the recording itself.
+    if (action == 3) {
+      write_file(dir.file("rec.idx"), index_of(offsets, inside(offsets, by_time)));
+      const run_result listed = run_program(k_program, {"--list=ffmetadata", dir.file("rec.idx")});
+      ASSERT_EQ(listed.status, 0);
+      write_file(dir.file("chapters.txt"), listed.out);
+      const run_result muxed = run_program(ffmpeg, {"-v", "error", "-y", "-i", recording, "-i", dir.file("chapters.txt"),
+                                                    "-map_metadata", "1", "-codec", "copy", dir.file("rec.mkv")});
+      ASSERT_EQ(muxed.status, 0) << muxed.err;
+      REQUIRE_PROGRAM(ffprobe, "ffprobe", "ffmpeg");
+      const run_result chapters = run_program(ffprobe, {"-v", "error", "-show_chapters", "-show_entries",
+                                                        "chapter=start,end:chapter_tags=title", "-of", "csv=p=0",
+                                                        dir.file("rec.mkv")});
+      ASSERT_EQ(chapters.status, 0) << chapters.err;
+      const std::string first = std::to_string(by_time.front().first);
+      const std::string last = std::to_string(by_time.front().last);
+      const std::string end = std::to_string(offsets.back());
+      EXPECT_EQ(chapters.out.substr(0, chapters.out.find('\n', chapters.out.find("Commercial")) + 1),
+                "0," + first + ",Show\n" + first + "," + last + ",Commercial\n") << chapters.out;
+      if (by_time.size() == 1) {
+        EXPECT_NE(chapters.out.find(last + "," + end + ",Show\n"), std::string::npos) << chapters.out;
+      }
+    }
+
     // The two lists of one run agree within a frame at each edge; the .txt
     // may add one frame at the last frame.
     std::vector<detected> frames = by_frame;
