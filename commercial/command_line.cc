@@ -5,9 +5,39 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 constexpr char k_option_string[] = "i:o:s:e:rhf:";
+
+// Values of the options that have no letter.
+enum : int {
+  k_option_list = 256,
+  k_option_edl,
+  k_option_replace,
+  k_option_dry_run,
+  k_option_help,
+  k_option_version,
+};
+
+// The long options: synonyms of the letters, then the options of their own.
+constexpr option k_long_options[] = {
+    {"input", required_argument, nullptr, 'i'},
+    {"output", required_argument, nullptr, 'o'},
+    {"start", required_argument, nullptr, 's'},
+    {"end", required_argument, nullptr, 'e'},
+    {"remove", no_argument, nullptr, 'r'},
+    {"mask", required_argument, nullptr, 'f'},
+    {"list", optional_argument, nullptr, k_option_list},
+    {"edl", required_argument, nullptr, k_option_edl},
+    {"replace", no_argument, nullptr, k_option_replace},
+    {"dry-run", no_argument, nullptr, k_option_dry_run},
+    {"help", no_argument, nullptr, k_option_help},
+    {"version", no_argument, nullptr, k_option_version},
+    {nullptr, 0, nullptr, 0},
+};
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -19,9 +49,78 @@ unsigned digit_value(char c) {
   return 36;
 }
 
-void stop(command_line& line, command_action action, const char* message) {
+void stop(command_line& line, command_action action, std::string message) {
   line.action = action;
-  line.message = message;
+  line.message = std::move(message);
+}
+
+// True when --dry-run is among the options, wherever it stands: an -o met
+// before it must not create its file. A silent first reading over a copy of
+// the argument vector, so the real one permutes it as before.
+bool options_include_dry_run(int argc, char** argv) {
+  std::vector<char*> copy(argv, argv + argc);
+  copy.push_back(nullptr);
+  const int saved_opterr = opterr;
+  opterr = 0;
+  optind = 0;
+  bool found = false;
+  for (int option; (option = getopt_long(argc, copy.data(), k_option_string, k_long_options, nullptr)) != -1;) {
+    if (option == k_option_dry_run) found = true;
+  }
+  opterr = saved_opterr;
+  return found;
+}
+
+// The -o file under --dry-run: an existing file opened for writing, which
+// neither creates nor empties it, or, for a file that does not exist yet,
+// /dev/null in its place when its folder would let it be created. Nothing is
+// ever written to either.
+unique_fd check_output_file(const char* name) {
+  unique_fd fd(open(name, O_WRONLY | O_CLOEXEC));
+  if (fd.valid() || errno != ENOENT) return fd;
+  std::string folder = name;
+  const std::size_t slash = folder.rfind('/');
+  folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+  if (access(folder.c_str(), W_OK | X_OK) != 0) return unique_fd();
+  return unique_fd(open("/dev/null", O_WRONLY | O_CLOEXEC));
+}
+
+// Reads and checks the whole break list of --edl from fd. Returns false
+// after stopping the reading.
+bool read_edl_list(command_line& line, int fd) {
+  const std::string& name = line.edl_name;
+  break_list_reader reader(name);
+  const int read = read_break_list(fd, reader, line.breaks);
+  if (read < 0) {
+    stop(line, command_action::fatal_error, "Couldn't read break list " + name + ": " + std::strerror(errno));
+    return false;
+  }
+  if (read > 0) {
+    stop(line, command_action::fatal_error, reader.error());
+    return false;
+  }
+  return true;
+}
+
+// --edl LIST: a file is read and checked now, before anything is emptied or
+// written; standard input ("-") once the options are read, when it is
+// known that the index comes from elsewhere. Returns false after stopping
+// the reading.
+bool read_edl_option(command_line& line, const char* argument) {
+  if (line.edl) {
+    stop(line, command_action::usage_error, "Can only specify one break list");
+    return false;
+  }
+  line.edl = true;
+  line.edl_from_standard_input = std::strcmp(argument, "-") == 0;
+  line.edl_name = line.edl_from_standard_input ? "(standard input)" : argument;
+  if (line.edl_from_standard_input) return true;
+  const unique_fd file(open(argument, O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) {
+    stop(line, command_action::fatal_error, "Couldn't open break list " + line.edl_name + ": " + std::strerror(errno));
+    return false;
+  }
+  return read_edl_list(line, file.get());
 }
 
 }  // namespace
@@ -62,9 +161,10 @@ namespace {
 
 // Handles the options one at a time, in the order getopt returns them; each
 // check is made when its option is met. The first error stops the reading.
-void read_options(command_line& line, int argc, char** argv) {
+void read_options(command_line& line, int argc, char** argv, int standard_input) {
+  line.dry_run = options_include_dry_run(argc, argv);
   optind = 0;  // glibc: start afresh, re-reading POSIXLY_CORRECT
-  for (int option; (option = getopt(argc, argv, k_option_string)) != -1;) {
+  for (int option; (option = getopt_long(argc, argv, k_option_string, k_long_options, nullptr)) != -1;) {
     switch (option) {
       case 'i':
         if (line.input.valid()) return stop(line, command_action::usage_error, "Can only specify input once");
@@ -75,7 +175,8 @@ void read_options(command_line& line, int argc, char** argv) {
         // Created now, emptied by the driver only once every check has
         // passed, so that a later error leaves an existing file as it was.
         if (line.output.valid()) return stop(line, command_action::usage_error, "Can only specify output once");
-        line.output = unique_fd(open(optarg, O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+        line.output = line.dry_run ? check_output_file(optarg)
+                                   : unique_fd(open(optarg, O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
         if (!line.output.valid()) return stop(line, command_action::fatal_error, "Couldn't open output file");
         break;
       case 's': {
@@ -104,18 +205,50 @@ void read_options(command_line& line, int argc, char** argv) {
       case 'h':
         line.action = command_action::help;
         return;
+      case k_option_help:
+        line.action = command_action::long_help;
+        return;
+      case k_option_version:
+        line.action = command_action::version;
+        return;
+      case k_option_list:
+        line.list = true;
+        if (optarg == nullptr || std::strcmp(optarg, "edl") == 0) {
+          line.list_format = listing_format::edl;
+        } else if (std::strcmp(optarg, "ffmetadata") == 0) {
+          line.list_format = listing_format::ffmetadata;
+        } else {
+          return stop(line, command_action::usage_error,
+                      std::string("Unknown list format ") + optarg + " (edl or ffmetadata)");
+        }
+        break;
+      case k_option_edl:
+        if (!read_edl_option(line, optarg)) return;
+        break;
+      case k_option_replace:
+        line.replace = true;
+        break;
+      case k_option_dry_run:
+        break;  // found before the reading began
       default:
-        // getopt has named the unknown letter or the missing argument.
+        // getopt has named the unknown option or the missing argument.
         return stop(line, command_action::usage_error, "");
     }
   }
   for (int i = optind; i < argc; ++i) line.operands.emplace_back(argv[i]);
+  if (line.edl_from_standard_input) {
+    if (!line.input.valid() && line.operands.empty()) {
+      return stop(line, command_action::usage_error,
+                  "--edl - reads the list from standard input: name the index with -i or as the file");
+    }
+    read_edl_list(line, standard_input);
+  }
 }
 
 }  // namespace
 
-command_line parse_command_line(int argc, char** argv) {
+command_line parse_command_line(int argc, char** argv, int standard_input) {
   command_line line;
-  read_options(line, argc, argv);
+  read_options(line, argc, argv, standard_input);
   return line;
 }

@@ -9,9 +9,11 @@
 #include <cstring>
 #include <string>
 
+#include "commercial/break_driver.h"
 #include "commercial/command_line.h"
 #include "commercial/index_stream.h"
 #include "commercial/marking.h"
+#include "common/version.h"
 
 namespace {
 
@@ -70,10 +72,26 @@ int print_failure(message_sink* messages, const char* what, int error) {
   return print_error(messages, message.c_str());
 }
 
-// The warning for the 1 to 31 bytes after the last whole record.
-std::string fragment_warning(std::size_t bytes, bool in_place) {
+// The warning for the 1 to 31 bytes after the last whole record: what
+// became of them.
+std::string fragment_warning(std::size_t bytes, const char* fate) {
   return "*** WARNING: input ends with a partial record of " + std::to_string(bytes) +
-         (bytes == 1 ? " byte; " : " bytes; ") + (in_place ? "left unchanged" : "copied unchanged") + "\n";
+         (bytes == 1 ? " byte; " : " bytes; ") + fate + "\n";
+}
+
+// --help and --version: the text on standard output, status 0, or a write
+// error, status 1.
+int print_text(const driver_streams& streams, const std::string& text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  if (write_everything(streams.output, {bytes, text.size()}, k_at_position) != 0) {
+    return print_failure(streams.messages, "Couldn't write output", errno);
+  }
+  return 0;
+}
+
+std::string version_text() {
+  return std::string("commercial (") + k_package_name + ") " + k_version +
+         "\nCopyright (C) 2026 the orvane tools authors\nLicense: MIT\n";
 }
 
 }  // namespace
@@ -91,12 +109,16 @@ int print_error(message_sink* messages, const char* message) {
 }
 
 int run_commercial(int argc, char** argv, const driver_streams& streams) {
-  command_line line = parse_command_line(argc, argv);
+  command_line line = parse_command_line(argc, argv, streams.input);
   switch (line.action) {
     case command_action::run:
       break;
     case command_action::help:
       return print_usage(streams.messages, nullptr);
+    case command_action::long_help:
+      return print_text(streams, k_help_text);
+    case command_action::version:
+      return print_text(streams, version_text());
     case command_action::usage_error:
       return print_usage(streams.messages, line.message.c_str());
     case command_action::fatal_error:
@@ -119,18 +141,27 @@ int run_commercial(int argc, char** argv, const driver_streams& streams) {
     const char* name = line.operands.front().c_str();
     file_to_read = open_without_waiting(name);
     if (!file_to_read.valid()) return print_error(streams.messages, "Couldn't open file to read");
-    if (is_pipe(file_to_read.get())) return print_error(streams.messages, "A pipe cannot be edited in place");
-    file_to_write = unique_fd(open(name, O_RDWR | O_CLOEXEC));
-    if (!file_to_write.valid()) return print_error(streams.messages, "Couldn't open file to write");
     input = file_to_read.get();
-    output = file_to_write.get();
-    in_place = true;
+    // --list only reads the file.
+    if (!line.list) {
+      if (is_pipe(file_to_read.get())) return print_error(streams.messages, "A pipe cannot be edited in place");
+      file_to_write = unique_fd(open(name, O_RDWR | O_CLOEXEC));
+      if (!file_to_write.valid()) return print_error(streams.messages, "Couldn't open file to write");
+      output = file_to_write.get();
+      in_place = true;
+    }
   }
-  if (line.start_given != line.end_given) {
-    return print_usage(streams.messages, "If you specify start or end, specify both");
+  if (const char* conflict = break_options_conflict(line)) {
+    return print_usage(streams.messages, conflict);
   }
-  if (line.add && line.mask == 1 && !line.start_given && !line.end_given) {
-    return print_usage(streams.messages, "It doesn't make much sense to set the whole stream to commercial");
+  // A break list, or a listing, takes the place of the window.
+  if (!line.list && !line.edl) {
+    if (line.start_given != line.end_given) {
+      return print_usage(streams.messages, "If you specify start or end, specify both");
+    }
+    if (line.add && line.mask == 1 && !line.start_given && !line.end_given) {
+      return print_usage(streams.messages, "It doesn't make much sense to set the whole stream to commercial");
+    }
   }
   marking_options options;
   options.start = line.start_given ? line.start : 0;
@@ -138,6 +169,7 @@ int run_commercial(int argc, char** argv, const driver_streams& streams) {
   options.add = line.add;
   options.mask = line.mask;
 
+  const bool listing = prints_listing(line);
   if (!in_place && same_pipe(input, output)) return print_error(streams.messages, "Output is the input pipe");
   if (!in_place && same_regular_file(input, output)) {
     // Appending to the file being read would chase its own output for ever.
@@ -147,7 +179,11 @@ int run_commercial(int argc, char** argv, const driver_streams& streams) {
     }
     in_place = true;
   }
-  if (!in_place && line.output.valid() && is_regular_file(output) && ftruncate(output, 0) != 0) {
+  // A listing on standard output would land in the index file itself.
+  if (listing && same_regular_file(input, streams.output)) {
+    return print_error(streams.messages, "Standard output is the index file; the listing would overwrite it");
+  }
+  if (!line.dry_run && !in_place && line.output.valid() && is_regular_file(output) && ftruncate(output, 0) != 0) {
     return print_failure(streams.messages, "Couldn't empty output file", errno);
   }
 
@@ -161,9 +197,18 @@ int run_commercial(int argc, char** argv, const driver_streams& streams) {
   index_input records_in(input, start_offset);
   index_output records_out = in_place ? index_output::in_place(output) : index_output::stream(output);
   marking_result result;
-  const int marked = mark_commercials(records_in, records_out, options, result);
+  int marked = 0;
+  if (uses_break_pass(line)) {
+    print_break_list_note(streams.messages, line);
+    marked = run_break_options(line, options, records_in, records_out, streams.output, result);
+  } else {
+    marked = mark_commercials(records_in, records_out, options, result);
+  }
 
-  // Close the output now: a close can report a write that failed late.
+  // Close the output now: a close can report a write that failed late. A
+  // listing went to standard output; an output it left unwritten closes
+  // with its owner.
+  if (listing) output = streams.output;
   unique_fd written(output);
   if (output == line.output.get()) line.output.release();
   if (output == file_to_write.get()) file_to_write.release();
@@ -176,6 +221,9 @@ int run_commercial(int argc, char** argv, const driver_streams& streams) {
                          result.error);
   }
   if (closed != 0) return print_failure(streams.messages, "Couldn't write output", close_error);
-  if (result.fragment_bytes != 0) streams.messages->report(fragment_warning(result.fragment_bytes, in_place));
+  if (result.fragment_bytes != 0) {
+    const char* const fate = listing ? "ignored" : in_place ? "left unchanged" : "copied unchanged";
+    streams.messages->report(fragment_warning(result.fragment_bytes, fate));
+  }
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "common/be_cursor.h"
 
 inline constexpr std::size_t k_index_record_size = 32;
+inline constexpr std::size_t k_index_flag_offset = 1;
 inline constexpr std::size_t k_index_timestamp_offset = 16;
 
 // Layout, 32 bytes, big-endian, nothing between the fields:

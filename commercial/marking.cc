@@ -116,44 +116,54 @@ namespace {
 // changed records to the output (an in-place output writes them back; a
 // stream output ignores this and gets the whole block afterwards). Returns
 // 0, or -1 with errno set when a write failed.
+//
+// Records 0 and 1 go through mark_index_record, which sets the base time.
+// From record 2 on only the time stamp is read and only the flag byte is
+// touched: a record's other bytes pass as they lie, so decoding and
+// encoding the whole record would only cost time.
 int mark_block(std::span<std::uint8_t> block, std::uint64_t block_offset, marking_state& state,
                const marking_window& window, index_output& output) {
+  // The run of changed records not yet handed to the output: changed
+  // records side by side go back in one write.
   std::size_t run_begin = 0;
   std::size_t run_end = 0;
-  std::uint64_t n = state.record_number;
-  for (std::size_t at = 0; at < block.size(); at += k_index_record_size, ++n) {
-    std::uint8_t* const bytes = block.data() + at;
-    // From record 2 on, a record outside the window passes as it is, so its
-    // time stamp alone is read to find out; the window is checked again in
-    // full by mark_index_record.
-    if (n >= 2) {
-      be_cursor time(bytes + k_index_timestamp_offset, 8);
-      if (window.empty || !in_window(window, static_cast<std::int64_t>(get_u64(time) - state.base_time))) continue;
-    }
-    be_cursor in(bytes, k_index_record_size);
-    index_record record;
-    read_index_record(in, record);
-    state.record_number = n;
-    const bool changed = mark_index_record(record, state, window);
-    if (!changed) continue;
-    be_out_cursor out(bytes, k_index_record_size);
-    write_index_record(out, record);
-    // Changed records side by side go back in one write.
+  auto flush_run = [&] {
+    if (run_end == run_begin) return 0;
+    return output.rewrite(block.subspan(run_begin, run_end - run_begin), block_offset + run_begin);
+  };
+  auto changed = [&](std::size_t at) {
     if (run_end != at) {
-      if (run_end != run_begin &&
-          output.rewrite(block.subspan(run_begin, run_end - run_begin), block_offset + run_begin) != 0) {
-        return -1;
-      }
+      if (flush_run() != 0) return -1;
       run_begin = at;
     }
     run_end = at + k_index_record_size;
+    return 0;
+  };
+  std::size_t at = 0;
+  for (; at < block.size() && state.record_number < 2; at += k_index_record_size) {
+    be_cursor in(block.data() + at, k_index_record_size);
+    index_record record;
+    read_index_record(in, record);
+    if (!mark_index_record(record, state, window)) continue;
+    be_out_cursor out(block.data() + at, k_index_record_size);
+    write_index_record(out, record);
+    if (changed(at) != 0) return -1;
   }
-  state.record_number = n;
-  if (run_end != run_begin &&
-      output.rewrite(block.subspan(run_begin, run_end - run_begin), block_offset + run_begin) != 0) {
-    return -1;
+  state.record_number += (block.size() - at) / k_index_record_size;
+  if (window.empty) return flush_run();
+  const std::uint64_t base_time = state.base_time;
+  const bool in_place = output.is_in_place();
+  for (; at < block.size(); at += k_index_record_size) {
+    std::uint8_t* const bytes = block.data() + at;
+    be_cursor time(bytes + k_index_timestamp_offset, 8);
+    if (!in_window(window, static_cast<std::int64_t>(get_u64(time) - base_time))) continue;
+    std::uint8_t& flag_byte = bytes[k_index_flag_offset];
+    const std::uint8_t flag = marked_flag(window, flag_byte);
+    if (flag == flag_byte) continue;
+    flag_byte = flag;
+    if (in_place && changed(at) != 0) return -1;
   }
-  return 0;
+  return flush_run();
 }
 
 }  // namespace

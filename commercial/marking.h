@@ -49,6 +49,11 @@ inline bool in_window(const marking_window& window, std::int64_t difference) {
   return !window.empty && difference >= window.first && difference <= window.last;
 }
 
+// A flag byte inside the window with the mask bits set (add) or cleared.
+inline std::uint8_t marked_flag(const marking_window& window, std::uint8_t flag_byte) {
+  return static_cast<std::uint8_t>(window.add ? flag_byte | window.bits : flag_byte & ~window.bits);
+}
+
 // One record of the pass: record 0 is left alone, record 1 sets the base
 // time, and a record inside the window gets its mask bits set (add) or
 // cleared. Returns true when flag_byte changed.
@@ -58,8 +63,7 @@ inline bool mark_index_record(index_record& record, marking_state& state, const 
   if (n == 1) state.base_time = record.timestamp;
   const auto difference = static_cast<std::int64_t>(record.timestamp - state.base_time);
   if (!in_window(window, difference)) return false;
-  const auto flag = static_cast<std::uint8_t>(window.add ? record.flag_byte | window.bits
-                                                         : record.flag_byte & ~window.bits);
+  const std::uint8_t flag = marked_flag(window, record.flag_byte);
   if (flag == record.flag_byte) return false;
   record.flag_byte = flag;
   return true;

@@ -395,6 +395,35 @@ TEST(MarkCommercials, FragmentAloneFailsToWriteToo) {
   EXPECT_EQ(result.failure, marking_failure::write);
 }
 
+// The widest window changes every record from record 1 on: only the flag
+// bytes differ afterwards, as a stream and in place, wherever the blocks
+// split the records (records 0 and 1 in one block or in two).
+TEST(MarkCommercials, EveryRecordChangedTouchesOnlyItsFlagByte) {
+  std::mt19937_64 random(5);
+  std::string input;
+  for (std::uint64_t i = 0; i < 200; ++i) {
+    std::string record(32, '\0');
+    for (char& c : record) c = static_cast<char>(random());
+    record[1] = static_cast<char>(record[1] & 0xFE);
+    record.replace(16, 8, make_record(0, 1000 + i * k_second / 30).substr(16, 8));
+    input += record;
+  }
+  std::string expected = input;
+  for (std::size_t n = 1; n < 200; ++n) expected[32 * n + 1] = static_cast<char>(expected[32 * n + 1] | 1);
+  for (const std::size_t block : {std::size_t{32}, std::size_t{64}, std::size_t{96}, k_index_block_size}) {
+    SCOPED_TRACE(block);
+    EXPECT_TRUE(marked(input, window(0, 0xFFFFFFFFu), nullptr, block) == expected);
+    unique_fd in = file_with(input);
+    unique_fd same = file_with(input);
+    index_input records_in(in.get(), 0, block);
+    index_output records_out = index_output::in_place(same.get());
+    marking_result result;
+    ASSERT_EQ(mark_commercials(records_in, records_out, window(0, 0xFFFFFFFFu), result), 0);
+    EXPECT_EQ(result.records, 200u);
+    EXPECT_TRUE(contents(same.get()) == expected);
+  }
+}
+
 // The pass over blocks gives exactly what a plain record-by-record loop
 // gives, whatever the block size and the contents.
 TEST(MarkCommercials, BlocksMatchRecordByRecordLoop) {

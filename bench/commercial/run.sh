@@ -1,12 +1,23 @@
 #!/usr/bin/env bash
 # Speed of commercial on an index of 2^25 records (1 GiB, one record per
-# frame): as a filter against cat through the same pipe shape, and in place
-# against a plain read of the file. Prints the best of several runs and the
-# ratios. Usage: bench/commercial/run.sh [runs]   (BUILD_DIR overrides the
-# release build folder)
+# frame), each measurement a series of pairs run back to back (in turns,
+# which one goes first), so that both sides of a pair see the same machine:
+#   every record changes: the filter with the widest window (-s 0 -e
+#     4294967295) against dd bs=128K copying the file, both into cat
+#     through a pipe;
+#   ten minutes change: the filter with -s 600 -e 1200 against cat through
+#     the same pipe shape;
+#   in place: ten minutes marked or unmarked against a plain read of the
+#     file;
+#   a list of 1,000 breaks (--edl) against one -s/-e window that marks as
+#     many records, file to file and in place;
+#   --list against a plain read of the file.
+# Prints the best time of each side and the median of the pairs' ratios.
+# Usage: bench/commercial/run.sh [pairs]   (BUILD_DIR overrides the release
+# build folder; PROGRAM measures another commercial binary instead)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-runs=${1:-5}
+runs=${1:-9}
 build=${BUILD_DIR:-build/release}
 
 if [ -z "${BUILD_DIR:-}" ]; then
@@ -15,25 +26,39 @@ else
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 cmake --build "$build" --target commercial commercial_make_big_index >/dev/null
-program=$build/commercial/commercial
+program=${PROGRAM:-$build/commercial/commercial}
 
 mkdir -p bench/out
 big=bench/out/big.idx
-trap 'rm -f "$big"' EXIT
+out=bench/out/out.idx
+list=bench/out/breaks.edl
+trap 'rm -f "$big" "$out" "$list"' EXIT
 "$build/bench/commercial/commercial_make_big_index" "$big"
 cat "$big" >/dev/null  # into the page cache
 
-# best_of <command>: the shortest wall time of $runs runs, in seconds.
-best_of() {
-  local best="" start end t
-  for _ in $(seq "$runs"); do
-    start=$(date +%s.%N)
-    eval "$1"
-    end=$(date +%s.%N)
-    t=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
-    if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
+# seconds <command>: the wall time of one run.
+seconds() {
+  local start end
+  start=$(date +%s.%N)
+  eval "$1"
+  end=$(date +%s.%N)
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }'
+}
+
+# pairs <label> <command> <reference>: $runs pairs, then one line with the
+# best time of each and the median of the ratios command / reference.
+pairs() {
+  local i a b ratios="" best_a="" best_b=""
+  for i in $(seq "$runs"); do
+    if [ $((i % 2)) = 1 ]; then a=$(seconds "$2"); b=$(seconds "$3")
+    else b=$(seconds "$3"); a=$(seconds "$2"); fi
+    ratios="$ratios $(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.4f", a / b }')"
+    best_a=$(awk -v t="$a" -v b="${best_a:-1e9}" 'BEGIN { print (t < b ? t : b) }')
+    best_b=$(awk -v t="$b" -v b="${best_b:-1e9}" 'BEGIN { print (t < b ? t : b) }')
   done
-  echo "$best"
+  local median
+  median=$(printf '%s\n' $ratios | sort -n | awk '{ r[NR] = $1 } END { printf "%.2f", NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2 }')
+  printf '%-24s %s %ss, %s %ss, median ratio %s\n' "$1" "${5:-commercial}" "$best_a" "$4" "$best_b" "$median"
 }
 
 # In place, alternate marking and unmarking so that every run changes the
@@ -44,11 +69,27 @@ in_place() {
   else "$program" -r -s 600 -e 1200 "$big"; mode=0; fi
 }
 
-cat_pipe=$(best_of 'cat <"$big" | cat >/dev/null')
-filter=$(best_of '"$program" -s 600 -e 1200 <"$big" | cat >/dev/null')
-plain_read=$(best_of 'cat "$big" >/dev/null')
-edit=$(best_of 'in_place')
+printf 'records: %d (%d bytes), %d pairs each\n' $(( $(stat -c %s "$big") / 32 )) "$(stat -c %s "$big")" "$runs"
+pairs 'every record changes:' '"$program" -s 0 -e 4294967295 <"$big" | cat >/dev/null' \
+  'dd bs=128K status=none <"$big" | cat >/dev/null' 'dd bs=128K'
+pairs 'ten minutes change:' '"$program" -s 600 -e 1200 <"$big" | cat >/dev/null' \
+  'cat <"$big" | cat >/dev/null' 'cat'
+pairs 'in place:' 'in_place' 'cat "$big" >/dev/null' 'plain read'
 
-printf 'records: %d (%d bytes)\n' $(( $(stat -c %s "$big") / 32 )) "$(stat -c %s "$big")"
-printf 'filter:   commercial %ss, cat %ss, ratio %s\n' "$filter" "$cat_pipe" "$(awk -v a="$filter" -v b="$cat_pipe" 'BEGIN { printf "%.2f", a / b }')"
-printf 'in place: commercial %ss, plain read %ss, ratio %s\n' "$edit" "$plain_read" "$(awk -v a="$edit" -v b="$plain_read" 'BEGIN { printf "%.2f", a / b }')"
+# 1,000 breaks of 30 s, one every 1,100 s from 600 s on (900 records
+# each), and the window of as many seconds, 600 to 30,600.
+awk 'BEGIN { for (i = 0; i < 1000; i++) printf "%.2f\t%.2f\t3\n", 600 + i * 1100 + 0.25, 630 + i * 1100 + 0.25 }' >"$list"
+edl_mode=0
+edl_in_place() {
+  if [ $edl_mode = 0 ]; then "$program" --edl "$list" "$big"; edl_mode=1
+  else "$program" -r --edl "$list" "$big"; edl_mode=0; fi
+}
+wide_mode=0
+wide_in_place() {
+  if [ $wide_mode = 0 ]; then "$program" -s 600 -e 30600 "$big"; wide_mode=1
+  else "$program" -r -s 600 -e 30600 "$big"; wide_mode=0; fi
+}
+pairs 'edl, file to file:' '"$program" -i "$big" -o "$out" --edl "$list"' \
+  '"$program" -i "$big" -o "$out" -s 600 -e 30600' 'one window' '1,000 breaks'
+pairs 'edl, in place:' 'edl_in_place' 'wide_in_place' 'one window' '1,000 breaks'
+pairs 'list:' '"$program" --list "$big" >/dev/null' 'cat "$big" >/dev/null' 'plain read' 'commercial --list'

@@ -2,12 +2,15 @@
 // Arguments are the bytes between NULs (at most 12, with "/" made "_" so
 // that every name stays inside a scratch folder, the working directory);
 // the first byte sets POSIXLY_CORRECT and picks standard input. The scratch
-// folder holds an index file "a", a file "b" with a fragment, and a folder
-// "d"; other names do not exist until -o creates them.
+// folder holds an index file "a", a file "b" with a fragment, a folder "d",
+// a break list "l" and a bad break list "m"; other names do not exist until
+// -o creates them. The long options (--edl l, --list, --dry-run, ...) come
+// from the seeds.
 //
 // Checked on every run: the status is 0 or 1; a message goes with status 1;
 // a usage error or a fatal error of the command line leaves every existing
-// file as it was; no descriptor is left open.
+// file as it was; a dry run leaves every file as it was and creates none;
+// no descriptor is left open.
 #include <fcntl.h>
 #include <getopt.h>
 #include <sys/mman.h>
@@ -46,6 +49,16 @@ void write_whole(const std::string& path, const std::string& bytes) {
   close(fd);
 }
 
+const std::string& list_l() {
+  static const std::string bytes = "## list\r\n4.5 6 3\n0:08 0:09.5 0\n1 2 1\n";
+  return bytes;
+}
+
+const std::string& list_m() {
+  static const std::string bytes = "4.5 6 3\n9 1 3\n";
+  return bytes;
+}
+
 std::string read_whole(const std::string& path) {
   std::string bytes;
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -56,7 +69,7 @@ std::string read_whole(const std::string& path) {
   return bytes;
 }
 
-// Puts the scratch folder back as it was: a, b and d, nothing else.
+// Puts the scratch folder back as it was: a, b, d, l and m, nothing else.
 void reset_scratch() {
   for (const auto& entry : std::filesystem::directory_iterator(g_scratch)) {
     const std::string name = entry.path().filename().string();
@@ -64,6 +77,15 @@ void reset_scratch() {
   }
   write_whole(g_scratch + "/a", file_a());
   write_whole(g_scratch + "/b", file_b());
+  write_whole(g_scratch + "/l", list_l());
+  write_whole(g_scratch + "/m", list_m());
+}
+
+// The names in the scratch folder.
+std::size_t scratch_entries() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(g_scratch)) ++count;
+  return count;
 }
 
 // The lowest free descriptor: the same before and after a run when the run
@@ -121,7 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     : (mode & 6) == 4 ? open("b", O_RDONLY | O_CLOEXEC)
                                       : memfd_create("stdin", MFD_CLOEXEC);
   const int output = memfd_create("stdout", MFD_CLOEXEC);
-  if (input < 0 || output < 0) std::abort();
+  const int output_copy = dup(output);  // the driver closes the output it wrote
+  if (input < 0 || output < 0 || output_copy < 0) std::abort();
 
   collecting_sink messages;
   driver_streams streams;
@@ -130,6 +153,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   streams.messages = &messages;
   const int status = run_commercial(static_cast<int>(args.size()), argv.data(), streams);
   const std::string text = messages.text();
+  std::string out_text;
+  {
+    char buffer[512];
+    lseek(output_copy, 0, SEEK_SET);
+    for (ssize_t got; (got = read(output_copy, buffer, sizeof buffer)) > 0;) out_text.append(buffer, static_cast<std::size_t>(got));
+    close(output_copy);
+  }
   close(input);
   if (fcntl(output, F_GETFD) != -1) close(output);  // left open when the pass did not run
 
@@ -140,6 +170,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool pass_ran = status == 0 || text.rfind("*** ERROR: Couldn't read input", 0) == 0 ||
                         text.rfind("*** ERROR: Couldn't write output", 0) == 0;
   if (!pass_ran && (read_whole("a") != file_a() || read_whole("b") != file_b())) std::abort();
+  // A dry run ends its report with this line; no index here ends so.
+  const std::string dry_end = " would change\n";
+  const bool dry_run = status == 0 && out_text.size() >= dry_end.size() &&
+                       out_text.compare(out_text.size() - dry_end.size(), dry_end.size(), dry_end) == 0;
+  if (dry_run && (read_whole("a") != file_a() || read_whole("b") != file_b() || scratch_entries() != 5)) std::abort();
+  if (read_whole("l") != list_l() || read_whole("m") != list_m()) {
+    // Only a run that names a list as its output or its index may change it.
+    if (!pass_ran) std::abort();
+  }
   if (lowest_free_fd() != free_before) std::abort();
   return 0;
 }

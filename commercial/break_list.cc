@@ -1,0 +1,271 @@
+// break_list: reading EDL and Comskip break lists, line by line.
+#include "commercial/break_list.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+
+#include "commercial/exact_time.h"
+
+namespace {
+
+constexpr std::string_view k_frame_header = "FILE PROCESSING COMPLETE";
+constexpr std::string_view k_byte_order_mark = "\xEF\xBB\xBF";
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The words of a line, split at runs of spaces and tabs; at most max_words
+// are kept, and count tells how many there were.
+std::size_t split_words(std::string_view line, std::string_view* words, std::size_t max_words) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < line.size();) {
+    if (is_blank(line[at])) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < line.size() && !is_blank(line[end])) ++end;
+    if (count < max_words) words[count] = line.substr(at, end - at);
+    ++count;
+    at = end;
+  }
+  return count;
+}
+
+bool is_dashes(std::string_view line) {
+  return !line.empty() && line.find_first_not_of('-') == std::string_view::npos;
+}
+
+// A word of the list as a message shows it: printable ASCII only, cut short.
+std::string shown(std::string_view word) {
+  constexpr std::size_t k_shown_limit = 40;
+  std::string text;
+  for (std::size_t i = 0; i < word.size() && i < k_shown_limit; ++i) {
+    const char c = word[i];
+    text += c >= 0x20 && c < 0x7F ? c : '?';
+  }
+  if (word.size() > k_shown_limit) text += "...";
+  return text;
+}
+
+// A frame number: decimal digits, no sign, within 64 bits.
+bool parse_frame(std::string_view word, std::uint64_t& frame) {
+  if (word.empty()) return false;
+  std::uint64_t value = 0;
+  for (const char c : word) {
+    if (c < '0' || c > '9') return false;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  frame = value;
+  return true;
+}
+
+}  // namespace
+
+bool break_list_reader::fail(const std::string& what) {
+  error_ = name_ + ":" + std::to_string(line_number_) + ": " + what;
+  return false;
+}
+
+bool break_list_reader::feed(std::string_view bytes) {
+  if (!error_.empty()) return false;
+  while (!bytes.empty()) {
+    const std::size_t newline = bytes.find('\n');
+    const std::string_view piece = bytes.substr(0, newline);
+    // Beyond the limit a line only needs to be known as long.
+    const std::size_t room = k_break_line_limit - pending_.size();
+    if (piece.size() > room) {
+      pending_.append(piece.substr(0, room));
+      pending_too_long_ = true;
+    } else {
+      pending_.append(piece);
+    }
+    if (newline == std::string_view::npos) break;
+    if (!take_line(pending_, pending_too_long_)) return false;
+    pending_.clear();
+    pending_too_long_ = false;
+    bytes.remove_prefix(newline + 1);
+  }
+  return true;
+}
+
+bool break_list_reader::finish(break_list& list) {
+  if (!error_.empty()) return false;
+  if ((!pending_.empty() || pending_too_long_) && !take_line(pending_, pending_too_long_)) return false;
+  pending_.clear();
+  if (format_ == format::frames_header) {
+    ++line_number_;
+    return fail("the frame list ends before its line of dashes");
+  }
+  merge_time_spans(list_.breaks);
+  list = std::move(list_);
+  list_ = break_list{};
+  return true;
+}
+
+bool break_list_reader::take_line(std::string_view line, bool too_long) {
+  ++line_number_;
+  if (line_number_ == 1 && line.substr(0, k_byte_order_mark.size()) == k_byte_order_mark) {
+    line.remove_prefix(k_byte_order_mark.size());
+  }
+  if (!too_long && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+  line = trimmed(line);
+  if (line.empty()) return true;
+  // A comment may be long: only its start is kept.
+  if ((format_ == format::unknown || format_ == format::edl) && line.substr(0, 2) == "##") {
+    format_ = format::edl;
+    return true;
+  }
+  if (too_long) return fail("line is too long");
+  switch (format_) {
+    case format::unknown:
+      return take_first_line(line);
+    case format::edl:
+      return take_edl_line(line);
+    case format::frames_header:
+      if (!is_dashes(line)) return fail("expected the line of dashes after the frame list header");
+      format_ = format::frames;
+      return true;
+    case format::frames:
+      return take_frame_line(line);
+  }
+  return true;
+}
+
+bool break_list_reader::take_first_line(std::string_view line) {
+  if (line.substr(0, k_frame_header.size()) == k_frame_header) return take_frame_header(line);
+  if (is_dashes(line)) return fail("a frame list without its FILE PROCESSING COMPLETE line");
+  format_ = format::edl;
+  return take_edl_line(line);
+}
+
+bool break_list_reader::take_edl_line(std::string_view line) {
+  std::string_view words[3];
+  const std::size_t count = split_words(line, words, 3);
+  if (count < 2 || count > 3) {
+    return fail("expected START END [ACTION], found " + std::to_string(count) + (count == 1 ? " field" : " fields"));
+  }
+  exact_time times[2];
+  const char* const names[2] = {"start ", "end "};
+  for (int i = 0; i < 2; ++i) {
+    switch (parse_exact_time(words[i], times[i])) {
+      case time_status::ok:
+        break;
+      case time_status::not_a_time:
+        return fail(names[i] + shown(words[i]) + " is not a time");
+      case time_status::too_large:
+        return fail(names[i] + shown(words[i]) + " is too large");
+    }
+  }
+  if (count == 3) {
+    const std::string_view action = words[2];
+    if (action != "0" && action != "1" && action != "2" && action != "3") {
+      return fail("action " + shown(action) + " is not 0, 1, 2 or 3");
+    }
+  }
+  if (compare_times(times[1], times[0]) < 0) {
+    return fail("end " + shown(words[1]) + " is before start " + shown(words[0]));
+  }
+  // Cuts and commercial breaks are breaks; mutes, scene markers and
+  // two-field lines (scene markers to Kodi) are not.
+  if (count == 2 || words[2] == "1" || words[2] == "2") {
+    ++list_.skipped;
+    return true;
+  }
+  const time_span span{first_nanosecond_from(times[0]), last_nanosecond_to(times[1])};
+  // A break shorter than a nanosecond between two whole ones holds no record.
+  if (span.first <= span.last) list_.breaks.push_back(span);
+  return true;
+}
+
+bool break_list_reader::take_frame_header(std::string_view line) {
+  // FILE PROCESSING COMPLETE <frames> FRAMES AT <rate x 100>
+  std::string_view words[8];
+  const std::size_t count = split_words(line.substr(k_frame_header.size()), words, 8);
+  std::uint64_t frames = 0;
+  std::uint64_t rate = 0;
+  if (count != 4 || !parse_frame(words[0], frames) || words[1] != "FRAMES" || words[2] != "AT" ||
+      !parse_frame(words[3], rate)) {
+    return fail("expected FILE PROCESSING COMPLETE <frames> FRAMES AT <frames per second x 100>");
+  }
+  if (rate == 0) return fail("the frame rate is 0");
+  rate_times_100_ = rate;
+  format_ = format::frames_header;
+  return true;
+}
+
+bool break_list_reader::take_frame_line(std::string_view line) {
+  std::string_view words[2];
+  const std::size_t count = split_words(line, words, 2);
+  if (count != 2) {
+    return fail("expected START<TAB>END frame numbers, found " + std::to_string(count) +
+                (count == 1 ? " field" : " fields"));
+  }
+  std::uint64_t frames[2];
+  const char* const names[2] = {"start frame ", "end frame "};
+  for (int i = 0; i < 2; ++i) {
+    if (!parse_frame(words[i], frames[i])) return fail(names[i] + shown(words[i]) + " is not a frame number");
+  }
+  if (frames[1] < frames[0]) {
+    return fail("end frame " + shown(words[1]) + " is before start frame " + shown(words[0]));
+  }
+  time_span span;
+  for (int i = 0; i < 2; ++i) {
+    const bool fits = i == 0 ? frame_first_nanosecond(frames[0], rate_times_100_, span.first)
+                             : frame_last_nanosecond(frames[1], rate_times_100_, span.last);
+    if (!fits) return fail(names[i] + shown(words[i]) + " is too large");
+  }
+  if (span.first <= span.last) list_.breaks.push_back(span);
+  return true;
+}
+
+void merge_time_spans(std::vector<time_span>& spans) {
+  std::sort(spans.begin(), spans.end(),
+            [](const time_span& a, const time_span& b) { return a.first < b.first; });
+  std::size_t kept = 0;
+  for (const time_span& span : spans) {
+    if (kept != 0) {
+      time_span& last = spans[kept - 1];
+      // Touching spans (one ends a nanosecond before the next begins) hold
+      // the same records as one.
+      if (last.last == std::numeric_limits<std::int64_t>::max() || span.first <= last.last + 1) {
+        last.last = std::max(last.last, span.last);
+        continue;
+      }
+    }
+    spans[kept++] = span;
+  }
+  spans.resize(kept);
+  spans.shrink_to_fit();
+}
+
+int read_break_list(int fd, break_list_reader& reader, break_list& list) {
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0) break;
+    if (!reader.feed(std::string_view(buffer, static_cast<std::size_t>(got)))) return 1;
+  }
+  return reader.finish(list) ? 0 : 1;
+}
+
+bool parse_break_list(std::string_view text, const std::string& name, break_list& list, std::string& error) {
+  break_list_reader reader(name);
+  if (reader.feed(text) && reader.finish(list)) return true;
+  error = reader.error();
+  return false;
+}

@@ -1,0 +1,85 @@
+#pragma once
+// break_list: the break lists that commercial detectors write and media
+// players read, turned into sorted spans of nanoseconds after record 1.
+//
+// Two formats, told apart by their content:
+// - Kodi/MPlayer EDL: "START END [ACTION]" a line, separated by spaces or
+//   tabs; a time is seconds with an optional fraction or [HH:]MM:SS[.frac].
+//   Actions 0 (cut) and 3 (commercial break) are breaks; 1 (mute), 2 (scene
+//   marker) and lines of two fields are counted and skipped. "##" starts a
+//   comment line.
+// - Comskip's frame list: "FILE PROCESSING COMPLETE <frames> FRAMES AT
+//   <rate x 100>", a line of dashes, then "START<TAB>END" frame numbers;
+//   frame f lies at f / (rate / 100) seconds.
+// Blank lines are skipped in both, a line may end with CR LF, and a UTF-8
+// byte order mark before the first line is ignored.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// The records of a break: every record whose offset from record 1, in whole
+// nanoseconds, lies within [first, last].
+struct time_span {
+  std::int64_t first = 0;
+  std::int64_t last = 0;
+};
+
+struct break_list {
+  // Sorted, no two overlapping or touching, none empty.
+  std::vector<time_span> breaks;
+  // Lines that name no break: EDL actions 1 and 2 and lines of two fields.
+  std::uint64_t skipped = 0;
+};
+
+// Lines longer than this are refused unless they are comments; a list line
+// needs a few dozen bytes.
+inline constexpr std::size_t k_break_line_limit = 4096;
+
+// Reads a break list line by line, in memory that follows its number of
+// breaks, not its size. name is the list's name in messages.
+class break_list_reader {
+ public:
+  explicit break_list_reader(std::string name) : name_(std::move(name)) {}
+
+  // Feeds the next bytes of the list. Returns false once the list is known
+  // to be bad; error() then says where and why.
+  bool feed(std::string_view bytes);
+  // Ends the list: the last line, then sorting and merging. Returns false
+  // when the list is bad.
+  bool finish(break_list& list);
+  // "NAME:LINE: what is wrong", without "*** ERROR: ".
+  const std::string& error() const { return error_; }
+
+ private:
+  enum class format { unknown, edl, frames_header, frames };
+  bool take_line(std::string_view line, bool too_long);
+  bool take_first_line(std::string_view line);
+  bool take_edl_line(std::string_view line);
+  bool take_frame_header(std::string_view line);
+  bool take_frame_line(std::string_view line);
+  bool fail(const std::string& what);
+
+  std::string name_;
+  std::string error_;
+  std::string pending_;          // the line read so far, up to the limit
+  bool pending_too_long_ = false;
+  std::uint64_t line_number_ = 0;
+  format format_ = format::unknown;
+  std::uint64_t rate_times_100_ = 0;
+  break_list list_;
+};
+
+// The whole list from a descriptor. Returns 0, or -1 with errno set when a
+// read failed; reader.error() is then empty. A bad list gives 1.
+int read_break_list(int fd, break_list_reader& reader, break_list& list);
+
+// The whole list from bytes in memory. Returns true, or false with the
+// message in error.
+bool parse_break_list(std::string_view text, const std::string& name, break_list& list, std::string& error);
+
+// Sorts spans by their start and merges those that overlap or touch.
+void merge_time_spans(std::vector<time_span>& spans);

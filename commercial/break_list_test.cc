@@ -1,0 +1,161 @@
+#include "commercial/break_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t k_s = 1000000000;
+
+std::vector<std::pair<std::int64_t, std::int64_t>> spans_of(const break_list& list) {
+  std::vector<std::pair<std::int64_t, std::int64_t>> spans;
+  for (const time_span& s : list.breaks) spans.emplace_back(s.first, s.last);
+  return spans;
+}
+
+break_list parsed(const std::string& text) {
+  break_list list;
+  std::string error;
+  EXPECT_TRUE(parse_break_list(text, "breaks.edl", list, error)) << error;
+  return list;
+}
+
+std::string error_of(const std::string& text, const std::string& name = "breaks.edl") {
+  break_list list;
+  std::string error;
+  EXPECT_FALSE(parse_break_list(text, name, list, error));
+  return error;
+}
+
+using spans = std::vector<std::pair<std::int64_t, std::int64_t>>;
+
+TEST(BreakList, EdlLinesInBothTimeFormsWithCommentsBlanksAndCrlf) {
+  const break_list list = parsed(
+      "## made by hand\r\n"
+      "\r\n"
+      "120.52\t182.55\t3\r\n"
+      "  10:00   10:30.5  0  \n"
+      "\t\n"
+      "1:00:00 1:00:01.000000001 3\n"
+      "## the end");
+  EXPECT_EQ(spans_of(list), (spans{{120520000000, 182550000000}, {600 * k_s, 630500000000}, {3600 * k_s, 3601 * k_s + 1}}));
+  EXPECT_EQ(list.skipped, 0u);
+}
+
+TEST(BreakList, OnlyCutsAndCommercialBreaksAreBreaks) {
+  const break_list list = parsed("1 2 0\n3 4 1\n5 6 2\n7 8 3\n9 10\n");
+  EXPECT_EQ(spans_of(list), (spans{{1 * k_s, 2 * k_s}, {7 * k_s, 8 * k_s}}));
+  EXPECT_EQ(list.skipped, 3u);
+}
+
+TEST(BreakList, UnsortedAndOverlappingBreaksAreMerged) {
+  const break_list list = parsed("50 60 3\n10 20 3\n15 30 0\n30 31 3\n31.000000001 32 3\n40 45 3\n41 42 3\n");
+  EXPECT_EQ(spans_of(list), (spans{{10 * k_s, 32 * k_s}, {40 * k_s, 45 * k_s}, {50 * k_s, 60 * k_s}}));
+}
+
+TEST(BreakList, EmptyListsHoldNoBreaks) {
+  for (const char* text : {"", "\n\n", "## nothing\n", "\xEF\xBB\xBF", "FILE PROCESSING COMPLETE 100 FRAMES AT 2500\n---\n"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parsed(text).breaks.empty());
+  }
+}
+
+TEST(BreakList, BreakWithinOneNanosecondHoldsNoRecordButIsNoError) {
+  EXPECT_TRUE(parsed("1.0000000001 1.0000000002 3\n").breaks.empty());
+  EXPECT_EQ(spans_of(parsed("5 5 3\n")), (spans{{5 * k_s, 5 * k_s}}));
+}
+
+TEST(BreakList, ComskipFrameListAtItsRate) {
+  const break_list list = parsed(
+      "\xEF\xBB\xBF"
+      "FILE PROCESSING COMPLETE   7623 FRAMES AT  2500\r\n"
+      "-------------------\r\n"
+      "3013\t4612\r\n"
+      "7622\t7623\r\n");
+  EXPECT_EQ(spans_of(list), (spans{{120520000000, 184480000000}, {304880000000, 304920000000}}));
+  // 29.97 frames per second: each end on its own side of the exact time.
+  EXPECT_EQ(spans_of(parsed("FILE PROCESSING COMPLETE 9000 FRAMES AT 2997\n---\n3613 5472\n")),
+            (spans{{120553887221, 182582582582}}));
+}
+
+struct error_case {
+  std::string text;
+  std::string error;
+};
+
+TEST(BreakList, BadLinesAreNamedWithTheListAndTheLine) {
+  const error_case cases[] = {
+      {"10 20 3\n\n## c\n1 2 3\n5 6 3\n7 8 3\n30 12.5 3\n", "breaks.edl:7: end 12.5 is before start 30"},
+      {"1 2 3 4\n", "breaks.edl:1: expected START END [ACTION], found 4 fields"},
+      {"hello\n", "breaks.edl:1: expected START END [ACTION], found 1 field"},
+      {"1 2 4\n", "breaks.edl:1: action 4 is not 0, 1, 2 or 3"},
+      {"1 2 x\n", "breaks.edl:1: action x is not 0, 1, 2 or 3"},
+      {"1,5 2 3\n", "breaks.edl:1: start 1,5 is not a time"},
+      {"1 1:75 3\n", "breaks.edl:1: end 1:75 is not a time"},
+      {"#100 #200 3\n", "breaks.edl:1: start #100 is not a time"},
+      {"1 99999999999 3\n", "breaks.edl:1: end 99999999999 is too large"},
+      {"1 2 3\r\r\n", "breaks.edl:1: action 3? is not 0, 1, 2 or 3"},
+      {"5\x01 6 3\n", "breaks.edl:1: start 5? is not a time"},
+      {"1 2 3\n" + std::string(5000, '7') + "\n", "breaks.edl:2: line is too long"},
+      {"FILE PROCESSING COMPLETE 100 FRAMES AT 0\n---\n1\t2\n", "breaks.edl:1: the frame rate is 0"},
+      {"FILE PROCESSING COMPLETE 100 FRAMES\n---\n", "breaks.edl:1: expected FILE PROCESSING COMPLETE <frames> FRAMES AT <frames per second x 100>"},
+      {"-------------------\n3013\t4612\n", "breaks.edl:1: a frame list without its FILE PROCESSING COMPLETE line"},
+      {"FILE PROCESSING COMPLETE 100 FRAMES AT 2500\n3013\t4612\n", "breaks.edl:2: expected the line of dashes after the frame list header"},
+      {"FILE PROCESSING COMPLETE 100 FRAMES AT 2500\n", "breaks.edl:2: the frame list ends before its line of dashes"},
+      {"FILE PROCESSING COMPLETE 100 FRAMES AT 2500\n---\n20\t10\n", "breaks.edl:3: end frame 10 is before start frame 20"},
+      {"FILE PROCESSING COMPLETE 100 FRAMES AT 2500\n---\n1.5\t10\n", "breaks.edl:3: start frame 1.5 is not a frame number"},
+      {"FILE PROCESSING COMPLETE 100 FRAMES AT 2500\n---\n1\t2\t3\n", "breaks.edl:3: expected START<TAB>END frame numbers, found 3 fields"},
+      {"FILE PROCESSING COMPLETE 100 FRAMES AT 1\n---\n1\t99999999999999999\n", "breaks.edl:3: end frame 99999999999999999 is too large"},
+  };
+  for (const error_case& c : cases) {
+    SCOPED_TRACE(c.error);
+    EXPECT_EQ(error_of(c.text), c.error);
+  }
+  EXPECT_EQ(error_of(std::string(60, 'x') + " 1 3\n", "(standard input)"),
+            "(standard input):1: start " + std::string(40, 'x') + "... is not a time");
+}
+
+TEST(BreakList, LongCommentsAreComments) {
+  EXPECT_TRUE(parsed("## " + std::string(100000, 'c') + "\n1 2 3\n").breaks.size() == 1);
+}
+
+// The reader takes its bytes in pieces of any size: every cut gives the
+// same list.
+TEST(BreakList, BytesFedInAnyPiecesGiveOneList) {
+  const std::string text = "\xEF\xBB\xBF## x\r\n10 20 3\r\n00:30 00:40.25 0\r\n5 6 1\r\n50 55";
+  const break_list whole = parsed(text);
+  for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    break_list_reader reader("breaks.edl");
+    ASSERT_TRUE(reader.feed(std::string_view(text).substr(0, cut)));
+    ASSERT_TRUE(reader.feed(std::string_view(text).substr(cut)));
+    break_list list;
+    ASSERT_TRUE(reader.finish(list));
+    EXPECT_EQ(spans_of(list), spans_of(whole));
+    EXPECT_EQ(list.skipped, 2u);  // the mute and the two-field line
+  }
+}
+
+TEST(BreakList, AMillionLinesAreRead) {
+  std::string text;
+  for (int i = 0; i < 1000000; ++i) text += std::to_string(3 * i) + ".5\t" + std::to_string(3 * i + 1) + "\t3\n";
+  const break_list list = parsed(text);
+  ASSERT_EQ(list.breaks.size(), 1000000u);
+  EXPECT_EQ(list.breaks.back().first, 2999997500000000);
+}
+
+TEST(MergeTimeSpans, TouchingSpansBecomeOneAndTheLargestEndStays) {
+  std::vector<time_span> s = {{9, 9}, {0, 4}, {5, 6}, {2, 3}, {8, 8}, {std::int64_t{1} << 62, INT64_MAX}, {INT64_MAX, INT64_MAX}};
+  merge_time_spans(s);
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_EQ(s[0].first, 0);
+  EXPECT_EQ(s[0].last, 6);
+  EXPECT_EQ(s[1].first, 8);
+  EXPECT_EQ(s[1].last, 9);
+  EXPECT_EQ(s[2].last, INT64_MAX);
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+#include "commercial/break_marking.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "commercial/index_testing.h"
+
+namespace {
+
+unique_fd file_with(const std::string& bytes) {
+  std::string name = (std::filesystem::temp_directory_path() / "break-marking-test-XXXXXX").string();
+  unique_fd fd(mkstemp(name.data()));
+  EXPECT_TRUE(fd.valid());
+  unlink(name.c_str());
+  EXPECT_EQ(write(fd.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  lseek(fd.get(), 0, SEEK_SET);
+  return fd;
+}
+
+// The pass record by record, the plain way: every record against every
+// break.
+struct reference_result {
+  std::string bytes;
+  std::vector<time_span> runs;
+  std::uint64_t changed = 0;
+};
+
+reference_result reference(const std::string& input, const std::vector<time_span>& breaks, const break_pass_options& o) {
+  reference_result r;
+  r.bytes = input;
+  const std::size_t records = input.size() / 32;
+  std::uint64_t base = 0;
+  bool in_run = false;
+  for (std::size_t n = 1; n < records; ++n) {
+    std::uint64_t timestamp = 0;
+    for (int i = 0; i < 8; ++i) timestamp = timestamp << 8 | static_cast<std::uint8_t>(input[32 * n + 16 + static_cast<std::size_t>(i)]);
+    if (n == 1) base = timestamp;
+    const auto offset = static_cast<std::int64_t>(timestamp - base);
+    bool inside = false;
+    for (const time_span& b : breaks) inside = inside || (offset >= b.first && offset <= b.last);
+    const auto flag = static_cast<std::uint8_t>(input[32 * n + 1]);
+    std::uint8_t after = flag;
+    if (o.mode == break_mode::add && inside) after = static_cast<std::uint8_t>(flag | o.bits);
+    if (o.mode == break_mode::remove && inside) after = static_cast<std::uint8_t>(flag & ~o.bits);
+    if (o.mode == break_mode::replace) after = static_cast<std::uint8_t>(inside ? flag | o.bits : flag & ~o.bits);
+    if (after != flag) ++r.changed;
+    r.bytes[32 * n + 1] = static_cast<char>(after);
+    if ((after & o.listed_bits) != 0) {
+      if (!in_run) r.runs.push_back({offset, offset});
+      r.runs.back().last = offset;
+      in_run = true;
+    } else {
+      in_run = false;
+    }
+  }
+  return r;
+}
+
+// Collects what the listing writes, through a file.
+std::string edl_of(const std::vector<time_span>& runs) {
+  unique_fd out = file_with("");
+  break_listing listing(listing_format::edl, out.get());
+  for (const time_span& r : runs) listing.add_run(r.first, r.last);
+  EXPECT_EQ(listing.finish(0), 0);
+  return contents(out.get());
+}
+
+// Random indexes (times mostly rising, some falling back, some equal),
+// random lists and modes, small blocks: the pass gives what the plain
+// reference gives, as a stream, in place, as a listing and as a count.
+TEST(RunBreakPass, MatchesThePlainPassRecordByRecord) {
+  std::mt19937_64 random(7);
+  for (int round = 0; round < 500; ++round) {
+    SCOPED_TRACE(round);
+    std::string input;
+    const std::size_t records = random() % 200;
+    std::uint64_t time = random();
+    for (std::size_t n = 0; n < records; ++n) {
+      const std::uint64_t step = random() % 8;
+      time = step == 0 ? time - random() % 5000 : step == 1 ? time : time + random() % 2000;
+      // Mostly unmarked, so that long stretches without the listed bits occur.
+      const auto flag = static_cast<std::uint8_t>(random() % 4 == 0 ? random() : 0);
+      input += make_record(flag, time, static_cast<std::uint8_t>(random()));
+    }
+    const std::string fragment(random() % 3 == 0 ? random() % 32 : 0, 'f');
+    std::vector<time_span> breaks;
+    for (std::size_t b = random() % 6; b != 0; --b) {
+      const auto first = static_cast<std::int64_t>(random() % 40000) - 8000;
+      breaks.push_back({first, first + static_cast<std::int64_t>(random() % 6000)});
+    }
+    merge_time_spans(breaks);
+    break_pass_options options;
+    options.breaks = breaks;
+    options.mode = static_cast<break_mode>(random() % 4);
+    options.bits = static_cast<std::uint8_t>(random());
+    options.listed_bits = static_cast<std::uint8_t>(random());
+    const reference_result expected = reference(input, breaks, options);
+    const std::size_t block = 32 * (1 + random() % 24);
+
+    unique_fd in = file_with(input + fragment);
+    unique_fd out = file_with("");
+    index_input stream_in(in.get(), 0, block);
+    index_output stream_out = index_output::stream(out.get());
+    unique_fd listed = file_with("");
+    break_listing listing(listing_format::edl, listed.get());
+    break_pass_result result;
+    ASSERT_EQ(run_break_pass(stream_in, &stream_out, options, &listing, result), 0);
+    ASSERT_EQ(listing.finish(result.last_offset), 0);
+    EXPECT_TRUE(contents(out.get()) == expected.bytes + fragment);
+    EXPECT_EQ(contents(listed.get()), edl_of(expected.runs));
+    EXPECT_EQ(result.changed, expected.changed);
+    EXPECT_EQ(result.records, records);
+    EXPECT_EQ(result.fragment_bytes, fragment.size());
+
+    // In place: the file itself, both descriptors on it.
+    unique_fd file = file_with(input + fragment);
+    unique_fd reader(open(("/proc/self/fd/" + std::to_string(file.get())).c_str(), O_RDONLY));
+    index_input place_in(reader.get(), 0, block);
+    index_output place_out = index_output::in_place(file.get());
+    ASSERT_EQ(run_break_pass(place_in, &place_out, options, nullptr, result), 0);
+    EXPECT_TRUE(contents(file.get()) == expected.bytes + fragment);
+
+    // Without an output nothing is written, but the count is the same.
+    unique_fd dry = file_with(input + fragment);
+    index_input dry_in(dry.get(), 0, block);
+    ASSERT_EQ(run_break_pass(dry_in, nullptr, options, nullptr, result), 0);
+    EXPECT_EQ(result.changed, expected.changed);
+    EXPECT_TRUE(contents(dry.get()) == input + fragment);
+  }
+}
+
+TEST(RunBreakPass, ReadAndWriteFailuresAreReported) {
+  unique_fd directory(open("/", O_RDONLY | O_DIRECTORY));
+  unique_fd out = file_with("");
+  index_input bad_in(directory.get());
+  index_output stream_out = index_output::stream(out.get());
+  break_pass_options options;
+  break_pass_result result;
+  EXPECT_EQ(run_break_pass(bad_in, &stream_out, options, nullptr, result), -1);
+  EXPECT_EQ(result.failure, marking_failure::read);
+  EXPECT_EQ(result.error, EISDIR);
+
+  unique_fd in = file_with(make_record(0, 0) + make_record(0, 0));
+  unique_fd full(open("/dev/full", O_WRONLY));
+  index_input good_in(in.get());
+  index_output full_out = index_output::stream(full.get());
+  EXPECT_EQ(run_break_pass(good_in, &full_out, options, nullptr, result), -1);
+  EXPECT_EQ(result.failure, marking_failure::write);
+  EXPECT_EQ(result.error, ENOSPC);
+}
+
+TEST(BreakListing, FfmpegMetadataChaptersAlternateOverTheRecording) {
+  unique_fd out = file_with("");
+  break_listing listing(listing_format::ffmetadata, out.get());
+  listing.add_run(5, 7);
+  listing.add_run(9, 9);
+  ASSERT_EQ(listing.finish(9), 0);
+  auto chapter = [](int start, int end, const char* title) {
+    return "[CHAPTER]\nTIMEBASE=1/1000000000\nSTART=" + std::to_string(start) + "\nEND=" + std::to_string(end) +
+           "\ntitle=" + title + "\n";
+  };
+  EXPECT_EQ(contents(out.get()), ";FFMETADATA1\n" + chapter(0, 5, "Show") + chapter(5, 7, "Commercial") +
+                                     chapter(7, 9, "Show") + chapter(9, 9, "Commercial"));
+  unique_fd full(open("/dev/full", O_WRONLY));
+  break_listing failing(listing_format::edl, full.get());
+  failing.add_run(1, 2);
+  EXPECT_EQ(failing.finish(2), -1);
+  EXPECT_EQ(errno, ENOSPC);
+}
+
+}  // namespace

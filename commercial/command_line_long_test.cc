@@ -1,0 +1,95 @@
+// The long options of the command line, in process.
+#include <fcntl.h>
+#include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "commercial/command_line.h"
+
+namespace {
+
+// A scratch folder as the working directory for one test.
+class LongOptions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "command-line-long-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+  command_line parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "commercial");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    opterr = 0;
+    command_line line = parse_command_line(static_cast<int>(args.size()), argv.data());
+    opterr = 1;
+    return line;
+  }
+  std::string path(const char* name) const { return folder_ + "/" + name; }
+  bool exists(const char* name) const {
+    struct stat st;
+    return stat(path(name).c_str(), &st) == 0;
+  }
+
+  std::string folder_;
+};
+
+TEST_F(LongOptions, DryRunAnywhereAmongTheOptionsKeepsAnOutputFromBeingCreated) {
+  const command_line after = parse({"-o", path("out"), "-r", "--dry-run"});
+  EXPECT_EQ(after.action, command_action::run);
+  EXPECT_TRUE(after.dry_run);
+  EXPECT_TRUE(after.output.valid());  // checked, in its place /dev/null
+  EXPECT_FALSE(exists("out"));
+  const command_line abbreviated = parse({"-o", path("out"), "--dry"});
+  EXPECT_TRUE(abbreviated.dry_run);
+  EXPECT_FALSE(exists("out"));
+}
+
+TEST_F(LongOptions, DryRunAsAnArgumentOrAnOperandIsNoOption) {
+  // The argument of -o, a file of that name.
+  const command_line argument = parse({"-r", "-o", path("--dry-run")});
+  EXPECT_FALSE(argument.dry_run);
+  EXPECT_TRUE(exists("--dry-run"));
+  // After "--", an operand.
+  const command_line operand = parse({"-o", path("out"), "-r", "--", "--dry-run"});
+  EXPECT_FALSE(operand.dry_run);
+  EXPECT_TRUE(exists("out"));
+  ASSERT_EQ(operand.operands.size(), 1u);
+  EXPECT_EQ(operand.operands[0], "--dry-run");
+}
+
+TEST_F(LongOptions, ListFormatsAndTheEdlList) {
+  EXPECT_EQ(parse({"--list"}).list_format, listing_format::edl);
+  EXPECT_EQ(parse({"--list=ffmetadata"}).list_format, listing_format::ffmetadata);
+  EXPECT_EQ(parse({"--list=ffm"}).action, command_action::usage_error);
+  const int fd = open(path("l.edl").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  const std::string list = "10 20 3\n15 30 0\n40 41 2\n";
+  ASSERT_EQ(write(fd, list.data(), list.size()), static_cast<ssize_t>(list.size()));
+  close(fd);
+  const command_line line = parse({"--edl=" + path("l.edl"), "--replace"});
+  EXPECT_EQ(line.action, command_action::run);
+  EXPECT_TRUE(line.edl);
+  EXPECT_TRUE(line.replace);
+  EXPECT_EQ(line.edl_name, path("l.edl"));
+  ASSERT_EQ(line.breaks.breaks.size(), 1u);
+  EXPECT_EQ(line.breaks.breaks[0].first, 10000000000);
+  EXPECT_EQ(line.breaks.breaks[0].last, 30000000000);
+  EXPECT_EQ(line.breaks.skipped, 1u);
+  EXPECT_EQ(parse({"--help", "-x"}).action, command_action::long_help);
+  EXPECT_EQ(parse({"--version"}).action, command_action::version);
+}
+
+}  // namespace

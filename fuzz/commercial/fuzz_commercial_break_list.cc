@@ -1,0 +1,60 @@
+// Arbitrary bytes through the break-list reader. The first byte chooses
+// where the bytes are cut in two before they are fed, so that lines split
+// across reads are tried too. Checked on every run: the list is either
+// refused with a message that names the list and a line, or read as sorted
+// spans, none empty, none overlapping or touching; both cuts give the same
+// result; every span's ends print and read back as the same nanoseconds.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "commercial/break_list.h"
+#include "commercial/exact_time.h"
+
+namespace {
+
+bool read_in_two(std::string_view text, std::size_t cut, break_list& list, std::string& error) {
+  break_list_reader reader("list.edl");
+  const bool fed = reader.feed(text.substr(0, cut)) && reader.feed(text.substr(cut));
+  if (fed && reader.finish(list)) return true;
+  error = reader.error();
+  return false;
+}
+
+void check_reads_back(std::int64_t nanoseconds) {
+  const std::string text = format_exact_seconds(nanoseconds);
+  exact_time time;
+  if (parse_exact_time(text, time) != time_status::ok) std::abort();
+  if (first_nanosecond_from(time) != nanoseconds || last_nanosecond_to(time) != nanoseconds) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::size_t cut = text.empty() ? 0 : data[0] % (text.size() + 1);
+
+  break_list whole;
+  std::string whole_error;
+  const bool whole_ok = parse_break_list(text, "list.edl", whole, whole_error);
+  break_list pieces;
+  std::string pieces_error;
+  const bool pieces_ok = read_in_two(text, cut, pieces, pieces_error);
+  if (whole_ok != pieces_ok || whole_error != pieces_error) std::abort();
+  if (!whole_ok) {
+    if (whole_error.rfind("list.edl:", 0) != 0 || whole_error.find(": ", 9) == std::string::npos) std::abort();
+    return 0;
+  }
+  if (whole.breaks.size() != pieces.breaks.size() || whole.skipped != pieces.skipped) std::abort();
+  for (std::size_t i = 0; i < whole.breaks.size(); ++i) {
+    const time_span& s = whole.breaks[i];
+    if (s.first != pieces.breaks[i].first || s.last != pieces.breaks[i].last) std::abort();
+    if (s.first > s.last) std::abort();
+    if (i != 0 && s.first <= whole.breaks[i - 1].last + 1) std::abort();
+    check_reads_back(s.first);
+    check_reads_back(s.last);
+  }
+  return 0;
+}

@@ -1,0 +1,511 @@
+// Black-box tests of commercial's long options: the synonyms, --help and
+// --version, listing the marked breaks, applying break lists, dry runs, and
+// the round trip from a list to a marked index and back.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "commercial/index_testing.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+const std::string k_program = COMMERCIAL_PATH;
+const std::string k_version = PROJECT_VERSION_TEXT;
+
+const std::string k_usage =
+    "Usage: commercial [-i <i>] [-o <o>] [-s <s>] [-e <e>] [-r] [filename]\n"
+    "       -i -- input filename\n"
+    "       -o -- output filename\n"
+    "       -s -- start time, in seconds\n"
+    "       -e -- end time, in seconds\n"
+    "       -r -- remove rather than add\n"
+    "\n"
+    "If no files are given, reads from stdin and writes to stdout\n"
+    "If [filename] is given, it's used for both input and output\n"
+    "If -r is given with no start or end time, all commercial breaks are removed\n"
+    "If -r is not given, start and end time must be given\n";
+
+std::string usage_error(const std::string& message) { return "*** ERROR: " + message + "\n\n" + k_usage; }
+std::string fatal_error(const std::string& message) { return "*** ERROR: " + message + "\n"; }
+
+constexpr std::uint64_t k_t0 = 1700000000 * k_second;
+
+// One record of an index: its flag byte and its offset from record 1.
+struct entry {
+  std::uint8_t flag;
+  std::int64_t offset;
+};
+
+// Record 0 (with a time of its own and a set flag, which nothing may
+// change or list), then one record for each entry, each with its own fill.
+std::string index_of(const std::vector<entry>& entries) {
+  std::string bytes = make_record(0x01, 5, 0x77);
+  std::uint8_t fill = 0x30;
+  for (const entry& e : entries) bytes += make_record(e.flag, k_t0 + static_cast<std::uint64_t>(e.offset), fill++);
+  return bytes;
+}
+
+// Records one frame of 29.97 per second apart (33366667 ns, the 100 s
+// mark falling between frames), flags from marked.
+std::vector<entry> frames(std::size_t count, bool (*marked)(std::int64_t) = nullptr) {
+  std::vector<entry> entries;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto offset = static_cast<std::int64_t>(i) * 33366667;
+    entries.push_back({static_cast<std::uint8_t>(marked != nullptr && marked(offset) ? 0x81 : 0x80), offset});
+  }
+  return entries;
+}
+
+run_options with_stdin(const std::string& bytes) {
+  run_options options;
+  options.stdin_data = bytes;
+  options.use_stdin_data = true;
+  return options;
+}
+
+// A scratch folder with an index and a list in it.
+class BreakLists : public ::testing::Test {
+ protected:
+  std::string file(const std::string& name) const { return dir_.file(name); }
+  std::string put(const std::string& name, const std::string& bytes) const {
+    write_file(dir_.file(name), bytes);
+    return dir_.file(name);
+  }
+  temp_dir dir_;
+};
+
+TEST_F(BreakLists, LongOptionsAreSynonymsOfTheLetters) {
+  const std::string input = index_of({{0, 0}, {0, 3 * 1000000000ll}, {0, 4 * 1000000000ll}, {2, 6 * 1000000000ll}});
+  const std::string in = put("in.idx", input);
+  const run_result shorts = run_program(k_program, {"-i", in, "-o", file("a.idx"), "-s", "3", "-e", "5", "-f", "3"});
+  const run_result longs =
+      run_program(k_program, {"--input", in, "--output=" + file("b.idx"), "--start=3", "--end", "5", "--mask", "3"});
+  const run_result abbreviated = run_program(k_program, {"--inp", in, "--out", file("c.idx"), "--st", "3", "--en=5", "--ma=3"});
+  for (const run_result* r : {&shorts, &longs, &abbreviated}) {
+    EXPECT_EQ(r->status, 0);
+    EXPECT_EQ(r->err, "");
+  }
+  EXPECT_NE(read_file(file("a.idx")), input);
+  EXPECT_EQ(read_file(file("b.idx")), read_file(file("a.idx")));
+  EXPECT_EQ(read_file(file("c.idx")), read_file(file("a.idx")));
+
+  const run_result removed = run_program(k_program, {"--remove", "-f", "2"}, with_stdin(input));
+  EXPECT_EQ(removed.out, index_of({{0, 0}, {0, 3 * 1000000000ll}, {0, 4 * 1000000000ll}, {0, 6 * 1000000000ll}}));
+  // The checks of the letters hold for their synonyms, with their messages.
+  const run_result twice = run_program(k_program, {"-s", "1", "--start", "2"});
+  EXPECT_EQ(twice.status, 1);
+  EXPECT_EQ(twice.err, usage_error("Can only specify one start time"));
+  const run_result lone = run_program(k_program, {"--end=4"});
+  EXPECT_EQ(lone.err, usage_error("If you specify start or end, specify both"));
+}
+
+TEST_F(BreakLists, HelpGoesToStandardOutputAndNamesEveryOption) {
+  const run_result r = run_program(k_program, {"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  ASSERT_EQ(r.out.rfind("Usage: commercial [OPTION]... [FILE]\n", 0), 0u);
+  for (const char* option : {"-i, --input=FILE", "-o, --output=FILE", "-s, --start=SECONDS", "-e, --end=SECONDS",
+                             "-r, --remove", "-f, --mask=MASK", "--edl=LIST", "--replace", "--list[=FORMAT]",
+                             "--dry-run", "  -h ", "--help", "--version", "Exit status:", "README"}) {
+    EXPECT_NE(r.out.find(option), std::string::npos) << option;
+  }
+  // -h stays the usage text on standard error, as it was.
+  const run_result short_help = run_program(k_program, {"-h"});
+  EXPECT_EQ(short_help.out, "");
+  EXPECT_EQ(short_help.err, k_usage);
+  EXPECT_EQ(run_program(k_program, {"--he"}).out, r.out);
+  const run_result full = run_program(k_program, {"--help"}, [] {
+    run_options o;
+    o.stdout_path = "/dev/full";
+    return o;
+  }());
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, fatal_error("Couldn't write output: No space left on device"));
+}
+
+TEST_F(BreakLists, VersionIsTheBuildsOwn) {
+  const run_result r = run_program(k_program, {"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "commercial (orvane tools) " + k_version +
+                       "\nCopyright (C) 2026 the orvane tools authors\nLicense: MIT\n");
+}
+
+TEST_F(BreakLists, UnknownAndAmbiguousLongOptionsAreUsageErrors) {
+  struct diagnostic_case {
+    std::vector<std::string> args;
+    std::string diagnostic;
+  };
+  const diagnostic_case cases[] = {
+      {{"--word"}, ": unrecognized option '--word'\n"},
+      {{"-s", "1", "-e", "2", "--frobnicate=3"}, ": unrecognized option '--frobnicate=3'\n"},
+      {{"--e", "5"}, ": option '--e' is ambiguous; possibilities: '--end' '--edl'\n"},
+      {{"--re"}, ": option '--re' is ambiguous; possibilities: '--remove' '--replace'\n"},
+      {{"--remove=yes"}, ": option '--remove' doesn't allow an argument\n"},
+      {{"--edl"}, ": option '--edl' requires an argument\n"},
+  };
+  for (const diagnostic_case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const run_result r = run_program(k_program, c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, k_program + c.diagnostic + usage_error(""));
+  }
+}
+
+TEST_F(BreakLists, ListPrintsEachRunOfMarkedRecordsExactly) {
+  const std::string input = index_of({{0x00, 0},
+                                      {0x01, 72500000000},
+                                      {0x03, 600000000000},
+                                      {0x00, 700000000000},
+                                      {0x81, 1017391366666},
+                                      {0x00, 1100000000000},
+                                      {0x02, 1200000000000},
+                                      {0x01, -40000000}});
+  const std::string in = put("rec.idx", input);
+  const std::string expected = "72.5\t600\t3\n1017.391366666\t1017.391366666\t3\n-0.04\t-0.04\t3\n";
+  const run_result from_stdin = run_program(k_program, {"--list"}, with_stdin(input));
+  const run_result operand = run_program(k_program, {"--list=edl", in});
+  const run_result named = run_program(k_program, {"-i", in, "--li"});
+  for (const run_result* r : {&from_stdin, &operand, &named}) {
+    EXPECT_EQ(r->status, 0);
+    EXPECT_EQ(r->err, "");
+    EXPECT_EQ(r->out, expected);
+  }
+  EXPECT_EQ(read_file(in), input);
+  // -f chooses the bits that mark a record.
+  const run_result mask = run_program(k_program, {"--list", "-f", "2", in});
+  EXPECT_EQ(mask.out, "600\t600\t3\n1200\t1200\t3\n");
+  // Record 0 is never listed, and an index without marks lists nothing.
+  const run_result none = run_program(k_program, {"--list"}, with_stdin(index_of({{0, 0}, {0x80, 1}})));
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(run_program(k_program, {"--list"}, with_stdin("")).out, "");
+}
+
+TEST_F(BreakLists, ListReadsAFileThatCannotBeWritten) {
+  const std::string in = put("ro.idx", index_of({{1, 0}}));
+  ASSERT_EQ(chmod(in.c_str(), 0444), 0);
+  const run_result r = run_program(k_program, {"--list", in});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "0\t0\t3\n");
+}
+
+TEST_F(BreakLists, ListAsFfmpegMetadataCoversTheRecording) {
+  const std::string input = index_of({{1, 0}, {1, 1000000000}, {0, 2000000000}, {1, 3500000000}, {0, 4000000000}, {0, 9000000000}});
+  const run_result r = run_program(k_program, {"--list=ffmetadata"}, with_stdin(input));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  auto chapter = [](const char* start, const char* end, const char* title) {
+    return std::string("[CHAPTER]\nTIMEBASE=1/1000000000\nSTART=") + start + "\nEND=" + end + "\ntitle=" + title + "\n";
+  };
+  EXPECT_EQ(r.out, ";FFMETADATA1\n" + chapter("0", "1000000000", "Commercial") + chapter("1000000000", "3500000000", "Show") +
+                       chapter("3500000000", "3500000000", "Commercial") + chapter("3500000000", "9000000000", "Show"));
+  const run_result unmarked = run_program(k_program, {"--list=ffmetadata"}, with_stdin(index_of({{0, 0}, {0, 7000000000}})));
+  EXPECT_EQ(unmarked.out, ";FFMETADATA1\n" + chapter("0", "7000000000", "Show"));
+}
+
+TEST_F(BreakLists, ListAndDryRunReportReadAndWriteErrors) {
+  const std::string input = index_of({{1, 0}, {1, 1000000000}});
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--list"}, {"--dry-run", "-r"}}) {
+    SCOPED_TRACE(args.front());
+    std::vector<std::string> from_folder = args;
+    from_folder.insert(from_folder.end(), {"-i", dir_.path()});
+    const run_result unreadable = run_program(k_program, from_folder);
+    EXPECT_EQ(unreadable.status, 1);
+    EXPECT_EQ(unreadable.out, "");
+    EXPECT_EQ(unreadable.err, fatal_error("Couldn't read input: Is a directory"));
+    run_options full = with_stdin(input);
+    full.stdout_path = "/dev/full";
+    const run_result unwritable = run_program(k_program, args, full);
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_EQ(unwritable.err, fatal_error("Couldn't write output: No space left on device"));
+  }
+}
+
+TEST_F(BreakLists, ListPartialRecordIsIgnoredWithAWarning) {
+  const run_result r = run_program(k_program, {"--list"}, with_stdin(index_of({{1, 0}}) + "abc"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "0\t0\t3\n");
+  EXPECT_EQ(r.err, "*** WARNING: input ends with a partial record of 3 bytes; ignored\n");
+}
+
+TEST_F(BreakLists, RefusedCombinations) {
+  const std::string list = put("l.edl", "1 2 3\n");
+  const std::string in = put("in.idx", index_of({{0, 0}}));
+  const std::string list_only = "--list changes nothing: it takes no -s, -e, -r, -o, --edl, --replace or --dry-run";
+  struct refused_case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const refused_case cases[] = {
+      {{"--list", "-s", "1", "-e", "2"}, usage_error(list_only)},
+      {{"--list", "-r"}, usage_error(list_only)},
+      {{"--list", "-o", file("out.idx")}, usage_error(list_only)},
+      {{"--list", "--edl", list}, usage_error(list_only)},
+      {{"--list", "--dry-run"}, usage_error(list_only)},
+      {{"--list=json"}, usage_error("Unknown list format json (edl or ffmetadata)")},
+      // The format goes only after "=": otherwise it is the file's name.
+      {{"--list", file("ffmetadata")}, fatal_error("Couldn't open file to read")},
+      {{"--edl", list, "--edl", list}, usage_error("Can only specify one break list")},
+      {{"--edl", list, "-s", "1", "-e", "2"}, usage_error("--edl takes the place of -s and -e: use one or the other")},
+      {{"-s", "1", "--edl", list}, usage_error("--edl takes the place of -s and -e: use one or the other")},
+      {{"--replace", "-s", "1", "-e", "2"}, usage_error("--replace needs --edl")},
+      {{"--replace", "--edl", list, "-r"}, usage_error("--replace clears and sets the marks: it takes no -r")},
+      {{"--edl", "-"}, usage_error("--edl - reads the list from standard input: name the index with -i or as the file")},
+      {{"--edl", file("missing.edl")}, fatal_error("Couldn't open break list " + file("missing.edl") + ": No such file or directory")},
+      {{"--edl", dir_.path()}, fatal_error("Couldn't read break list " + dir_.path() + ": Is a directory")},
+      {{"--dry-run"}, usage_error("It doesn't make much sense to set the whole stream to commercial")},
+      {{"--dry-run", "-s", "1"}, usage_error("If you specify start or end, specify both")},
+      {{"--dry-run", in, file("b")}, usage_error("If input and output are separate files, must use -i and -o")},
+      {{"--dry-run", "-i", file("missing"), "-r"}, fatal_error("Couldn't open input file")},
+      {{"--dry-run", "-r", "-o", file("no/such/dir/x")}, fatal_error("Couldn't open output file")},
+      {{"--dry-run", "-r", file("missing")}, fatal_error("Couldn't open file to read")},
+  };
+  for (const refused_case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    const run_result r = run_program(k_program, c.args, with_stdin(index_of({{0, 0}})));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.error);
+  }
+}
+
+// Records a second apart, 0 to 20 s; the list marks 5.5 to 8 and 15 to
+// 16.25, and records before record 1's time or after the last are no harm.
+struct edl_sample {
+  std::string input = index_of(whole_seconds(0));
+  std::string list =
+      "## breaks\r\n5.5 7 3\r\n\r\n00:15 0:16.25 0\r\n1 3 1\r\n2 4\r\n-10 -5 3\r\n6.5\t8\t0\r\n100 200 3\r\n7 7.5 3\r\n";
+  std::string marked = index_of(whole_seconds(1));
+
+  static std::vector<entry> whole_seconds(int marking) {
+    std::vector<entry> entries;
+    for (std::int64_t s = 0; s <= 20; ++s) {
+      const bool inside = (s >= 6 && s <= 8) || s == 15 || s == 16;
+      entries.push_back({static_cast<std::uint8_t>(0x40 | (marking == 1 && inside ? 1 : 0)), s * 1000000000});
+    }
+    return entries;
+  }
+};
+
+TEST_F(BreakLists, EdlMarksEveryBreakInEachWayOfWorking) {
+  const edl_sample s;
+  const std::string list = put("breaks.edl", s.list);
+  const std::string note = "*** NOTE: " + list + ": skipped 2 lines that are not breaks (mute, scene marker or two fields)\n";
+
+  const run_result filter = run_program(k_program, {"--edl", list}, with_stdin(s.input));
+  EXPECT_EQ(filter.status, 0);
+  EXPECT_EQ(filter.err, note);
+  EXPECT_EQ(filter.out, s.marked);
+
+  const std::string in = put("in.idx", s.input);
+  put("out.idx", std::string(9000, 'z'));
+  const run_result to_file = run_program(k_program, {"-i", in, "-o", file("out.idx"), "--edl=" + list});
+  EXPECT_EQ(to_file.status, 0);
+  EXPECT_EQ(read_file(file("out.idx")), s.marked);
+  EXPECT_EQ(read_file(in), s.input);
+
+  const std::string rec = put("rec.idx", s.input);
+  const run_result in_place = run_program(k_program, {rec, "--edl", list});
+  EXPECT_EQ(in_place.status, 0);
+  EXPECT_EQ(in_place.out, "");
+  EXPECT_EQ(read_file(rec), s.marked);
+
+  // The list from standard input, the index named.
+  const std::string rec2 = put("rec2.idx", s.input);
+  const run_result list_on_stdin = run_program(k_program, {"--edl", "-", rec2}, with_stdin(s.list));
+  EXPECT_EQ(list_on_stdin.status, 0);
+  EXPECT_EQ(list_on_stdin.err, "*** NOTE: (standard input): skipped 2 lines that are not breaks (mute, scene marker or two fields)\n");
+  EXPECT_EQ(read_file(rec2), s.marked);
+
+  // An output that is the input file is edited in place, never emptied.
+  const std::string rec3 = put("rec3.idx", s.input);
+  const run_result same_file = run_program(k_program, {"-i", rec3, "--edl", "-", "-o", rec3}, with_stdin(s.list));
+  EXPECT_EQ(same_file.status, 0);
+  EXPECT_EQ(read_file(rec3), s.marked);
+
+  // -r clears what the list names, and only that.
+  const run_result removed = run_program(k_program, {"--edl", list, "-r"}, with_stdin(s.marked));
+  EXPECT_EQ(removed.status, 0);
+  EXPECT_EQ(removed.out, s.input);
+}
+
+TEST_F(BreakLists, EdlWithAMaskAndWithReplace) {
+  const std::string list = put("l.edl", "2 3 3\n");
+  const std::string input = index_of({{0x01, 0}, {0x01, 1000000000}, {0x00, 2000000000}, {0x00, 3000000000}, {0x05, 4000000000}});
+  const run_result masked = run_program(k_program, {"--edl", list, "-f", "0x104"}, with_stdin(input));
+  EXPECT_EQ(masked.out, index_of({{0x01, 0}, {0x01, 1000000000}, {0x04, 2000000000}, {0x04, 3000000000}, {0x05, 4000000000}}));
+  // --replace: the list's breaks alone stay marked, other bits as they were.
+  const run_result replaced = run_program(k_program, {"--replace", "--edl", list}, with_stdin(input));
+  EXPECT_EQ(replaced.status, 0);
+  EXPECT_EQ(replaced.out, index_of({{0x00, 0}, {0x00, 1000000000}, {0x01, 2000000000}, {0x01, 3000000000}, {0x04, 4000000000}}));
+  // An empty list is a list of no breaks: with --replace it clears all.
+  const std::string empty = put("empty.edl", "");
+  const run_result cleared = run_program(k_program, {"--rep", "--edl", empty}, with_stdin(input));
+  EXPECT_EQ(cleared.out, index_of({{0x00, 0}, {0x00, 1000000000}, {0x00, 2000000000}, {0x00, 3000000000}, {0x04, 4000000000}}));
+  const run_result nothing = run_program(k_program, {"--edl", empty}, with_stdin(input));
+  EXPECT_EQ(nothing.status, 0);
+  EXPECT_EQ(nothing.out, input);
+}
+
+TEST_F(BreakLists, ComskipFrameListMarksItsFrames) {
+  // 25 frames a second, one record a frame.
+  std::vector<entry> entries;
+  std::vector<entry> expected;
+  for (std::int64_t f = 0; f < 100; ++f) {
+    entries.push_back({0, f * 40000000});
+    expected.push_back({static_cast<std::uint8_t>((f >= 10 && f <= 20) || f >= 99 ? 1 : 0), f * 40000000});
+  }
+  const std::string list = put("rec.txt",
+                               "FILE PROCESSING COMPLETE    100 FRAMES AT  2500\r\n-------------------\r\n10\t20\r\n99\t100\r\n");
+  const run_result r = run_program(k_program, {"--edl", list}, with_stdin(index_of(entries)));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, index_of(expected));
+}
+
+TEST_F(BreakLists, BadListNeverTouchesTheIndex) {
+  const edl_sample s;
+  const std::string bad = put("breaks.edl", "10 20 3\n\n## c\n1 2 3\n5 6 3\n7 8 3\n30 12.5 3\n");
+  const std::string rec = put("rec.idx", s.input);
+  const std::string keep = put("keep.idx", "precious records");
+  const std::string message = fatal_error(bad + ":7: end 12.5 is before start 30");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{rec, "--edl", bad},
+                                               {"-o", keep, "--edl", bad, "-i", rec},
+                                               {"-o", keep, "--edl", bad},
+                                               {"--edl", bad, "-o", file("new.idx")}}) {
+    SCOPED_TRACE(args.front());
+    const run_result r = run_program(k_program, args, with_stdin(s.input));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, message);
+  }
+  EXPECT_EQ(read_file(rec), s.input);
+  EXPECT_EQ(read_file(keep), "precious records");
+  // The list is read when --edl is met: an -o after it is never opened.
+  struct stat st;
+  EXPECT_NE(stat(file("new.idx").c_str(), &st), 0);
+}
+
+TEST_F(BreakLists, EdlKeepsAFragmentAndReportsWriteErrors) {
+  const edl_sample s;
+  const std::string list = put("l.edl", "5.5 8 3\n15 16.25 3\n");
+  const run_result r = run_program(k_program, {"--edl", list}, with_stdin(s.input + "frag"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, s.marked + "frag");
+  EXPECT_EQ(r.err, "*** WARNING: input ends with a partial record of 4 bytes; copied unchanged\n");
+  const std::string rec = put("rec.idx", s.input + "frag");
+  const run_result in_place = run_program(k_program, {"--edl", list, rec});
+  EXPECT_EQ(in_place.err, "*** WARNING: input ends with a partial record of 4 bytes; left unchanged\n");
+  EXPECT_EQ(read_file(rec), s.marked + "frag");
+  const run_result full = run_program(k_program, {"--edl", list, "-o", "/dev/full"}, with_stdin(s.input));
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, fatal_error("Couldn't write output: No space left on device"));
+}
+
+// Sets a file's times far in the past, so that any write would show.
+void age(const std::string& path) {
+  const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+std::int64_t modified(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return -1;
+  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+TEST_F(BreakLists, DryRunWritesNothingAndTellsWhatWouldChange) {
+  const edl_sample s;
+  const std::string list = put("breaks.edl", "5.5 8 3\n15 16.25 3\n");
+  const std::string rec = put("rec.idx", s.input + "xy");
+  const std::string keep = put("keep.idx", "precious records");
+  age(rec);
+  age(keep);
+  const std::string report = "6\t8\t3\n15\t16\t3\n## 5 records would change\n";
+  struct dry_case {
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+  };
+  const std::string fragment = "*** WARNING: input ends with a partial record of 2 bytes; ignored\n";
+  const dry_case cases[] = {
+      {{rec, "--edl", list, "--dry-run"}, report, fragment},
+      {{"--dry-run", "-i", rec, "-o", keep, "--edl", list}, report, fragment},
+      {{"-o", file("never.idx"), "-i", rec, "--edl", list, "--dry"}, report, fragment},
+      {{"-o", rec, "-i", rec, "--edl", list, "--dry-run"}, report, fragment},
+      {{rec, "-s", "6", "-e", "8", "--dry-run"}, "6\t8\t3\n## 3 records would change\n", fragment},
+      {{rec, "-r", "--dry-run"}, "## 0 records would change\n", fragment},
+      {{rec, "-s", "7", "-e", "7", "--dry-run", "-f", "0x40"}, "0\t20\t3\n## 0 records would change\n", fragment},
+      {{rec, "--replace", "--edl", list, "--dry-run", "-f", "0x40"}, "6\t8\t3\n15\t16\t3\n## 16 records would change\n", fragment},
+  };
+  for (const dry_case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    const run_result r = run_program(k_program, c.args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(read_file(rec), s.input + "xy");
+    EXPECT_EQ(read_file(keep), "precious records");
+    EXPECT_EQ(modified(rec), 1000000000ll * 1000000000);
+    EXPECT_EQ(modified(keep), 1000000000ll * 1000000000);
+    EXPECT_EQ(modified(file("never.idx")), -1);
+  }
+  // A filter under --dry-run prints the report in place of the records.
+  const run_result filter = run_program(k_program, {"--dry-run", "-s", "6", "-e", "6"}, with_stdin(s.input));
+  EXPECT_EQ(filter.out, "6\t6\t3\n## 1 record would change\n");
+}
+
+TEST_F(BreakLists, DryRunRefusesAWriteProtectedFileAsTheRealRunDoes) {
+  const std::string rec = put("ro.idx", index_of({{0, 0}}));
+  ASSERT_EQ(chmod(rec.c_str(), 0444), 0);
+  if (access(rec.c_str(), W_OK) == 0) GTEST_SKIP() << "file permissions do not bind this user";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{rec, "-r"}, {rec, "-r", "--dry-run"}}) {
+    const run_result r = run_program(k_program, args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, fatal_error("Couldn't open file to write"));
+  }
+}
+
+// From a list with fractional times to a marked index, to its listing, and
+// from the listing back onto a cleared copy: the same bytes.
+TEST_F(BreakLists, ListOfAMarkedIndexAppliedAgainGivesTheSameIndex) {
+  const std::string original = index_of(frames(30000));  // about 1000 s
+  const std::string list = put("detector.edl",
+                               "100.1\t160.52\t3\n"
+                               "300.000000001 330.7333 0\n"
+                               "5:00.5 5:10 3\n"
+                               "700.123456789\t760.9\t3\n"
+                               "999.9 2000 3\n");
+  const std::string rec = put("rec.idx", original);
+  ASSERT_EQ(run_program(k_program, {rec, "--edl", list}).status, 0);
+  const std::string marked = read_file(rec);
+  ASSERT_NE(marked, original);
+
+  const run_result listed = run_program(k_program, {"--list", rec});
+  ASSERT_EQ(listed.status, 0);
+  EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 4);
+  const std::string relisted = put("listed.edl", listed.out);
+
+  const std::string copy = put("copy.idx", marked);
+  ASSERT_EQ(run_program(k_program, {copy, "-r"}).status, 0);
+  ASSERT_EQ(read_file(copy), original);
+  const run_result again = run_program(k_program, {copy, "--edl", relisted});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.err, "");
+  EXPECT_TRUE(read_file(copy) == marked);
+}
+
+}  // namespace

@@ -1,0 +1,268 @@
+// commercial with the real programs on the other side of its lists: FFmpeg
+// reads back the chapters of --list=ffmetadata, and Comskip, run on a
+// recording that FFmpeg makes, writes the break lists that --edl applies.
+// Without a program its test is skipped naming the Debian package, except
+// under CI=true, where a missing program fails.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commercial/index_testing.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+const std::string k_program = COMMERCIAL_PATH;
+
+// The program's path on PATH, or "" when there is none.
+std::string find_program(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+bool under_ci() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string(ci) == "true";
+}
+
+// Finds a program or ends the test: a skip naming its package, a failure
+// under CI.
+#define REQUIRE_PROGRAM(variable, name, package)                                     \
+  const std::string variable = find_program(name);                                   \
+  if (variable.empty()) {                                                            \
+    if (under_ci()) FAIL() << name << " is missing: install the package " package;   \
+    GTEST_SKIP() << name << " is missing: install the Debian package " package;       \
+  }
+
+constexpr std::uint64_t k_t0 = 1700000000 * k_second;
+
+// Record 0, then one record for each offset, flag 0x01 where marked.
+std::string index_of(const std::vector<std::int64_t>& offsets, const std::vector<bool>& marked) {
+  std::string bytes = make_record(0, 5, 0x77);
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    bytes += make_record(marked[i] ? 1 : 0, k_t0 + static_cast<std::uint64_t>(offsets[i]), static_cast<std::uint8_t>(i));
+  }
+  return bytes;
+}
+
+TEST(Ffmpeg, ReadsTheChaptersOfTheListing) {
+  REQUIRE_PROGRAM(ffprobe, "ffprobe", "ffmpeg");
+  // Records 0.1 s apart over 100 s, marked from 10 to 25.5 s and 60 to
+  // 61.3 s, and the last record alone.
+  std::vector<std::int64_t> offsets;
+  std::vector<bool> marked;
+  for (std::int64_t i = 0; i <= 1000; ++i) {
+    offsets.push_back(i * 100000000);
+    marked.push_back((i >= 100 && i <= 255) || (i >= 600 && i <= 613) || i == 1000);
+  }
+  temp_dir dir;
+  write_file(dir.file("rec.idx"), index_of(offsets, marked));
+  const run_result listed = run_program(k_program, {"--list=ffmetadata", dir.file("rec.idx")});
+  ASSERT_EQ(listed.status, 0);
+  write_file(dir.file("chapters.txt"), listed.out);
+  const run_result probe =
+      run_program(ffprobe, {"-v", "error", "-f", "ffmetadata", "-i", dir.file("chapters.txt"), "-show_chapters",
+                            "-of", "csv=p=0"});
+  ASSERT_EQ(probe.status, 0) << probe.err;
+  EXPECT_EQ(probe.err, "");
+  EXPECT_EQ(probe.out,
+            "0,1/1000000000,0,0.000000,10000000000,10.000000,Show\n"
+            "1,1/1000000000,10000000000,10.000000,25500000000,25.500000,Commercial\n"
+            "2,1/1000000000,25500000000,25.500000,60000000000,60.000000,Show\n"
+            "3,1/1000000000,60000000000,60.000000,61300000000,61.300000,Commercial\n"
+            "4,1/1000000000,61300000000,61.300000,100000000000,100.000000,Show\n"
+            "5,1/1000000000,100000000000,100.000000,100000000000,100.000000,Commercial\n");
+}
+
+constexpr int k_fps = 25;
+constexpr std::int64_t k_frame_ns = 1000000000 / k_fps;
+
+// Makes a synthetic recording: two minutes of show, four 15-second ads each
+// framed by a second of black and silence, two more minutes of show. At
+// 320x240 it takes a few seconds.
+bool make_recording(const std::string& ffmpeg, const std::string& path) {
+  struct segment {
+    std::string video;
+    int tone;  // Hz; 0 is silence
+    int seconds;
+  };
+  const segment segments[] = {
+      {"testsrc", 440, 120},      {"color=c=black", 0, 1}, {"smptebars", 1000, 15}, {"color=c=black", 0, 1},
+      {"rgbtestsrc", 700, 15},    {"color=c=black", 0, 1}, {"testsrc2", 1500, 15},  {"color=c=black", 0, 1},
+      {"color=c=blue", 300, 15},  {"color=c=black", 0, 1}, {"testsrc", 440, 120},
+  };
+  std::vector<std::string> args = {"-v", "error", "-y"};
+  std::string chain;
+  int n = 0;
+  for (const segment& s : segments) {
+    const std::string video = s.video + (s.video.find('=') == std::string::npos ? "=" : ":") + "s=320x240:r=25";
+    std::string audio = "anullsrc=r=48000:cl=stereo";
+    if (s.tone != 0) {
+      audio = "sine=f=";
+      audio += std::to_string(s.tone);
+      audio += ":r=48000";
+    }
+    for (const std::string& source : {video, audio}) {
+      args.insert(args.end(), {"-f", "lavfi", "-t", std::to_string(s.seconds), "-i", source});
+    }
+    chain += "[" + std::to_string(2 * n) + ":v][" + std::to_string(2 * n + 1) + ":a]";
+    ++n;
+  }
+  chain += "concat=n=" + std::to_string(n) + ":v=1:a=1[v][a]";
+  args.insert(args.end(), {"-filter_complex", chain, "-map", "[v]", "-map", "[a]", "-c:v", "mpeg2video", "-q:v", "5",
+                           "-c:a", "mp2", "-b:a", "128k", "-f", "mpegts", path});
+  const run_result r = run_program(ffmpeg, args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.status == 0;
+}
+
+// A time of Comskip's .edl ("%.2f") in nanoseconds.
+std::int64_t centiseconds_to_ns(const std::string& text) {
+  const std::size_t point = text.find('.');
+  const std::int64_t whole = std::stoll(text.substr(0, point));
+  const std::string fraction = point == std::string::npos ? "" : (text.substr(point + 1) + "00").substr(0, 2);
+  return whole * 1000000000 + (fraction.empty() ? 0 : std::stoll(fraction) * 10000000);
+}
+
+struct detected {
+  std::int64_t first = 0;  // nanoseconds
+  std::int64_t last = 0;
+};
+
+std::vector<detected> edl_breaks(const std::string& text, int action) {
+  std::vector<detected> breaks;
+  std::istringstream lines(text);
+  for (std::string start, end, kind; lines >> start >> end >> kind;) {
+    EXPECT_EQ(kind, std::to_string(action));
+    breaks.push_back({centiseconds_to_ns(start), centiseconds_to_ns(end)});
+  }
+  return breaks;
+}
+
+// The frame pairs of a .txt, after its two header lines, in nanoseconds.
+std::vector<detected> frame_breaks(const std::string& text, std::int64_t& frame_count) {
+  std::istringstream lines(text);
+  std::string header;
+  std::string dashes;
+  std::getline(lines, header);
+  std::getline(lines, dashes);
+  std::istringstream words(header);
+  std::string w[4];
+  int rate = 0;
+  words >> w[0] >> w[1] >> w[2] >> frame_count >> w[3] >> dashes >> rate;
+  EXPECT_EQ(rate, k_fps * 100) << header;
+  std::vector<detected> breaks;
+  for (std::int64_t a, b; lines >> a >> b;) breaks.push_back({a * k_frame_ns, b * k_frame_ns});
+  return breaks;
+}
+
+// Which of the records, one a frame, lie in the breaks.
+std::vector<bool> inside(const std::vector<std::int64_t>& offsets, const std::vector<detected>& breaks) {
+  std::vector<bool> marked(offsets.size(), false);
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    for (const detected& b : breaks) marked[i] = marked[i] || (offsets[i] >= b.first && offsets[i] <= b.last);
+  }
+  return marked;
+}
+
+TEST(Comskip, DetectedBreaksAreMarkedExactly) {
+  REQUIRE_PROGRAM(ffmpeg, "ffmpeg", "ffmpeg");
+  REQUIRE_PROGRAM(comskip, "comskip", "comskip");
+  temp_dir dir;
+  const std::string recording = dir.file("rec.ts");
+  ASSERT_TRUE(make_recording(ffmpeg, recording));
+
+  for (const int action : {3, 0}) {
+    SCOPED_TRACE(action);
+    const std::string out = dir.file("out" + std::to_string(action));
+    ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+    write_file(out + "/comskip.ini", "output_edl=1\nedl_skip_field=" + std::to_string(action) + "\n");
+    const run_result found = run_program(comskip, {"--ini=" + out + "/comskip.ini", "--output=" + out, recording});
+    // Status 1 means that nothing was found, which is a failure here.
+    ASSERT_EQ(found.status, 0) << found.out << found.err;
+    const std::string edl = read_file(out + "/rec.edl");
+    const std::string txt = read_file(out + "/rec.txt");
+    std::int64_t frame_count = 0;
+    const std::vector<detected> by_time = edl_breaks(edl, action);
+    const std::vector<detected> by_frame = frame_breaks(txt, frame_count);
+    ASSERT_FALSE(by_time.empty()) << edl;
+    ASSERT_FALSE(by_frame.empty()) << txt;
+    RecordProperty("comskip_edl_" + std::to_string(action), edl);
+    RecordProperty("comskip_txt_" + std::to_string(action), txt);
+    std::cout << "comskip .edl:\n" << edl << "comskip .txt:\n" << txt;
+
+    // The stretch of the ads, 120 to 185 s, is what was found.
+    EXPECT_GE(by_time.front().first, 119 * k_second);
+    EXPECT_LE(by_time.front().first, 122 * k_second);
+    EXPECT_GE(by_time.back().last, 182 * k_second);
+    EXPECT_LE(by_time.back().last, 187 * k_second);
+
+    // An index with one record a frame, over the whole recording.
+    std::vector<std::int64_t> offsets;
+    for (std::int64_t f = 0; f < frame_count; ++f) offsets.push_back(f * k_frame_ns);
+    const std::string plain = index_of(offsets, std::vector<bool>(offsets.size(), false));
+    write_file(dir.file("rec.idx"), plain);
+
+    for (const auto& [list, breaks] : {std::pair{out + "/rec.edl", by_time}, std::pair{out + "/rec.txt", by_frame}}) {
+      SCOPED_TRACE(list);
+      write_file(dir.file("rec.idx"), plain);
+      const run_result marked = run_program(k_program, {dir.file("rec.idx"), "--edl", list});
+      ASSERT_EQ(marked.status, 0);
+      EXPECT_EQ(marked.err, "");
+      EXPECT_TRUE(read_file(dir.file("rec.idx")) == index_of(offsets, inside(offsets, breaks)));
+    }
+
+    // The listing of the marked index, as chapters that FFmpeg puts into
+    // the recording itself.
+    if (action == 3) {
+      write_file(dir.file("rec.idx"), index_of(offsets, inside(offsets, by_time)));
+      const run_result listed = run_program(k_program, {"--list=ffmetadata", dir.file("rec.idx")});
+      ASSERT_EQ(listed.status, 0);
+      write_file(dir.file("chapters.txt"), listed.out);
+      const run_result muxed = run_program(ffmpeg, {"-v", "error", "-y", "-i", recording, "-i", dir.file("chapters.txt"),
+                                                    "-map_metadata", "1", "-codec", "copy", dir.file("rec.mkv")});
+      ASSERT_EQ(muxed.status, 0) << muxed.err;
+      REQUIRE_PROGRAM(ffprobe, "ffprobe", "ffmpeg");
+      const run_result chapters = run_program(ffprobe, {"-v", "error", "-show_chapters", "-show_entries",
+                                                        "chapter=start,end:chapter_tags=title", "-of", "csv=p=0",
+                                                        dir.file("rec.mkv")});
+      ASSERT_EQ(chapters.status, 0) << chapters.err;
+      const std::string first = std::to_string(by_time.front().first);
+      const std::string last = std::to_string(by_time.front().last);
+      const std::string end = std::to_string(offsets.back());
+      EXPECT_EQ(chapters.out.substr(0, chapters.out.find('\n', chapters.out.find("Commercial")) + 1),
+                "0," + first + ",Show\n" + first + "," + last + ",Commercial\n") << chapters.out;
+      if (by_time.size() == 1) {
+        EXPECT_NE(chapters.out.find(last + "," + end + ",Show\n"), std::string::npos) << chapters.out;
+      }
+    }
+
+    // The two lists of one run agree within a frame at each edge; the .txt
+    // may add one frame at the last frame.
+    std::vector<detected> frames = by_frame;
+    if (frames.size() == by_time.size() + 1 && frames.back().last - frames.back().first <= k_frame_ns &&
+        frames.back().first >= (frame_count - 2) * k_frame_ns) {
+      frames.pop_back();
+    }
+    ASSERT_EQ(frames.size(), by_time.size()) << edl << txt;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      EXPECT_LE(std::llabs(frames[i].first - by_time[i].first), k_frame_ns + 10000000);
+      EXPECT_LE(std::llabs(frames[i].last - by_time[i].last), k_frame_ns + 10000000);
+    }
+  }
+}
+
+}  // namespace
