@@ -24,7 +24,7 @@ char* put_number(char* p, std::uint64_t value) { return std::to_chars(p, p + 20,
 
 json_writer::json_writer(output_buffer& out) : out_(out), indexes_(new table_index[k_indexed_tables]) {}
 
-const char* json_writer::enumeration_name(std::uint32_t value, const named_value* table) {
+json_writer::row_name json_writer::enumeration_name(std::uint32_t value, const named_value* table) {
   if (value < 256) {
     for (std::size_t i = 0; i < k_indexed_tables; ++i) {
       table_index& index = indexes_[i];
@@ -33,14 +33,17 @@ const char* json_writer::enumeration_name(std::uint32_t value, const named_value
       // First use of this table: the first row of each value names it.
       index.table = table;
       for (const named_value* row = table; row->name != nullptr; ++row) {
-        if (row->value < 256 && index.names[row->value] == nullptr) index.names[row->value] = row->name;
+        if (row->value >= 256 || index.names[row->value].name != nullptr) continue;
+        const std::string_view name = row->name;
+        const bool plain = !name.empty() && name.size() <= k_key_room && is_plain_json_text(name);
+        index.names[row->value] = row_name{row->name, plain ? name.size() : 0};
       }
       return index.names[value];
     }
   }
   const named_value* row = table;
   while (row->name != nullptr && row->value != value) ++row;
-  return row->name;
+  return row_name{row->name, 0};
 }
 
 void json_writer::put_string(std::string_view bytes, const char* hex_key) {
@@ -110,39 +113,54 @@ void json_writer::keep_message(message_kind kind, std::string_view line) {
 }
 
 // The separator and, inside an object, the member's name, with room for
-// extra bytes after them. A field without a key inside an object takes
-// its label as its name, so that the object stays well formed.
-char* json_writer::begin_member(dump_field f, std::size_t extra) {
-  if (levels_.empty()) levels_.push_back(level{true, false});  // a value outside any input
-  level& top = levels_.back();
-  const bool separator = top.has_member;
-  top.has_member = true;
-  if (top.array) {
-    char* p = out_.reserve(1 + extra);
-    if (separator) *p++ = ',';
-    return p;
-  }
-  if (f.key != nullptr) {
-    // Keys are the records' field names: plain ASCII, nothing to escape.
-    const std::size_t key_size = std::strlen(f.key);
-    if (key_size > k_key_room) {
-      if (separator) out_.put(',');
-      out_.put('"');
-      out_.put(f.key, key_size);
-      out_.put("\":");
-      return out_.reserve(extra);
+// extra bytes after them. The common cases (inside an array; a key of
+// usual length) are written in one reserved piece.
+inline char* json_writer::begin_member(dump_field f, std::size_t extra) {
+  if (!levels_.empty()) {
+    level& top = levels_.back();
+    const bool separator = top.has_member;
+    if (top.array) {
+      top.has_member = true;
+      char* p = out_.reserve(1 + extra);
+      if (separator) *p++ = ',';
+      return p;
     }
-    char* p = out_.reserve(k_key_room + 4 + extra);
-    if (separator) *p++ = ',';
-    *p++ = '"';
-    p = put_literal(p, {f.key, key_size});
-    *p++ = '"';
-    *p++ = ':';
-    return p;
+    if (f.key != nullptr) {
+      // Keys are the records' field names: plain ASCII, nothing to escape.
+      const std::size_t key_size = std::strlen(f.key);
+      if (key_size <= k_key_room) {
+        top.has_member = true;
+        char* p = out_.reserve(k_key_room + 4 + extra);
+        if (separator) *p++ = ',';
+        *p++ = '"';
+        p = put_literal(p, {f.key, key_size});
+        *p++ = '"';
+        *p++ = ':';
+        return p;
+      }
+    }
   }
-  if (separator) out_.put(',');
-  put_string(f.label != nullptr ? f.label : "value", nullptr);
-  out_.put(':');
+  return begin_unusual_member(f, extra);
+}
+
+// A value outside any input, a key longer than usual, or a field without
+// a key inside an object, which takes its label as its name, so that the
+// object stays well formed.
+char* json_writer::begin_unusual_member(dump_field f, std::size_t extra) {
+  if (levels_.empty()) levels_.push_back(level{true, false});
+  level& top = levels_.back();
+  if (top.has_member) out_.put(',');
+  top.has_member = true;
+  if (top.array) return out_.reserve(extra);
+  if (f.key != nullptr) {
+    out_.put('"');
+    out_.put(f.key, std::strlen(f.key));
+  } else {
+    put_string(f.label != nullptr ? f.label : "value", nullptr);
+    out_.put(':');
+    return out_.reserve(extra);
+  }
+  out_.put("\":");
   return out_.reserve(extra);
 }
 
@@ -244,12 +262,23 @@ void json_writer::put_name(const char* name) {
 }
 
 void json_writer::enumeration(dump_field f, std::uint32_t value, const named_value* table) {
+  const row_name name = enumeration_name(value, table);
+  if (name.plain_size != 0) {
+    char* p = begin_member(f, k_number_room + name.plain_size + 16);
+    p = put_literal(p, "{\"value\":");
+    p = put_number(p, value);
+    p = put_literal(p, ",\"name\":\"");
+    p = put_literal(p, {name.name, name.plain_size});
+    p = put_literal(p, "\"}");
+    out_.commit(p);
+    return;
+  }
   char* p = begin_member(f, k_number_room);
   p = put_literal(p, "{\"value\":");
   p = put_number(p, value);
   p = put_literal(p, ",\"name\":");
   out_.commit(p);
-  put_name(enumeration_name(value, table));
+  put_name(name.name);
   out_.put('}');
 }
 

@@ -60,22 +60,28 @@ class json_writer final : public dump_writer {
   // Writes the separator and the member's name; returns where its value
   // goes, with room for extra bytes, which the caller commits.
   char* begin_member(dump_field f, std::size_t extra);
+  char* begin_unusual_member(dump_field f, std::size_t extra);
   void number(dump_field f, std::uint64_t value);
   // A JSON string by the text rule, then, when the bytes are not UTF-8 and
   // hex_key is given, the member "<hex_key>_hex" with the bytes.
   void put_string(std::string_view bytes, const char* hex_key);
   void put_name(const char* name);  // a table row's name, or null
-  // The name of the first row of an enumeration table equal to value, or
-  // null; the names of values below 256 are looked up in an index built
-  // once per table, since the genre table alone has 176 rows.
-  const char* enumeration_name(std::uint32_t value, const named_value* table);
+  // The name of the first row of an enumeration table equal to value (null
+  // when none is), with its size when it is plain text that needs no
+  // escaping. The names of values below 256 are looked up in an index
+  // built once per table, since the genre table alone has 176 rows.
+  struct row_name {
+    const char* name = nullptr;
+    std::size_t plain_size = 0;  // 0: not known to be plain
+  };
+  row_name enumeration_name(std::uint32_t value, const named_value* table);
   void end_object();
 
   output_buffer& out_;
   std::string text_;                 // a text being escaped
   struct table_index {
     const named_value* table = nullptr;
-    const char* names[256] = {};
+    row_name names[256] = {};
   };
   static constexpr std::size_t k_indexed_tables = 16;
   std::unique_ptr<table_index[]> indexes_;  // enumeration tables seen so far

@@ -186,6 +186,22 @@ TEST(JsonWriter, EnumerationWithoutARowHasANullName) {
   EXPECT_EQ(capture.text(), R"({"source":"x","e":{"value":4294967295,"name":null},"warnings":[],"error":null})" "\n");
 }
 
+TEST(JsonWriter, EnumerationNamesAreTheFirstEqualRowsEscapedWhereNeeded) {
+  static const named_value k_odd[] = {{1, "Say \"hi\""}, {2, "Two"}, {2, "Second two"}, {300, "Big"},
+                                      {0xFFFFFFFF, nullptr}};
+  json_capture capture;
+  json_writer& w = capture.writer();
+  w.open_input("x");
+  w.open_list({"e", nullptr});
+  for (const std::uint32_t value : {1u, 2u, 300u, 3u, 1u}) w.enumeration({nullptr, nullptr}, value, k_odd);
+  w.close_list();
+  w.close_input();
+  EXPECT_EQ(capture.text(),
+            R"({"source":"x","e":[{"value":1,"name":"Say \"hi\""},{"value":2,"name":"Two"},)"
+            R"({"value":300,"name":"Big"},{"value":3,"name":null},{"value":1,"name":"Say \"hi\""}],)"
+            R"("warnings":[],"error":null})" "\n");
+}
+
 TEST(JsonWriter, MessagesOutsideAnInputAreNotKept) {
   json_capture capture;
   capture.writer().keep_message(message_kind::read_error, "Couldn't open x");
