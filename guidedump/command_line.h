@@ -62,8 +62,10 @@ inline constexpr char k_guidedump_help[] =
     " 255  a FILE could not be opened or read, or memory ran out\n"
     "\n"
     "Soft checks and parse errors are reported on standard error; without\n"
-    "--check they leave the status 0. The README of the orvane tools\n"
-    "describes the listing, the JSON shape and the XMLTV mapping.\n";
+    "--check they leave the status 0.\n"
+    "\n"
+    "Full documentation: 'man guidedump'; the README of the orvane tools\n"
+    "has the JSON shape and the XMLTV mapping.\n";
 
 inline constexpr char k_guidedump_try_help[] = "Try 'guidedump --help'.\n";
 
