@@ -7,11 +7,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# 1 once both programs have --version and --help: the installed
-# guidedump --version, commercial --version and commercial --help are then
-# checked too.
-check_version_and_help=${CHECK_VERSION_AND_HELP:-0}
-
 start=$(date +%s)
 sudo=""
 [[ $(id -u) -eq 0 ]] || sudo=sudo
@@ -92,17 +87,13 @@ offered=$(bash --norc --noprofile -c '
     echo "${COMPREPLY[*]}"')
 [[ $offered == "--list --list=" ]] || fail "completion of commercial --li offered: $offered"
 echo "bash completes commercial --li to: $offered"
-if [[ $check_version_and_help == 1 ]]; then
-    [[ $(guidedump --version | head -n 1) == "guidedump (orvane tools) $version" ]] \
-        || fail "guidedump --version"
-    [[ $(commercial --version | head -n 1) == "commercial (orvane tools) $version" ]] \
-        || fail "commercial --version"
-    commercial --help | grep -q -- '--edl' || fail "commercial --help"
-    guidedump --help | grep -q -- '--json' || fail "guidedump --help"
-    echo "--version and --help of the installed programs"
-else
-    echo "(--version and --help not checked: CHECK_VERSION_AND_HELP=0)"
-fi
+[[ $(guidedump --version | head -n 1) == "guidedump (orvane tools) $version" ]] \
+    || fail "guidedump --version"
+[[ $(commercial --version | head -n 1) == "commercial (orvane tools) $version" ]] \
+    || fail "commercial --version"
+commercial --help | grep -q -- '--edl' || fail "commercial --help"
+guidedump --help | grep -q -- '--json' || fail "guidedump --help"
+echo "--version and --help of the installed programs"
 
 echo "== remove"
 trap - EXIT

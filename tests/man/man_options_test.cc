@@ -76,8 +76,8 @@ std::string joined(const std::set<std::string>& words) {
   return text;
 }
 
-// Enable once both programs have --help.
-TEST(ManualPages, DISABLED_DescribeExactlyTheOptionsOfHelp) {
+// Every option that --help prints is in the page, and the other way round.
+TEST(ManualPages, DescribeExactlyTheOptionsOfHelp) {
   struct program_case {
     std::string program;
     std::string page;
