@@ -3,7 +3,8 @@
 # floor that any program printing the same listing faces: cat pushing the
 # finished listing through the same kind of pipe; and the --json and
 # --xmltv forms beside the listing, with the rate each writes its output.
-# Usage: bench/guidedump/run.sh [repetitions]   (default 5; best run counts)
+# Usage: bench/guidedump/run.sh [repetitions]   (default 5; best run counts;
+# PROGRAM measures another guidedump binary, which must know the forms)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 runs=${1:-5}
@@ -13,31 +14,37 @@ cmake --build --preset release --target guidedump make_big_snapshot >/dev/null
 
 out=bench/out
 mkdir -p "$out"
-guidedump=build/release/guidedump/guidedump
+guidedump=${PROGRAM:-build/release/guidedump/guidedump}
 build/release/bench/guidedump/make_big_snapshot "$out/big.snapshot"
 "$guidedump" "$out/big.snapshot" >"$out/listing.txt"
 "$guidedump" --json "$out/big.snapshot" >"$out/listing.json"
 "$guidedump" --xmltv "$out/big.snapshot" >"$out/guide.xml"
 
 # best_of LABEL COMMAND...: runs COMMAND with its output into a pipe to cat,
-# prints the best wall time and the peak resident memory of COMMAND.
+# prints the best wall time, the least processor time (user plus system)
+# with its parts, the peak resident memory and the page faults of COMMAND.
 best_of() {
   local label=$1
   shift
-  local best="" peak_kb=0
+  local best="" peak_kb=0 cpu="" user="" sys="" faults=""
   for ((i = 0; i < runs; i++)); do
     local start end
     start=$(date +%s%N)
-    /usr/bin/time -f '%e %M' -o "$out/time.txt" "$@" | cat >/dev/null
+    /usr/bin/time -f '%e %M %U %S %R' -o "$out/time.txt" "$@" | cat >/dev/null
     end=$(date +%s%N)
     local ns=$((end - start))
-    local kb
-    kb=$(awk '{print $2}' "$out/time.txt")
+    local kb u s
+    read -r _ kb u s faults <"$out/time.txt"
     if [ -z "$best" ] || [ "$ns" -lt "$best" ]; then best=$ns; fi
     if [ "$kb" -gt "$peak_kb" ]; then peak_kb=$kb; fi
+    if [ -z "$cpu" ] || awk -v a="$u" -v b="$s" -v c="$cpu" 'BEGIN { exit !(a + b < c) }'; then
+      cpu=$(awk -v a="$u" -v b="$s" 'BEGIN { print a + b }'); user=$u; sys=$s
+    fi
   done
-  printf '%-10s %8.3f s  %8d KB peak\n' "$label" "$(awk -v ns="$best" 'BEGIN {print ns / 1e9}')" "$peak_kb"
+  printf '%-10s %8.3f s  %8d KB peak  cpu %5.2f s (user %s, sys %s)  %7d page faults\n' "$label" \
+    "$(awk -v ns="$best" 'BEGIN {print ns / 1e9}')" "$peak_kb" "$cpu" "$user" "$sys" "$faults"
   eval "${label}_ns=$best"
+  eval "${label}_cpu=$cpu"
 }
 
 echo "snapshot: $(stat -c %s "$out/big.snapshot") bytes; listing: $(stat -c %s "$out/listing.txt") bytes," \
@@ -47,7 +54,8 @@ best_of guidedump "$guidedump" "$out/big.snapshot"
 best_of json "$guidedump" --json "$out/big.snapshot"
 best_of xmltv "$guidedump" --xmltv "$out/big.snapshot"
 best_of cat cat "$out/listing.txt"
-awk -v a="$guidedump_ns" -v b="$cat_ns" 'BEGIN {printf "ratio      %8.2f (guidedump / cat)\n", a / b}'
+awk -v a="$guidedump_ns" -v b="$cat_ns" 'BEGIN {printf "ratio      %8.2f (guidedump / cat, wall time)\n", a / b}'
+awk -v a="$guidedump_cpu" -v b="$cat_cpu" 'BEGIN {printf "ratio      %8.2f (guidedump / cat, processor time)\n", a / b}'
 # rate LABEL FILE NS: the bytes of FILE written per second in NS nanoseconds.
 rate() { awk -v n="$(stat -c %s "$2")" -v ns="$3" -v l="$1" 'BEGIN {printf "%-10s %8.1f MB/s written\n", l, n / ns * 1e3}'; }
 rate listing "$out/listing.txt" "$guidedump_ns"
