@@ -12,18 +12,9 @@
 #include <vector>
 
 #include "commercial/index_testing.h"
+#include "commercial/scratch_file_testing.h"
 
 namespace {
-
-unique_fd file_with(const std::string& bytes) {
-  std::string name = (std::filesystem::temp_directory_path() / "break-marking-test-XXXXXX").string();
-  unique_fd fd(mkstemp(name.data()));
-  EXPECT_TRUE(fd.valid());
-  unlink(name.c_str());
-  EXPECT_EQ(write(fd.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  lseek(fd.get(), 0, SEEK_SET);
-  return fd;
-}
 
 // The pass record by record, the plain way: every record against every
 // break.

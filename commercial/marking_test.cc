@@ -18,19 +18,9 @@
 #include <vector>
 
 #include "commercial/index_testing.h"
+#include "commercial/scratch_file_testing.h"
 
 namespace {
-
-// An anonymous file holding the given bytes, positioned at its start.
-unique_fd file_with(const std::string& bytes) {
-  std::string name = (std::filesystem::temp_directory_path() / "marking-test-XXXXXX").string();
-  unique_fd fd(mkstemp(name.data()));
-  EXPECT_TRUE(fd.valid());
-  unlink(name.c_str());
-  EXPECT_EQ(write(fd.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  lseek(fd.get(), 0, SEEK_SET);
-  return fd;
-}
 
 // Runs the pass from a file of input bytes to a stream output; returns what
 // the output received.
