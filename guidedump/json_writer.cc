@@ -22,28 +22,15 @@ char* put_number(char* p, std::uint64_t value) { return std::to_chars(p, p + 20,
 
 }  // namespace
 
-json_writer::json_writer(output_buffer& out) : out_(out), indexes_(new table_index[k_indexed_tables]) {}
+json_writer::json_writer(output_buffer& out) : out_(out) {}
 
 json_writer::row_name json_writer::enumeration_name(std::uint32_t value, const named_value* table) {
-  if (value < 256) {
-    for (std::size_t i = 0; i < k_indexed_tables; ++i) {
-      table_index& index = indexes_[i];
-      if (index.table == table) return index.names[value];
-      if (index.table != nullptr) continue;
-      // First use of this table: the first row of each value names it.
-      index.table = table;
-      for (const named_value* row = table; row->name != nullptr; ++row) {
-        if (row->value >= 256 || index.names[row->value].name != nullptr) continue;
-        const std::string_view name = row->name;
-        const bool plain = !name.empty() && name.size() <= k_key_room && is_plain_json_text(name);
-        index.names[row->value] = row_name{row->name, plain ? name.size() : 0};
-      }
-      return index.names[value];
-    }
-  }
-  const named_value* row = table;
-  while (row->name != nullptr && row->value != value) ++row;
-  return row_name{row->name, 0};
+  return names_.find(value, table, [](const named_value& row) {
+    if (row.name == nullptr) return row_name{};
+    const std::string_view name = row.name;
+    const bool plain = !name.empty() && name.size() <= k_key_room && is_plain_json_text(name);
+    return row_name{row.name, plain ? name.size() : 0};
+  });
 }
 
 void json_writer::put_string(std::string_view bytes, const char* hex_key) {

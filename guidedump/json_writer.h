@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "guidedump/dump_writer.h"
+#include "guidedump/enumeration_index.h"
 #include "guidedump/messages.h"
 #include "guidedump/output_buffer.h"
 
@@ -68,8 +69,7 @@ class json_writer final : public dump_writer {
   void put_name(const char* name);  // a table row's name, or null
   // The name of the first row of an enumeration table equal to value (null
   // when none is), with its size when it is plain text that needs no
-  // escaping. The names of values below 256 are looked up in an index
-  // built once per table, since the genre table alone has 176 rows.
+  // escaping.
   struct row_name {
     const char* name = nullptr;
     std::size_t plain_size = 0;  // 0: not known to be plain
@@ -79,12 +79,7 @@ class json_writer final : public dump_writer {
 
   output_buffer& out_;
   std::string text_;                 // a text being escaped
-  struct table_index {
-    const named_value* table = nullptr;
-    row_name names[256] = {};
-  };
-  static constexpr std::size_t k_indexed_tables = 16;
-  std::unique_ptr<table_index[]> indexes_;  // enumeration tables seen so far
+  enumeration_index<row_name> names_;
   std::vector<level> levels_;        // the open objects and arrays, innermost last
   std::vector<bool> block_emitted_;  // for each open block or list: whether it opened a level
   bool input_open_ = false;

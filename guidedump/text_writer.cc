@@ -250,11 +250,9 @@ void text_writer::text(dump_field field, const char* text, std::size_t size) {
 void text_writer::enumeration(dump_field field, std::uint32_t value, const named_value* table) {
   if (field.label == nullptr) return;
   const char* name = "Unrecognized item";
-  for (const named_value* row = table; row != nullptr && row->name != nullptr; ++row) {
-    if (row->value == value) {
-      name = row->name;
-      break;
-    }
+  if (table != nullptr) {
+    const char* const found = names_.find(value, table, [](const named_value& row) { return row.name; });
+    if (found != nullptr) name = found;
   }
   char* p = begin_line(field.label, k_value_room);
   p = put_decimal(p, value);

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "guidedump/dump_writer.h"
+#include "guidedump/enumeration_index.h"
 #include "guidedump/output_buffer.h"
 
 class text_writer final : public dump_writer {
@@ -50,4 +51,5 @@ class text_writer final : public dump_writer {
   static constexpr std::size_t k_max_open = 64;
   bool printed_[k_max_open] = {};
   std::size_t open_ = 0;
+  enumeration_index<const char*> names_;
 };

@@ -233,6 +233,32 @@ TEST(DumpWriter, EnumForms) {
   }
 }
 
+// The names come from the first equal row whatever the order of the
+// lookups: values below and above 256, several tables in turn, a value
+// that only a later duplicate row or no row has.
+TEST(DumpWriter, EnumerationNamesComeFromTheFirstEqualRowOfEachTable) {
+  const named_value first[] = {{7, "Seven"}, {300, "Big"}, {7, "Later seven"}, {2, "Two"}, {0xFFFFFFFF, nullptr}};
+  const named_value second[] = {{2, "Deux"}, {7, "Sept"}, {0xFFFFFFFF, nullptr}};
+  const std::string out = listing_of([&] {
+    for (int round = 0; round < 2; ++round) {
+      dump_enum({nullptr, "A"}, 7, first);
+      dump_enum({nullptr, "B"}, 7, second);
+      dump_enum({nullptr, "C"}, 300, first);
+      dump_enum({nullptr, "D"}, 2, first);
+      dump_enum({nullptr, "E"}, 3, second);
+      dump_enum({nullptr, "F"}, 0xFFFFFFFF, first);
+    }
+  });
+  const std::string round =
+      "A                       \t7 Seven\n"
+      "B                       \t7 Sept\n"
+      "C                       \t300 Big\n"
+      "D                       \t2 Two\n"
+      "E                       \t3 Unrecognized item\n"
+      "F                       \t4294967295 Unrecognized item\n";
+  EXPECT_EQ(out, round + round);
+}
+
 TEST(DumpWriter, StringForms) {
   const char field[8] = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'};  // no NUL
   const char early[8] = {'N', 'e', 'w', 's', 0, 'X', 'Y', 'Z'};
