@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <optional>
 
 #include "commercial/index_record.h"
 
@@ -117,12 +118,9 @@ int mark_block(std::span<std::uint8_t> block, std::uint64_t block_offset, pass_s
   const auto clear_outside = options.mode == break_mode::replace ? options.bits : std::uint8_t{0};
   // Outside the breaks, only --replace and a listing look at the flag.
   const bool plain_outside = clear_outside == 0 && listing == nullptr;
-  std::size_t run_begin = 0;
-  std::size_t run_end = 0;
-  auto rewrite_run = [&]() {
-    if (run_end == run_begin) return 0;
-    return output->rewrite(block.subspan(run_begin, run_end - run_begin), block_offset + run_begin);
-  };
+  // Changed records side by side go back in one write.
+  std::optional<changed_runs> runs;
+  if (rewrites) runs.emplace(block, block_offset, *output);
   // One record that the shortcut did not settle. Returns 0, or -1 when a
   // write failed.
   auto step = [&](std::size_t at, std::int64_t offset, bool inside) {
@@ -134,14 +132,7 @@ int mark_block(std::span<std::uint8_t> block, std::uint64_t block_offset, pass_s
     if (flag_after == flag) return 0;
     bytes[k_flag_offset] = flag_after;
     ++state.changed;
-    if (!rewrites) return 0;
-    // Changed records side by side go back in one write.
-    if (run_end != at) {
-      if (rewrite_run() != 0) return -1;
-      run_begin = at;
-    }
-    run_end = at + k_index_record_size;
-    return 0;
+    return rewrites ? runs->add(at, k_index_record_size) : 0;
   };
 
   std::size_t at = 0;
@@ -176,7 +167,7 @@ int mark_block(std::span<std::uint8_t> block, std::uint64_t block_offset, pass_s
   if (state.record_number >= 2) {
     state.last_offset = record_offset(block.data() + block.size() - k_index_record_size, 2, state);
   }
-  return rewrites ? rewrite_run() : 0;
+  return rewrites ? runs->flush() : 0;
 }
 
 }  // namespace

@@ -82,3 +82,38 @@ class index_output {
   int fd_;
   bool in_place_;
 };
+
+// The changed records of one block of an in-place output, gathered into
+// runs of neighbours, so that each run goes back in one positioned write.
+class changed_runs {
+ public:
+  // block is the records last handed out, which lie at block_offset.
+  changed_runs(std::span<const std::uint8_t> block, std::uint64_t block_offset, index_output& output)
+      : block_(block), block_offset_(block_offset), output_(output) {}
+
+  // The record at offset at of the block has changed; a record that does
+  // not follow the run writes the run first. Returns 0, or -1 with errno
+  // set when a write failed.
+  int add(std::size_t at, std::size_t record_size) {
+    if (end_ != at) {
+      if (flush() != 0) return -1;
+      begin_ = at;
+    }
+    end_ = at + record_size;
+    return 0;
+  }
+  // Writes the run not yet written. Returns 0, or -1 with errno set.
+  int flush() {
+    if (end_ == begin_) return 0;
+    const int written = output_.rewrite(block_.subspan(begin_, end_ - begin_), block_offset_ + begin_);
+    begin_ = end_;
+    return written;
+  }
+
+ private:
+  std::span<const std::uint8_t> block_;
+  std::uint64_t block_offset_;
+  index_output& output_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+};

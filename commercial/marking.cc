@@ -123,22 +123,9 @@ namespace {
 // encoding the whole record would only cost time.
 int mark_block(std::span<std::uint8_t> block, std::uint64_t block_offset, marking_state& state,
                const marking_window& window, index_output& output) {
-  // The run of changed records not yet handed to the output: changed
-  // records side by side go back in one write.
-  std::size_t run_begin = 0;
-  std::size_t run_end = 0;
-  auto flush_run = [&] {
-    if (run_end == run_begin) return 0;
-    return output.rewrite(block.subspan(run_begin, run_end - run_begin), block_offset + run_begin);
-  };
-  auto changed = [&](std::size_t at) {
-    if (run_end != at) {
-      if (flush_run() != 0) return -1;
-      run_begin = at;
-    }
-    run_end = at + k_index_record_size;
-    return 0;
-  };
+  // Changed records side by side go back in one write.
+  changed_runs runs(block, block_offset, output);
+  auto changed = [&runs](std::size_t at) { return runs.add(at, k_index_record_size); };
   std::size_t at = 0;
   for (; at < block.size() && state.record_number < 2; at += k_index_record_size) {
     be_cursor in(block.data() + at, k_index_record_size);
@@ -150,7 +137,7 @@ int mark_block(std::span<std::uint8_t> block, std::uint64_t block_offset, markin
     if (changed(at) != 0) return -1;
   }
   state.record_number += (block.size() - at) / k_index_record_size;
-  if (window.empty) return flush_run();
+  if (window.empty) return runs.flush();
   const std::uint64_t base_time = state.base_time;
   const bool in_place = output.is_in_place();
   for (; at < block.size(); at += k_index_record_size) {
@@ -163,7 +150,7 @@ int mark_block(std::span<std::uint8_t> block, std::uint64_t block_offset, markin
     flag_byte = flag;
     if (in_place && changed(at) != 0) return -1;
   }
-  return flush_run();
+  return runs.flush();
 }
 
 }  // namespace
