@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <getopt.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -88,6 +89,10 @@ unique_fd check_output_file(const char* name) {
 // Reads and checks the whole break list of --edl from fd. Returns false
 // after stopping the reading.
 bool read_edl_list(command_line& line, int fd) {
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    line.edl_file = {true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  }
   const std::string& name = line.edl_name;
   break_list_reader reader(name);
   const int read = read_break_list(fd, reader, line.breaks);

@@ -84,6 +84,14 @@ enum class command_action {
   fatal_error,  // message alone, status 1
 };
 
+// The regular file a break list was read from, if it was one: the driver
+// refuses to edit that file as the index.
+struct list_file {
+  bool regular = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+
 // The options as they were read, with the files that -i and -o opened.
 struct command_line {
   command_action action = command_action::run;
@@ -105,6 +113,7 @@ struct command_line {
   bool edl_from_standard_input = false;       // --edl -
   std::string edl_name;                       // the list's name in messages
   break_list breaks;
+  list_file edl_file;                         // where the list was read from
   bool replace = false;                       // --replace
   bool dry_run = false;                       // --dry-run: -o is only checked
 };

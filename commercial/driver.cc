@@ -46,6 +46,13 @@ bool same_pipe(int input, int output) {
   return S_ISFIFO(in_stat.st_mode) && in_stat.st_dev == out_stat.st_dev && in_stat.st_ino == out_stat.st_ino;
 }
 
+// True when fd leads to the regular file the break list was read from.
+bool is_list_file(const list_file& list, int fd) {
+  struct stat st;
+  if (!list.regular || fstat(fd, &st) != 0) return false;
+  return static_cast<std::uint64_t>(st.st_dev) == list.device && static_cast<std::uint64_t>(st.st_ino) == list.inode;
+}
+
 // Opens a file for reading without waiting for a writer when it is a FIFO,
 // so that a pipe named for editing in place is refused at once; reads then
 // wait for data as usual.
@@ -169,6 +176,11 @@ int run_commercial(int argc, char** argv, const driver_streams& streams) {
   options.add = line.add;
   options.mask = line.mask;
 
+  // Editing the list as if it were the index would rewrite the list's own
+  // bytes; a dry run refuses it too, as the real run would.
+  if (line.edl && (is_list_file(line.edl_file, input) || is_list_file(line.edl_file, output))) {
+    return print_error(streams.messages, "The break list is the index file");
+  }
   const bool listing = prints_listing(line);
   if (!in_place && same_pipe(input, output)) return print_error(streams.messages, "Output is the input pipe");
   if (!in_place && same_regular_file(input, output)) {

@@ -382,6 +382,45 @@ TEST_F(BreakLists, BadListNeverTouchesTheIndex) {
   EXPECT_NE(stat(file("new.idx").c_str(), &st), 0);
 }
 
+// A list named as the index, however named, would have its own bytes
+// rewritten as records: refused before anything is written.
+TEST_F(BreakLists, ListThatIsTheIndexFileIsRefused) {
+  const std::string list_bytes = "1017.39 1020 3\n";
+  const std::string list = put("rec.edl", list_bytes);
+  const std::string in = put("in.idx", edl_sample().input);
+  const std::string alias = file("alias.edl");
+  ASSERT_EQ(symlink(list.c_str(), alias.c_str()), 0);
+  struct refused_case {
+    const char* name;
+    std::vector<std::string> args;
+    bool list_on_stdin;
+  };
+  const refused_case cases[] = {
+      {"operand, --replace", {"--replace", "--edl", list, list}, false},
+      {"operand after -r", {"--edl", list, "-r", list}, false},
+      {"operand through a symlink", {"--edl", list, alias}, false},
+      {"list from standard input, operand /dev/stdin", {"--edl", "-", "/dev/stdin"}, true},
+      {"-i", {"-i", list, "-o", file("out.idx"), "--edl", list}, false},
+      {"-o", {"-i", in, "-o", alias, "--edl", list}, false},
+      {"index on standard input", {"--edl", list}, true},
+      {"dry run", {"--dry-run", "--edl", list, list}, false},
+  };
+  for (const refused_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    run_options options;
+    if (c.list_on_stdin) options.stdin_path = list;
+    const run_result r = run_program(k_program, c.args, options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, fatal_error("The break list is the index file"));
+    EXPECT_EQ(read_file(list), list_bytes);
+    EXPECT_EQ(read_file(in), edl_sample().input);
+  }
+  // A copy of the list is another file, and marks the index as usual.
+  const std::string copy = put("copy.edl", list_bytes);
+  EXPECT_EQ(run_program(k_program, {"--edl", copy, in}).status, 0);
+}
+
 TEST_F(BreakLists, EdlKeepsAFragmentAndReportsWriteErrors) {
   const edl_sample s;
   const std::string list = put("l.edl", "5.5 8 3\n15 16.25 3\n");
