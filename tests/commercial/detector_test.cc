@@ -1,6 +1,7 @@
 // commercial with the real programs on the other side of its lists: FFmpeg
 // reads back the chapters of --list=ffmetadata, and Comskip, run on a
-// recording that FFmpeg makes, writes the break lists that --edl applies.
+// recording that FFmpeg makes, writes the break lists that --edl applies,
+// with the ini file of the README's recipe.
 // Without a program its test is skipped naming the Debian package, except
 // under CI=true, where a missing program fails.
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -129,6 +131,26 @@ bool make_recording(const std::string& ffmpeg, const std::string& path) {
   return r.status == 0;
 }
 
+// A file that the README's recipe shows: the lines after "$ cat NAME" in
+// its indented example, up to the next command.
+std::string readme_file(const std::string& name) {
+  std::ifstream in(README_PATH);
+  EXPECT_TRUE(in.good()) << README_PATH;
+  const std::string command = "    $ cat " + name;
+  std::string text;
+  bool found = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!found) {
+      found = line == command;
+      continue;
+    }
+    if (line.rfind("    ", 0) != 0 || line.rfind("    $ ", 0) == 0) break;
+    text += line.substr(4) + "\n";
+  }
+  EXPECT_TRUE(found) << "the README shows no " << command;
+  return text;
+}
+
 // A time of Comskip's .edl ("%.2f") in nanoseconds.
 std::int64_t centiseconds_to_ns(const std::string& text) {
   const std::size_t point = text.find('.');
@@ -184,12 +206,19 @@ TEST(Comskip, DetectedBreaksAreMarkedExactly) {
   temp_dir dir;
   const std::string recording = dir.file("rec.ts");
   ASSERT_TRUE(make_recording(ffmpeg, recording));
+  // The README's ini file, its action made the one of each run.
+  const std::string readme_ini = readme_file("comskip.ini");
+  const std::string action_line = "edl_skip_field=3\n";
+  const std::size_t action_at = readme_ini.find(action_line);
+  ASSERT_NE(action_at, std::string::npos) << readme_ini;
 
   for (const int action : {3, 0}) {
     SCOPED_TRACE(action);
     const std::string out = dir.file("out" + std::to_string(action));
     ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
-    write_file(out + "/comskip.ini", "output_edl=1\nedl_skip_field=" + std::to_string(action) + "\n");
+    std::string ini = readme_ini;
+    ini.replace(action_at, action_line.size(), "edl_skip_field=" + std::to_string(action) + "\n");
+    write_file(out + "/comskip.ini", ini);
     const run_result found = run_program(comskip, {"--ini=" + out + "/comskip.ini", "--output=" + out, recording});
     // Status 1 means that nothing was found, which is a failure here.
     ASSERT_EQ(found.status, 0) << found.out << found.err;
@@ -200,6 +229,10 @@ TEST(Comskip, DetectedBreaksAreMarkedExactly) {
     const std::vector<detected> by_frame = frame_breaks(txt, frame_count);
     ASSERT_FALSE(by_time.empty()) << edl;
     ASSERT_FALSE(by_frame.empty()) << txt;
+    // What the README shows Comskip writing.
+    if (action == 3) {
+      EXPECT_EQ(edl, readme_file("rec.edl"));
+    }
     RecordProperty("comskip_edl_" + std::to_string(action), edl);
     RecordProperty("comskip_txt_" + std::to_string(action), txt);
     std::cout << "comskip .edl:\n" << edl << "comskip .txt:\n" << txt;
