@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets and runs each for a while, side by side, from its
 # seed corpus. Any finding (a crash, a sanitizer report, a leak) fails.
-# Usage: fuzz/smoke.sh [seconds per target]
+# Usage: fuzz/smoke.sh [seconds per target [libFuzzer flag]...]
+# The flags go to every target: -fork=1 fuzzes in a child process.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+flags=("${@:2}")
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
@@ -20,7 +22,7 @@ for target in build/fuzz/fuzz/fuzz_*; do
   seeds=fuzz/corpus/$name
   [ -d "$seeds" ] && cp -r "$seeds/." "$work/$name/"
   "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$work/$name-" "$work/$name" >"$work/$name.log" 2>&1 &
+    -artifact_prefix="$work/$name-" "${flags[@]}" "$work/$name" >"$work/$name.log" 2>&1 &
   pids+=($!)
   names+=("$name")
 done
