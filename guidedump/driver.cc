@@ -30,7 +30,9 @@ constexpr int k_status_damaged = 3;  // --check: an input is not whole and sound
 constexpr int k_status_bad_file = 255;  // the -1 of a file that cannot be opened or read
 
 struct file_kind {
-  bool regular = false;
+  // A regular file or a character device: read only as far as the snapshot
+  // announces. Anything else (a pipe, a FIFO) is read to its end.
+  bool read_as_file = false;
   std::uint64_t size = 0;  // what a regular file says it holds: a hint, never a limit
 };
 
@@ -38,9 +40,13 @@ file_kind kind_of(std::FILE* stream) {
   file_kind kind;
   struct stat st;
   const int fd = fileno(stream);
-  if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    kind.regular = true;
+  if (fd < 0 || fstat(fd, &st) != 0) return kind;
+  if (S_ISREG(st.st_mode)) {
+    kind.read_as_file = true;
     kind.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  } else if (S_ISCHR(st.st_mode)) {
+    // A device such as /dev/zero never ends: draining it would never stop.
+    kind.read_as_file = true;
   }
   return kind;
 }
@@ -159,7 +165,7 @@ int dump_file(std::FILE* stream) {
   parse_end end = parse_snapshot(in, ss, kind.size);
   // A pipe or a FIFO is read to its end, so that what writes it never finds
   // it closed early; its rest is never held.
-  if (!kind.regular && (end == parse_end::complete || end == parse_end::failed) &&
+  if (!kind.read_as_file && (end == parse_end::complete || end == parse_end::failed) &&
       in.skip_rest() == read_end::read_error) {
     end = parse_end::read_error;
   }

@@ -199,6 +199,30 @@ TEST_F(GuidedumpProgram, FifoArgumentIsReadToItsEnd) {
   EXPECT_EQ(r.out, expected.out);
 }
 
+// A character device named as a file is read as far as its snapshot
+// announces, like a regular file of the same bytes, never drained to an end
+// that it does not have: /dev/zero lists as a file of zeros does.
+TEST_F(GuidedumpProgram, CharacterDeviceIsReadOnlyAsFarAsItsSnapshotAnnounces) {
+  const std::string zeros = write("zeros", std::vector<std::uint8_t>(808, 0));
+  run_options limited;
+  limited.time_limit = 10;
+  const std::vector<std::string> forms[] = {{}, {"--json"}, {"--check"}};
+  for (const std::vector<std::string>& options : forms) {
+    SCOPED_TRACE(testing::PrintToString(options));
+    std::vector<std::string> device_args = options, file_args = options;
+    device_args.push_back("/dev/zero");
+    file_args.push_back(zeros);
+    const run_result file = run_program(k_program, file_args);
+    const run_result device = run_program(k_program, device_args, limited);
+    EXPECT_EQ(device.signal, 0) << "the device was read without end";
+    EXPECT_EQ(device.status, file.status);
+    EXPECT_EQ(device.err, file.err);
+    std::string expected = file.out;
+    for (std::size_t at; (at = expected.find(zeros)) != std::string::npos;) expected.replace(at, zeros.size(), "/dev/zero");
+    EXPECT_EQ(device.out, expected);
+  }
+}
+
 TEST_F(GuidedumpProgram, DevStdinArgumentReadsAPipedStandardInput) {
   const std::vector<std::uint8_t> bytes = snapshot_bytes({3});
   write("in", bytes);
