@@ -14,7 +14,7 @@ snapshot_collector* g_snapshot_collector = nullptr;
 
 void set_snapshot_collector(snapshot_collector* collector) { g_snapshot_collector = collector; }
 
-void output_snapshot(const guide_snapshot& ss) {
+void output_snapshot(guide_snapshot& ss) {
   if (g_snapshot_collector != nullptr) {
     g_snapshot_collector->collect(ss);
   } else {

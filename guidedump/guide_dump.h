@@ -12,10 +12,11 @@ void dump_snapshot(const guide_snapshot& ss);
 class snapshot_collector {
  public:
   virtual ~snapshot_collector() = default;
-  virtual void collect(const guide_snapshot& ss) = 0;
+  // May take the snapshot's arrays, which it then owns.
+  virtual void collect(guide_snapshot& ss) = 0;
 };
 void set_snapshot_collector(snapshot_collector* collector);  // null: dump_snapshot
-void output_snapshot(const guide_snapshot& ss);
+void output_snapshot(guide_snapshot& ss);
 void dump_guide_header(const guide_header& h);
 void dump_group_data(const group_data& gd);
 // The categories in use, each with its bit: what a guide channel's

@@ -1,40 +1,61 @@
 // Standard-input mode's memory: the section buffer grows with the bytes
-// that arrive, never with what a header or a channel claims. This program
-// replaces operator new to see the largest single request.
+// that arrive, never with what a header or a channel claims; and the XMLTV
+// form's, which holds references to records, not their text. This program
+// replaces operator new to see the largest single request and the bytes
+// in use.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "guidedump/guide.h"
 #include "guidedump/guide_dump.h"
 #include "guidedump/listing_testing.h"
 #include "guidedump/snapshot_builder.h"
 #include "guidedump/snapshot_testing.h"
 #include "guidedump/stream_testing.h"
+#include "guidedump/worst_case_snapshots.h"
+#include "guidedump/xmltv_writer.h"
 
 namespace {
 bool g_watching = false;
 std::size_t g_largest_allocation = 0;
 // The largest request for an array of show records.
 std::size_t g_largest_show_array = 0;
+// The bytes that operator new has handed out and not yet taken back, and
+// the most of them while watching.
+std::size_t g_live = 0;
+std::size_t g_peak_live = 0;
 }  // namespace
 
 void* operator new(std::size_t size) {
   if (g_watching && size > g_largest_allocation) g_largest_allocation = size;
   if (g_watching && size % sizeof(show_record) == 0 && size > g_largest_show_array) g_largest_show_array = size;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) {
+    g_live += malloc_usable_size(p);
+    if (g_watching) g_peak_live = std::max(g_peak_live, g_live);
+    return p;
+  }
   throw std::bad_alloc();
 }
 // The replacements pair malloc with free; the compiler, seeing them inlined
 // into a delete, takes the pair for a mismatch.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  g_live -= malloc_usable_size(p);
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  g_live -= malloc_usable_size(p);
+  std::free(p);
+}
 #pragma GCC diagnostic pop
 
 namespace {
@@ -104,4 +125,38 @@ TEST(DumpStream, ShowsArrayOfAnHonestSnapshotIsNeverLargerThanItsShows) {
   }
 }
 
+// The XMLTV form keeps the parsed records and a reference to each record it
+// writes, never the programmes' text: shows whose credits make programmes
+// of some 17 KB each cost it a few dozen bytes each, and the document is
+// formatted one element at a time as it is written.
+TEST(XmltvMemory, CollectedShowsCostReferencesNotTheirText) {
+  constexpr std::size_t k_shows = 2000;
+  const std::vector<std::uint8_t> bytes = build_snapshot(credits_heavy_snapshot(k_shows));
+  xmltv_writer writer;
+  guide_snapshot ss;
+  ASSERT_EQ(parse_snapshot(std::span<const std::uint8_t>(bytes), ss), 0);
+  const std::size_t before = g_live;
+  g_peak_live = before;
+  g_watching = true;
+  writer.collect(ss);
+  g_watching = false;
+  EXPECT_EQ(writer.programme_count(), k_shows);
+  EXPECT_LE(g_peak_live - before, 128 * k_shows);
+
+  std::FILE* const sink = std::fopen("/dev/null", "w");
+  ASSERT_NE(sink, nullptr);
+  {
+    output_buffer out(sink);
+    const std::size_t written = g_live;
+    g_peak_live = written;
+    g_watching = true;
+    writer.write_document(out);
+    g_watching = false;
+    EXPECT_EQ(out.flush(), 0);
+    EXPECT_LE(g_peak_live - written, 64u * 1024);
+  }
+  std::fclose(sink);
+}
+
 }  // namespace
+

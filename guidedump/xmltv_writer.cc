@@ -1,7 +1,8 @@
 #include "guidedump/xmltv_writer.h"
 
-#include <algorithm>
+#include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/version.h"
@@ -153,44 +154,28 @@ void append_channel(std::string& out, const std::string& id, const channel_recor
 
 }  // namespace
 
-std::string xmltv_channel_id(const channel_record& cr) {
-  std::string id = std::to_string(cr.headend_channel.tmsid);
-  id += '.';
-  const std::size_t before = id.size();
-  for (const char c : field_text(cr.headend, sizeof cr.headend)) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-') id += c;
-  }
-  if (id.size() == before) id += "orvane";
-  return id;
-}
+namespace {
 
-void xmltv_writer::collect(const guide_snapshot& ss) {
-  programme_keys_.reserve(programme_keys_.size() + ss.shows.size() + ss.channels.size());
-  for (const guide_channel& gc : ss.channels) add_show(gc.show);
-  for (const show_record& rs : ss.shows) add_show(rs);
-}
+// The headend's characters that a channel id keeps.
+bool kept_in_id(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'; }
 
-void xmltv_writer::add_show(const show_record& rs) {
-  if (rs.channel.isvalid == 0 || rs.program.isvalid == 0) return;
+// What tells one programme from another: its channel id, its start and its
+// title, one line each.
+std::string programme_key(const show_record& rs) {
   const fixed_program_record& prog = rs.program.fixed_program_record;
-  const std::string_view title = program_text(prog, k_title);
-  if (xml_text_is_blank(title)) return;
+  std::string key = xmltv_channel_id(rs.channel);
+  key += '\n';
+  key += xmltv_timestamp(prog.event_time);
+  key += '\n';
+  key += program_text(prog, k_title);
+  return key;
+}
 
+void append_programme(std::string& out, const show_record& rs) {
+  const fixed_program_record& prog = rs.program.fixed_program_record;
   const std::string id = xmltv_channel_id(rs.channel);
-  const std::string start = xmltv_timestamp(prog.event_time);
-  std::string key = id;
-  key += '\n';
-  key += start;
-  key += '\n';
-  key += title;
-  if (programme_keys_.contains(key)) return;
-  programme_keys_.insert(keys_.add(key));
-  if (channel_ids_.insert(id).second) append_channel(channels_, id, rs.channel);
-
-  std::string& out = programme_;
-  out.clear();
   out += "  <programme start=\"";
-  out += start;
+  out += xmltv_timestamp(prog.event_time);
   if (prog.minutes != 0) {
     out += "\" stop=\"";
     out += xmltv_timestamp(std::uint64_t{prog.event_time} + 60u * std::uint64_t{prog.minutes});
@@ -198,7 +183,7 @@ void xmltv_writer::add_show(const show_record& rs) {
   out += "\" channel=\"";
   out += id;
   out += "\">\n";
-  append_element(out, "    ", "title", title);
+  append_element(out, "    ", "title", program_text(prog, k_title));
   append_text_element(out, "    ", "sub-title", program_text(prog, k_episode));
   append_text_element(out, "    ", "desc", program_text(prog, k_description));
   append_credits(out, prog);
@@ -230,29 +215,71 @@ void xmltv_writer::add_show(const show_record& rs) {
     append_star_rating(out, prog.movie.stars_times_ten);
   }
   out += "  </programme>\n";
-  programmes_.add(out);
 }
 
-std::string_view xmltv_writer::text_store::add(std::string_view text) {
-  constexpr std::size_t k_piece = 1 << 20;
-  if (pieces_.empty() || pieces_.back().capacity() - pieces_.back().size() < text.size()) {
-    pieces_.emplace_back();
-    pieces_.back().reserve(std::max(k_piece, text.size()));
+}  // namespace
+
+std::string xmltv_channel_id(const channel_record& cr) {
+  std::string id = std::to_string(cr.headend_channel.tmsid);
+  id += '.';
+  const std::size_t before = id.size();
+  for (const char c : field_text(cr.headend, sizeof cr.headend)) {
+    if (kept_in_id(c)) id += c;
   }
-  std::string& piece = pieces_.back();
-  const std::size_t at = piece.size();
-  piece.append(text);
-  return std::string_view(piece).substr(at);
+  if (id.size() == before) id += "orvane";
+  return id;
 }
 
-void xmltv_writer::text_store::write(output_buffer& out) const {
-  for (const std::string& piece : pieces_) out.put(piece);
+bool xmltv_writer::channel_key::operator==(const channel_key& other) const {
+  return tmsid == other.tmsid && size == other.size && std::string_view(headend, size) == std::string_view(other.headend, size);
+}
+
+std::size_t xmltv_writer::channel_key_hash::operator()(const channel_key& key) const noexcept {
+  return std::hash<std::string_view>{}(std::string_view(key.headend, key.size)) * 31 + key.tmsid;
+}
+
+bool xmltv_writer::same_programme::operator()(const programme_ref& a, const programme_ref& b) const {
+  return a.hash == b.hash && programme_key(*a.show) == programme_key(*b.show);
+}
+
+void xmltv_writer::collect(guide_snapshot& ss) {
+  programme_keys_.reserve(programme_keys_.size() + ss.shows.size() + ss.channels.size());
+  // The arrays move whole: the records, and so the references to them, stay where they are.
+  kept_channels_.push_back(std::move(ss.channels));
+  kept_shows_.push_back(std::move(ss.shows));
+  ss.channels.clear();
+  ss.shows.clear();
+  for (const guide_channel& gc : kept_channels_.back()) add_show(gc.show);
+  for (const show_record& rs : kept_shows_.back()) add_show(rs);
+}
+
+void xmltv_writer::add_show(const show_record& rs) {
+  if (rs.channel.isvalid == 0 || rs.program.isvalid == 0) return;
+  if (xml_text_is_blank(program_text(rs.program.fixed_program_record, k_title))) return;
+  const programme_ref ref{&rs, std::hash<std::string>{}(programme_key(rs))};
+  if (!programme_keys_.insert(ref).second) return;
+  programmes_.push_back(&rs);
+
+  channel_key key{rs.channel.headend_channel.tmsid, 0, {}};
+  for (const char c : field_text(rs.channel.headend, sizeof rs.channel.headend)) {
+    if (kept_in_id(c)) key.headend[key.size++] = c;
+  }
+  if (channel_keys_.insert(key).second) channels_.push_back(&rs.channel);
 }
 
 void xmltv_writer::write_document(output_buffer& out) const {
   out.put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
   out.put(std::string("<tv generator-info-name=\"guidedump (") + k_package_name + ") " + k_version + "\">\n");
-  out.put(channels_);
-  programmes_.write(out);
+  std::string element;
+  for (const channel_record* cr : channels_) {
+    element.clear();
+    append_channel(element, xmltv_channel_id(*cr), *cr);
+    out.put(element);
+  }
+  for (const show_record* rs : programmes_) {
+    element.clear();
+    append_programme(element, *rs);
+    out.put(element);
+  }
   out.put("</tv>\n");
 }
