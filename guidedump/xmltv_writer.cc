@@ -160,14 +160,15 @@ namespace {
 bool kept_in_id(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'; }
 
 // What tells one programme from another: its channel id, its start and its
-// title, one line each.
+// title as the document writes it, one line each, so that titles whose
+// bytes differ only in what is dropped or decoded are one programme.
 std::string programme_key(const show_record& rs) {
   const fixed_program_record& prog = rs.program.fixed_program_record;
   std::string key = xmltv_channel_id(rs.channel);
   key += '\n';
   key += xmltv_timestamp(prog.event_time);
   key += '\n';
-  key += program_text(prog, k_title);
+  append_xml_text(key, program_text(prog, k_title));
   return key;
 }
 

@@ -209,6 +209,34 @@ TEST_F(XmltvWriter, ChannelsOnlyForProgrammesAndEachProgrammeOnce) {
   EXPECT_EQ(xpath(xmllint, document, "count(//programme[@stop])"), "2");
 }
 
+// Two shows are one programme when the document would write them the same:
+// their titles are compared as written, after the dropped characters are
+// dropped and ISO-8859-1 is decoded.
+TEST_F(XmltvWriter, TitlesThatAreWrittenAlikeAreOneProgramme) {
+  REQUIRE_CLIENT(xmllint, "xmllint", "libxml2-utils");
+  const struct {
+    const char* name;
+    std::string first, second;
+    std::size_t programmes;
+  } cases[] = {
+      {"a control byte more", "News", "News\x01", 1},
+      {"a C1 control more", "News", "\x85News\x7f", 1},
+      {"ISO-8859-1 and UTF-8", "Caf\xe9", "Caf\xc3\xa9", 1},
+      {"a space more", "News", "News ", 2},
+      {"another letter", "News", "Newt", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    xmltv_writer writer;
+    add_bytes(writer, build_snapshot(source_with({show_on(1, "HE", k_start, 30, 0, {.title = c.first}),
+                                                  show_on(1, "HE", k_start, 30, 0, {.title = c.second})})));
+    const std::string document = document_of(writer);
+    expect_valid(xmllint, document);
+    EXPECT_EQ(writer.programme_count(), c.programmes);
+    EXPECT_EQ(xpath(xmllint, document, "count(//programme)"), std::to_string(c.programmes));
+  }
+}
+
 TEST_F(XmltvWriter, AnyBytesGiveAWellFormedValidDocument) {
   REQUIRE_CLIENT(xmllint, "xmllint", "libxml2-utils");
   REQUIRE_CLIENT(tv_validate_file, "tv_validate_file", "xmltv-util");
