@@ -224,3 +224,24 @@ bool xml_text_is_blank(std::string_view bytes) {
   append_xml_text(text, bytes);
   return text.find_first_not_of(" \t\n") == std::string::npos;
 }
+
+bool xml_text_is_white_space(std::string_view bytes) {
+  if (xml_text_is_blank(bytes)) return true;
+  std::string text;
+  append_xml_text(text, bytes);
+  const unsigned char* const s = bytes_of(text);
+  for (std::size_t i = 0; i < text.size();) {
+    // The text is UTF-8 now; its sequences are whole.
+    const std::size_t len = utf8_sequence(s + i, text.size() - i);
+    unsigned code = s[i];
+    if (len == 2) code = two_byte_code(s + i);
+    if (len == 3) code = ((s[i] & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
+    const bool white = (code >= 0x09 && code <= 0x0D) || code == 0x20 || code == 0x85 || code == 0xA0 ||
+                       code == 0x1680 || (code >= 0x2000 && code <= 0x200A) || code == 0x2028 || code == 0x2029 ||
+                       code == 0x202F || code == 0x205F || code == 0x3000;
+    if (len == 0 || len == 4 || !white) return false;
+    i += len;
+  }
+  return true;
+}
+

@@ -36,3 +36,9 @@ void append_xml_text(std::string& out, std::string_view bytes);
 
 // Whether append_xml_text would append nothing but white space for bytes.
 bool xml_text_is_blank(std::string_view bytes);
+
+// Whether append_xml_text would append nothing but Unicode white space for
+// bytes: tab to carriage return, space, U+0085, U+00A0, U+1680, U+2000 to
+// U+200A, U+2028, U+2029, U+202F, U+205F and U+3000, which XMLTV readers
+// trim from a title.
+bool xml_text_is_white_space(std::string_view bytes);

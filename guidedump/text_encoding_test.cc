@@ -150,4 +150,27 @@ TEST(XmlText, BlankWhenNothingButWhiteSpaceIsLeft) {
   EXPECT_FALSE(xml_text_is_blank("\xe9"));
 }
 
+TEST(XmlText, WhiteSpaceWhenNothingButUnicodeWhiteSpaceIsLeft) {
+  const struct {
+    const char* bytes;
+    bool white;
+  } cases[] = {
+      {"", true},
+      {" \t\n\x01", true},
+      {"\xa0", true},                  // U+00A0 in ISO-8859-1
+      {"\xc2\xa0", true},              // U+00A0 in UTF-8
+      {" \xe1\x9a\x80\xe2\x80\x80\xe2\x80\x8a\xe2\x80\xa8\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\x9f\xe3\x80\x80 ", true},
+      {"\xa0\x85\xa0", true},          // U+0085 is dropped
+      {"\xe2\x80\x8b", false},          // U+200B, a zero-width space, is no white space
+      {"\xef\xbb\xbf", false},          // U+FEFF
+      {"\xa0" "a", false},
+      {"\xe9", false},
+      {"\xf0\x9f\x93\xba", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    EXPECT_EQ(xml_text_is_white_space(c.bytes), c.white);
+  }
+}
+
 }  // namespace

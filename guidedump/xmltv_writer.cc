@@ -256,7 +256,8 @@ void xmltv_writer::collect(guide_snapshot& ss) {
 
 void xmltv_writer::add_show(const show_record& rs) {
   if (rs.channel.isvalid == 0 || rs.program.isvalid == 0) return;
-  if (xml_text_is_blank(program_text(rs.program.fixed_program_record, k_title))) return;
+  // A title of white space alone is no title: XMLTV readers trim it to nothing.
+  if (xml_text_is_white_space(program_text(rs.program.fixed_program_record, k_title))) return;
   const programme_ref ref{&rs, std::hash<std::string>{}(programme_key(rs))};
   if (!programme_keys_.insert(ref).second) return;
   programmes_.push_back(&rs);

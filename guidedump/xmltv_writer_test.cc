@@ -237,6 +237,34 @@ TEST_F(XmltvWriter, TitlesThatAreWrittenAlikeAreOneProgramme) {
   }
 }
 
+// A title that is white space alone once XMLTV trims it, which
+// tv_validate_file calls an empty title, gives no programme.
+TEST_F(XmltvWriter, TitleOfUnicodeWhiteSpaceIsNoTitle) {
+  REQUIRE_CLIENT(xmllint, "xmllint", "libxml2-utils");
+  REQUIRE_CLIENT(tv_validate_file, "tv_validate_file", "xmltv-util");
+  const struct {
+    const char* name;
+    std::string title;
+    std::size_t programmes;
+  } cases[] = {
+      {"U+00A0 in ISO-8859-1", "\xa0", 0},
+      {"U+00A0 in UTF-8", "\xc2\xa0", 0},
+      {"U+3000 and U+2003 between spaces", " \xe3\x80\x80\xe2\x80\x83 ", 0},
+      {"U+00A0 before a word", "\xa0News", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    xmltv_writer writer;
+    add_bytes(writer, build_snapshot(source_with({show_on(1, "HE", k_start, 30, 0, {.title = c.title}),
+                                                  show_on(2, "HE", k_start, 30, 0, {.title = "Weather"})})));
+    const std::string document = document_of(writer);
+    expect_valid(xmllint, document);
+    run_on(tv_validate_file, {}, document, false);
+    EXPECT_EQ(writer.programme_count(), c.programmes + 1);
+    EXPECT_EQ(xpath(xmllint, document, "count(//programme[@channel='1.HE'])"), std::to_string(c.programmes));
+  }
+}
+
 TEST_F(XmltvWriter, AnyBytesGiveAWellFormedValidDocument) {
   REQUIRE_CLIENT(xmllint, "xmllint", "libxml2-utils");
   REQUIRE_CLIENT(tv_validate_file, "tv_validate_file", "xmltv-util");
