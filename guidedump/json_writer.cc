@@ -53,6 +53,7 @@ void json_writer::open_input(const char* name) {
   levels_.assign(1, level{false, true});
   block_emitted_.clear();
   warnings_.clear();
+  warnings_dropped_ = 0;
   error_.clear();
   has_error_ = false;
   input_open_ = true;
@@ -76,7 +77,13 @@ void json_writer::end_object() {
     if (i != 0) out_.put(',');
     put_string(warnings_[i], nullptr);
   }
-  out_.put("],\"error\":");
+  out_.put(']');
+  if (warnings_dropped_ != 0) {
+    char* p = out_.reserve(k_number_room + 20);
+    p = put_literal(p, ",\"warnings_dropped\":");
+    out_.commit(put_number(p, warnings_dropped_));
+  }
+  out_.put(",\"error\":");
   if (has_error_) {
     put_string(error_, nullptr);
   } else {
@@ -92,7 +99,11 @@ void json_writer::end_object() {
 void json_writer::keep_message(message_kind kind, std::string_view line) {
   if (!input_open_) return;
   if (kind == message_kind::soft_check) {
-    warnings_.emplace_back(line);
+    if (warnings_.size() < k_kept_warnings) {
+      warnings_.emplace_back(line);
+    } else {
+      ++warnings_dropped_;
+    }
   } else if ((kind == message_kind::parse_error || kind == message_kind::read_error) && !has_error_) {
     error_ = line;
     has_error_ = true;

@@ -3,7 +3,8 @@
 // (JSON Lines), written as the dump routines walk the records, so it needs
 // no more memory than the listing.
 //
-//   {"source": NAME, <the records' members>, "warnings": [...], "error": null}
+//   {"source": NAME, <the records' members>, "warnings": [...],
+//    "warnings_dropped": N (only when not 0), "error": null}
 //
 // A block is an object, a list an array, an absent record null. Numbers
 // are JSON numbers, except 64-bit values, which are decimal strings (a JSON
@@ -45,8 +46,13 @@ class json_writer final : public dump_writer {
   void flags(dump_field f, std::uint32_t value, const named_value* table) override;
   int flush() override;
 
-  // Keeps a message for the input's "warnings" (soft checks) or "error"
-  // (the first parse or read error). A message that comes after
+  // The soft checks that an input's "warnings" keeps; the count of the rest
+  // is its "warnings_dropped", so that a damaged input's object, and the
+  // memory that holds it, stay bounded.
+  static constexpr std::size_t k_kept_warnings = 1000;
+
+  // Keeps a message for the input's "warnings" (soft checks, the first
+  // k_kept_warnings of them) or "error" (the first parse or read error). A message that comes after
   // close_input, before the next input opens or the output is flushed,
   // still belongs to the input just closed (the driver says why a file
   // could not be read once its block is closed). Notes, and messages while
@@ -85,6 +91,7 @@ class json_writer final : public dump_writer {
   bool input_open_ = false;
   bool closing_ = false;  // closed, but its warnings and error not yet written
   std::vector<std::string> warnings_;
+  std::size_t warnings_dropped_ = 0;
   std::string error_;
   bool has_error_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -255,6 +256,38 @@ TEST(JsonMessageSink, KeepsTheMessageAndPassesItOnUnchanged) {
   capture.writer().close_input();
   EXPECT_EQ(next.lines, "Unexpected 0 guide:9\nSkipping channel 0: 0\n");
   EXPECT_EQ(capture.text(), R"({"source":"x","warnings":["Unexpected 0 guide:9"],"error":null})" "\n");
+}
+
+// An input keeps its first thousand warnings and counts the rest, so that
+// a damaged file's object stays small; standard error still gets them all.
+TEST(JsonMessageSink, KeepsTheFirstThousandWarningsAndCountsTheRest) {
+  REQUIRE_CLIENT(jq_path, "jq", "jq");
+  json_capture capture;
+  recording_sink next;
+  json_message_sink sink(capture.writer(), next);
+  const struct {
+    std::size_t warnings;
+    const char* kept_and_dropped;
+  } cases[] = {{1003, "[1000,\"Unexpected 1 guide:1\",\"Unexpected 1000 guide:1\",3]"},
+               {1000, "[1000,\"Unexpected 1 guide:1\",\"Unexpected 1000 guide:1\",null]"},
+               {1, "[1,\"Unexpected 1 guide:1\",\"Unexpected 1 guide:1\",null]"}};
+  for (const auto& c : cases) {
+    capture.writer().open_input("x");
+    for (std::size_t i = 1; i <= c.warnings; ++i) {
+      sink.report(message_kind::soft_check, "Unexpected " + std::to_string(i) + " guide:1");
+    }
+    sink.report(message_kind::parse_error, "Error parsing orvane show 1");
+    capture.writer().close_input();
+  }
+  const std::string text = capture.text();
+  EXPECT_EQ(json_lines_fault(text), "");
+  EXPECT_EQ(jq(jq_path, text, ".[] | [(.warnings | length), .warnings[0], .warnings[-1], .warnings_dropped]", {"-s"}),
+            std::string(cases[0].kept_and_dropped) + "\n" + cases[1].kept_and_dropped + "\n" + cases[2].kept_and_dropped +
+                "\n");
+  // The count sits between the warnings and the error, and only when not 0.
+  EXPECT_NE(text.find(R"(],"warnings_dropped":3,"error":"Error parsing orvane show 1"})"), std::string::npos);
+  EXPECT_EQ(jq(jq_path, text, "[.[] | has(\"warnings_dropped\")]", {"-s"}), "[true,false,false]\n");
+  EXPECT_EQ(std::count(next.lines.begin(), next.lines.end(), '\n'), 1003 + 1000 + 1 + 3);
 }
 
 }  // namespace
