@@ -39,6 +39,11 @@ class dump_writer {
   // A record that holds nothing (an empty channel or program record, parts
   // or movie data whose flag is clear): the listing leaves it out.
   virtual void absent(dump_field field) = 0;
+  // A section of the snapshot that was never read (the input ended or
+  // failed before it). Returns whether the caller still dumps it, as its
+  // zero-filled record: the listing shows it so, as it always has; the
+  // JSON writes null and returns false.
+  virtual bool unread(dump_field field) = 0;
 
   virtual void u8(dump_field field, std::uint32_t value) = 0;   // low 8 bits only
   virtual void u16(dump_field field, std::uint32_t value) = 0;  // low 16 bits only
@@ -77,6 +82,7 @@ inline void dump_close() { g_dump_writer->close_block(); }
 inline void dump_open_list(dump_field field) { g_dump_writer->open_list(field); }
 inline void dump_close_list() { g_dump_writer->close_list(); }
 inline void dump_absent(dump_field field) { g_dump_writer->absent(field); }
+inline bool dump_unread(dump_field field) { return g_dump_writer->unread(field); }
 inline void dump_u8(dump_field field, std::uint32_t value) { g_dump_writer->u8(field, value); }
 inline void dump_u16(dump_field field, std::uint32_t value) { g_dump_writer->u16(field, value); }
 inline void dump_u32(dump_field field, std::uint32_t value) { g_dump_writer->u32(field, value); }

@@ -311,6 +311,7 @@ parse_end parse_sections(input_reader& in, guide_snapshot& snapshot, std::uint64
     report_message(message_kind::parse_error, "Error parsing guide header");
     return parse_end::failed;
   }
+  ss->parsed = parsed_through::header;
   p += k_guide_header_size;
   SOFT_CHECK(p == start + ss->guide_header.group_data_offset);
 
@@ -321,6 +322,7 @@ parse_end parse_sections(input_reader& in, guide_snapshot& snapshot, std::uint64
     report_message(message_kind::parse_error, "Error parsing group data");
     return parse_end::failed;
   }
+  ss->parsed = parsed_through::group_data;
   p += k_group_data_size;
   SOFT_CHECK(p == start + ss->guide_header.channel_offset);
 
@@ -338,6 +340,7 @@ parse_end parse_sections(input_reader& in, guide_snapshot& snapshot, std::uint64
     done += count;
     p += count * k_guide_channel_size;
   }
+  ss->parsed = parsed_through::channel_section;
   SOFT_CHECK(p == start + ss->guide_header.show_offset);
 
   // The shows are counted in 64 bits, so that a huge sum cannot wrap to a
@@ -426,6 +429,7 @@ std::int32_t stream_channels(be_cursor& in, guide_snapshot& ss) {
                    static_cast<unsigned long long>(stored_sum));
     return -1;
   }
+  ss.parsed = parsed_through::channel_section;
 
   const std::size_t first = next_channel_with_shows(ss, 0);
   for (std::size_t i = 0; i < first; ++i) {
@@ -466,6 +470,7 @@ std::int32_t stream_step(be_cursor& c, guide_snapshot& snapshot) {
         report_message(message_kind::parse_error, "Error parsing guide header");
         return -1;
       }
+      ss->parsed = parsed_through::header;
       ss->guide_header.num_channels_2 = 0;  // from now on the channel position
       return stage_result(*ss, stream_stage::group_data, k_group_data_size);
 
@@ -474,6 +479,7 @@ std::int32_t stream_step(be_cursor& c, guide_snapshot& snapshot) {
         report_message(message_kind::parse_error, "Error parsing group data");
         return -1;
       }
+      ss->parsed = parsed_through::group_data;
       const std::uint32_t channels = ss->guide_header.num_channels_1;
       const std::uint64_t size = std::uint64_t{channels} * k_guide_channel_size;
       if (size > k_largest_section) {

@@ -24,16 +24,25 @@ void output_snapshot(guide_snapshot& ss) {
 
 void dump_snapshot(const guide_snapshot& ss) {
   // The snapshot's members belong to the input's own record.
+  // A section never read is the writer's to show: the listing shows its
+  // zero-filled record, the JSON null. The channel section, once the group
+  // data is parsed, and the shows, once it is parsed whole, were begun.
   dump_open({nullptr, "Orvane Guide Snapshot"});
-  dump_guide_header(ss.guide_header);
-  dump_group_data(ss.group_data);
-  dump_categories(ss.group_data);
-  dump_open_list({"channels", "Orvane Channels"});
-  for (const guide_channel& gc : ss.channels) dump_guide_channel(gc, ss.category_table);
-  dump_close_list();
-  dump_open_list({"shows", "Orvane Shows"});
-  for (const show_record& rs : ss.shows) dump_show_record(rs);
-  dump_close_list();
+  const bool header = ss.parsed >= parsed_through::header;
+  if (header || dump_unread({"header", "Orvane Guide Header"})) dump_guide_header(ss.guide_header);
+  const bool groups = ss.parsed >= parsed_through::group_data;
+  if (groups || dump_unread({"group_data", "Group Data"})) dump_group_data(ss.group_data);
+  if (groups || dump_unread({"categories", nullptr})) dump_categories(ss.group_data);
+  if (groups || dump_unread({"channels", "Orvane Channels"})) {
+    dump_open_list({"channels", "Orvane Channels"});
+    for (const guide_channel& gc : ss.channels) dump_guide_channel(gc, ss.category_table);
+    dump_close_list();
+  }
+  if (ss.parsed >= parsed_through::channel_section || dump_unread({"shows", "Orvane Shows"})) {
+    dump_open_list({"shows", "Orvane Shows"});
+    for (const show_record& rs : ss.shows) dump_show_record(rs);
+    dump_close_list();
+  }
   dump_close();
 }
 

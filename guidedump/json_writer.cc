@@ -201,6 +201,11 @@ void json_writer::close_list() {
 
 void json_writer::absent(dump_field f) { out_.commit(put_literal(begin_member(f, 4), "null")); }
 
+bool json_writer::unread(dump_field f) {
+  absent(f);
+  return false;
+}
+
 void json_writer::number(dump_field f, std::uint64_t value) {
   out_.commit(put_number(begin_member(f, k_number_room), value));
 }

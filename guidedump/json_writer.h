@@ -36,6 +36,7 @@ class json_writer final : public dump_writer {
   void open_list(dump_field f) override;
   void close_list() override;
   void absent(dump_field f) override;
+  bool unread(dump_field f) override;
   void u8(dump_field f, std::uint32_t value) override;
   void u16(dump_field f, std::uint32_t value) override;
   void u32(dump_field f, std::uint32_t value) override;

@@ -22,6 +22,7 @@ class null_writer final : public dump_writer {
   void open_list(dump_field) override {}
   void close_list() override {}
   void absent(dump_field) override {}
+  bool unread(dump_field) override { return true; }
   void u8(dump_field, std::uint32_t) override {}
   void u16(dump_field, std::uint32_t) override {}
   void u32(dump_field, std::uint32_t) override {}

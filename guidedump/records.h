@@ -185,8 +185,18 @@ constexpr std::size_t k_program_record_size = 272;
 constexpr std::size_t k_fixed_program_record_size = 256;
 constexpr std::size_t k_theme_record_size = 64;
 
+// How far parsing got: the sections parsed whole, in file order. A
+// section after them was never read, except the one that follows the group
+// data or the channel section, which parsing began.
+enum class parsed_through : std::uint32_t {
+  nothing = 0,
+  header = 1,
+  group_data = 2,
+  channel_section = 3,
+};
+
 // A parsed snapshot. A value-initialised snapshot is empty: every field
-// zero, no array elements. The snapshot owns its arrays, which hold exactly
+// zero, no array elements, nothing parsed. The snapshot owns its arrays, which hold exactly
 // the records parsed, in file order; the category table's names point into
 // its own group_data, so a snapshot is neither copied nor moved once parsed.
 struct guide_snapshot {
@@ -196,8 +206,10 @@ struct guide_snapshot {
   std::vector<guide_channel> channels;
   std::vector<show_record> shows;
   std::uint32_t stream_state;  // the standard-input parser's stream_stage
+  parsed_through parsed;
 
-  guide_snapshot() : guide_header{}, group_data{}, category_table{}, stream_state(0) {}
+  guide_snapshot()
+      : guide_header{}, group_data{}, category_table{}, stream_state(0), parsed(parsed_through::nothing) {}
   guide_snapshot(const guide_snapshot&) = delete;
   guide_snapshot& operator=(const guide_snapshot&) = delete;
 };

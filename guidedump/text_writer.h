@@ -24,6 +24,7 @@ class text_writer final : public dump_writer {
   void open_list(dump_field field) override { open_block(field); }
   void close_list() override { close_block(); }
   void absent(dump_field) override {}
+  bool unread(dump_field) override { return true; }
 
   void u8(dump_field field, std::uint32_t value) override;
   void u16(dump_field field, std::uint32_t value) override;

@@ -222,6 +222,42 @@ TEST_F(GuidedumpForms, JsonOfStandardInputShowsWhatItsListingShows) {
   EXPECT_EQ(jq(jq_path, r.out, ".warnings | length"), "1\n");
 }
 
+// A section that was never read is null, where the listing shows its
+// zero-filled block; one that was begun lists what was parsed of it. File
+// and standard-input mode agree.
+TEST_F(GuidedumpForms, JsonGivesNullForASectionNeverRead) {
+  REQUIRE_CLIENT(jq_path, "jq", "jq");
+  const std::vector<std::uint8_t> whole = build_snapshot(snapshot_with({1, 1}));
+  const auto cut = [&](std::size_t size) { return std::vector<std::uint8_t>(whole.data(), whole.data() + size); };
+  const std::string shape = "[(.header | type), (.group_data | type), (.categories | type), (.channels | type), "
+                            "(.shows | type)] | join(\" \")";
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    const char* types;
+  } cases[] = {
+      {"empty", {}, "null null null null null"},
+      {"cut in the header", cut(20), "null null null null null"},
+      {"cut in the group data", cut(500), "object null null null null"},
+      {"cut before the channels", cut(808), "object object array array null"},
+      {"cut in the shows", cut(whole.size() - 1), "object object array array array"},
+      {"whole", whole, "object object array array array"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = write("cut.snapshot", c.bytes);
+    const run_result file = run_program(k_program, {"--json", path});
+    EXPECT_EQ(file.status, 0);
+    EXPECT_EQ(jq(jq_path, file.out, shape, {"-r"}), std::string(c.types) + "\n");
+    const run_result piped = run_program(k_program, {"--json"}, stdin_bytes(c.bytes));
+    EXPECT_EQ(jq(jq_path, piped.out, shape, {"-r"}), std::string(c.types) + "\n");
+  }
+  // The listing still shows the blocks of an empty file, zero-filled.
+  const run_result listing = run_program(k_program, {write("empty.snapshot", {})});
+  EXPECT_NE(listing.out.find("      Version                 \t0x00000000            0\n"), std::string::npos);
+  EXPECT_NE(listing.out.find("    Group Data {\n"), std::string::npos);
+}
+
 TEST_F(GuidedumpForms, JsonObjectOfAnInputThatCannotBeReadSaysWhy) {
   REQUIRE_CLIENT(jq_path, "jq", "jq");
   const std::string path = sample_copy();
