@@ -6,11 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "guidedump/dump_writer.h"
 #include "guidedump/messages.h"
 #include "guidedump/output_buffer.h"
+#include "guidedump/output_factors.h"
 #include "guidedump/text_writer.h"
 
 // Soft checks and parse failures report a message for every doubtful
@@ -49,3 +52,46 @@ inline void fuzz_dump_bytes(const std::uint8_t* data, std::size_t size, const ch
   dump_flush();
   std::fclose(stream);
 }
+
+// What write printed into an output buffer, as text.
+template <typename F>
+std::string fuzz_output_of(F write) {
+  char* data = nullptr;
+  std::size_t size = 0;
+  std::FILE* const stream = open_memstream(&data, &size);
+  if (stream == nullptr) std::abort();
+  {
+    output_buffer out(stream);
+    write(out);
+    if (out.flush() != 0) std::abort();
+  }
+  std::fclose(stream);
+  std::string text(data, size);
+  std::free(data);
+  return text;
+}
+
+// The listing of the bytes as dump runs them, inside a block named
+// block_name.
+inline std::string fuzz_listing_of(const std::uint8_t* data, std::size_t size, const char* block_name,
+                                   int (*dump)(std::FILE*)) {
+  return fuzz_output_of([&](output_buffer& out) {
+    text_writer writer(out);
+    dump_writer& quiet = dump_current_writer();
+    dump_set_writer(&writer);
+    fuzz_dump_bytes(data, size, block_name, dump);
+    dump_set_writer(&quiet);
+  });
+}
+
+// Ends the run when a form wrote more than its factor allows for an input
+// of input_size bytes named by name.
+inline void fuzz_check_size(const char* form, std::size_t output_size, std::size_t factor, std::size_t input_size,
+                            std::string_view name) {
+  const std::size_t bound = output_bound(factor, input_size, name.size());
+  if (output_size <= bound) return;
+  std::fprintf(stderr, "%s output of %zu bytes for %zu input bytes is more than %zu\n", form, output_size, input_size,
+               bound);
+  std::abort();
+}
+

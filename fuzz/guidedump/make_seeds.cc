@@ -11,6 +11,7 @@
 
 #include "guidedump/records.h"
 #include "guidedump/snapshot_builder.h"
+#include "guidedump/worst_case_snapshots.h"
 
 namespace {
 
@@ -185,6 +186,8 @@ int main(int argc, char** argv) {
       {"odd_header.snapshot", build_snapshot(odd_header_snapshot())},
       {"odd_values.snapshot", build_snapshot(odd_values_snapshot())},
       {"huge_claims.snapshot", build_snapshot(huge_claims_snapshot())},
+      {"worst_categories.snapshot", build_snapshot(category_heavy_snapshot(2))},
+      {"worst_credits.snapshot", build_snapshot(credits_heavy_snapshot(3))},
       {"trailing_bytes.snapshot", trailing},
       {"cut_in_header.snapshot", cut(mixed, 20)},
       {"cut_in_group_data.snapshot", cut(mixed, 500)},

@@ -10,8 +10,10 @@
 
 #include "guidedump/client_programs_testing.h"
 #include "guidedump/output_checks_testing.h"
+#include "guidedump/output_factors.h"
 #include "guidedump/snapshot_builder.h"
 #include "guidedump/snapshot_testing.h"
+#include "guidedump/worst_case_snapshots.h"
 #include "tests/guidedump/guidedump_testing.h"
 #include "tests/support/run_program.h"
 
@@ -273,6 +275,35 @@ TEST_F(GuidedumpForms, JsonObjectOfAnInputThatCannotBeReadSaysWhy) {
   EXPECT_EQ(missing.status, 255);
   EXPECT_EQ(missing.err, "Couldn't open " + dir_.file("missing") + "\n");
   EXPECT_EQ(jq(jq_path, missing.out, "[.[].error]", {"-s"}), "[null,\"Couldn't open " + dir_.file("missing") + "\"]\n");
+}
+
+// Each form's output stays within its factor of the input, also for the
+// snapshots made to blow it up most, and the worst of them comes near its
+// factor, so that the factor is what can happen, not a guess.
+TEST_F(GuidedumpForms, EveryFormStaysWithinItsFactorOfTheInputAndTheWorstCaseComesNear) {
+  const std::string head = write("head.snapshot", build_snapshot(category_heavy_snapshot(0)));
+  const std::string categories = write("categories.snapshot", build_snapshot(category_heavy_snapshot(40)));
+  const std::string credits = write("credits.snapshot", build_snapshot(credits_heavy_snapshot(150)));
+  const std::string sample = sample_copy();
+  const struct {
+    const char* form;
+    std::size_t factor;
+    std::string worst;  // the input that comes nearest the factor
+  } forms[] = {{"", k_listing_factor, categories}, {"--json", k_json_factor, head}, {"--xmltv", k_xmltv_factor, credits}};
+  for (const auto& f : forms) {
+    for (const std::string& path : {head, categories, credits, sample}) {
+      SCOPED_TRACE(std::string(f.form) + " " + path);
+      std::vector<std::string> args;
+      if (*f.form != '\0') args.push_back(f.form);
+      args.push_back(path);
+      const run_result r = run_program(k_program, args);
+      const std::size_t input = read_file(path).size();
+      EXPECT_LE(r.out.size(), output_bound(f.factor, input, path.size()));
+      if (path == f.worst) {
+        EXPECT_GE(r.out.size(), f.factor * input / 10 * 9) << "the factor is far above the worst case";
+      }
+    }
+  }
 }
 
 TEST_F(GuidedumpForms, XmltvOfTheSampleIsValidAndListsItsProgrammes) {
