@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,84 @@ TEST_F(GuidedumpForms, JsonGivesNullForASectionNeverRead) {
   const run_result listing = run_program(k_program, {write("empty.snapshot", {})});
   EXPECT_NE(listing.out.find("      Version                 \t0x00000000            0\n"), std::string::npos);
   EXPECT_NE(listing.out.find("    Group Data {\n"), std::string::npos);
+}
+
+// The README's JSON section: its sketch's members and warning, and its jq
+// examples, which run on the sample as shown, with the lines they show.
+class GuidedumpReadme : public GuidedumpForms {
+ protected:
+  // The lines of the README's JSON section.
+  static std::vector<std::string> json_section() {
+    const std::vector<std::string> all = lines_of(read_file(GUIDEDUMP_README));
+    const auto begin = std::find(all.begin(), all.end(), "### JSON (`--json`)");
+    const auto end = std::find(begin, all.end(), "### XMLTV (`--xmltv`)");
+    EXPECT_NE(end, all.end()) << "the README has no JSON section";
+    return {begin, end};
+  }
+};
+
+TEST_F(GuidedumpReadme, JsonSketchShowsTheMembersAndAWarningAsTheyAre) {
+  REQUIRE_CLIENT(jq_path, "jq", "jq");
+  // The sketch's members: lines that begin an object member at its top level.
+  std::string sketch_keys;
+  std::string sketch_warning;
+  for (const std::string& line : json_section()) {
+    if (line.rfind("    {\"", 0) == 0 || line.rfind("     \"", 0) == 0) {
+      const std::size_t open = line.find('"');
+      if (!sketch_keys.empty()) sketch_keys += ',';
+      sketch_keys.append(line, open, line.find('"', open + 1) - open + 1);
+    }
+    const std::size_t warning = line.find("[\"Unexpected ");
+    if (line.rfind("     \"warnings\": ", 0) == 0 && warning != std::string::npos) {
+      sketch_warning = line.substr(warning + 2, line.find('"', warning + 2) - warning - 2);
+    }
+  }
+  const run_result sample = run_program(k_program, {"--json", sample_copy()});
+  EXPECT_EQ(jq(jq_path, sample.out, "keys_unsorted"), std::string(1, '[').append(sketch_keys).append("]\n"));
+
+  snapshot_source source = snapshot_with({1});
+  source.header.version = 0x00030002;
+  const run_result odd = run_program(k_program, {"--json", write("odd.snapshot", build_snapshot(source))});
+  EXPECT_EQ(jq(jq_path, odd.out, ".warnings[0] | ., length > 0", {"-r"}), std::string(sketch_warning).append("\ntrue\n"));
+}
+
+TEST_F(GuidedumpReadme, JqExamplesRunOnTheSampleAndPrintWhatTheyShow) {
+  REQUIRE_CLIENT(jq_path, "jq", "jq");
+  REQUIRE_CLIENT(bash, "bash", "bash");
+  // The sample as the examples name it, and a damaged file for the one
+  // that finds damaged files.
+  sample_copy();
+  write_file(dir_.file("guide.snapshot"), read_file(k_sample));
+  snapshot_source odd = snapshot_with({1});
+  odd.header.version = 0x00030002;
+  write("odd.snapshot", build_snapshot(odd));
+  const std::vector<std::string> section = json_section();
+  std::size_t examples = 0;
+  for (std::size_t i = 0; i < section.size(); ++i) {
+    if (section[i].rfind("    guidedump --json ", 0) != 0) continue;
+    // The command, its continuation lines, then what it prints, if shown.
+    std::string command = section[i].substr(4);
+    while (i + 1 < section.size() && section[i + 1].rfind("        ", 0) == 0) {
+      command += '\n';
+      command.append(section[++i], 4);
+    }
+    std::vector<std::string> shown;
+    if (i + 2 < section.size() && section[i + 1].empty() && section[i + 2].rfind("    ", 0) == 0) {
+      for (i += 2; i < section.size() && section[i].rfind("    ", 0) == 0; ++i) shown.push_back(section[i].substr(4));
+    }
+    SCOPED_TRACE(command);
+    ++examples;
+    run_options options = in_directory(dir_.path());
+    options.environment.push_back("PATH=" + k_program.substr(0, k_program.rfind('/')) + ":/usr/bin:/bin");
+    const run_result r = run_program(bash, {"-o", "pipefail", "-c", command}, options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out, "");
+    const std::vector<std::string> printed = lines_of(r.out);
+    for (const std::string& line : shown) {
+      EXPECT_NE(std::find(printed.begin(), printed.end(), line), printed.end()) << line << "\nis not in\n" << r.out;
+    }
+  }
+  EXPECT_EQ(examples, 5u);
 }
 
 TEST_F(GuidedumpForms, JsonObjectOfAnInputThatCannotBeReadSaysWhy) {
