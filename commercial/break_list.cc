@@ -82,18 +82,23 @@ bool break_list_reader::feed(std::string_view bytes) {
   while (!bytes.empty()) {
     const std::size_t newline = bytes.find('\n');
     const std::string_view piece = bytes.substr(0, newline);
-    // Beyond the limit a line only needs to be known as long.
-    const std::size_t room = k_break_line_limit - pending_.size();
-    if (piece.size() > room) {
-      pending_.append(piece.substr(0, room));
-      pending_too_long_ = true;
-    } else {
-      pending_.append(piece);
+    // A line past the limit is judged at once, without waiting for its
+    // line feed: a comment is skipped to its end, anything else is refused.
+    if (!skipping_long_line_) {
+      const std::size_t room = k_break_line_limit - pending_.size();
+      if (piece.size() > room) {
+        pending_.append(piece.substr(0, room));
+        if (!take_line(pending_, true)) return false;
+        pending_.clear();
+        skipping_long_line_ = true;
+      } else {
+        pending_.append(piece);
+      }
     }
     if (newline == std::string_view::npos) break;
-    if (!take_line(pending_, pending_too_long_)) return false;
+    if (!skipping_long_line_ && !take_line(pending_, false)) return false;
     pending_.clear();
-    pending_too_long_ = false;
+    skipping_long_line_ = false;
     bytes.remove_prefix(newline + 1);
   }
   return true;
@@ -101,7 +106,7 @@ bool break_list_reader::feed(std::string_view bytes) {
 
 bool break_list_reader::finish(break_list& list) {
   if (!error_.empty()) return false;
-  if ((!pending_.empty() || pending_too_long_) && !take_line(pending_, pending_too_long_)) return false;
+  if (!pending_.empty() && !take_line(pending_, false)) return false;
   pending_.clear();
   if (format_ == format::frames_header) {
     ++line_number_;
@@ -120,13 +125,13 @@ bool break_list_reader::take_line(std::string_view line, bool too_long) {
   }
   if (!too_long && !line.empty() && line.back() == '\r') line.remove_suffix(1);
   line = trimmed(line);
-  if (line.empty()) return true;
   // A comment may be long: only its start is kept.
   if ((format_ == format::unknown || format_ == format::edl) && line.substr(0, 2) == "##") {
     format_ = format::edl;
     return true;
   }
-  if (too_long) return fail("line is too long");
+  if (too_long) return fail("line is longer than " + std::to_string(k_break_line_limit) + " bytes");
+  if (line.empty()) return true;
   switch (format_) {
     case format::unknown:
       return take_first_line(line);

@@ -35,8 +35,9 @@ struct break_list {
   std::uint64_t skipped = 0;
 };
 
-// Lines longer than this are refused unless they are comments; a list line
-// needs a few dozen bytes.
+// Lines longer than this (line feed not counted) are refused as soon as
+// they pass it, unless they are comments; a list line needs a few dozen
+// bytes.
 inline constexpr std::size_t k_break_line_limit = 4096;
 
 // Reads a break list line by line, in memory that follows its number of
@@ -65,8 +66,8 @@ class break_list_reader {
 
   std::string name_;
   std::string error_;
-  std::string pending_;          // the line read so far, up to the limit
-  bool pending_too_long_ = false;
+  std::string pending_;              // the line read so far, up to the limit
+  bool skipping_long_line_ = false;  // the rest of a long comment, up to its line feed
   std::uint64_t line_number_ = 0;
   format format_ = format::unknown;
   std::uint64_t rate_times_100_ = 0;

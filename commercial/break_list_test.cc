@@ -99,7 +99,7 @@ TEST(BreakList, BadLinesAreNamedWithTheListAndTheLine) {
       {"1 99999999999 3\n", "breaks.edl:1: end 99999999999 is too large"},
       {"1 2 3\r\r\n", "breaks.edl:1: action 3? is not 0, 1, 2 or 3"},
       {"5\x01 6 3\n", "breaks.edl:1: start 5? is not a time"},
-      {"1 2 3\n" + std::string(5000, '7') + "\n", "breaks.edl:2: line is too long"},
+      {"1 2 3\n" + std::string(5000, '7') + "\n", "breaks.edl:2: line is longer than 4096 bytes"},
       {"FILE PROCESSING COMPLETE 100 FRAMES AT 0\n---\n1\t2\n", "breaks.edl:1: the frame rate is 0"},
       {"FILE PROCESSING COMPLETE 100 FRAMES\n---\n", "breaks.edl:1: expected FILE PROCESSING COMPLETE <frames> FRAMES AT <frames per second x 100>"},
       {"-------------------\n3013\t4612\n", "breaks.edl:1: a frame list without its FILE PROCESSING COMPLETE line"},
@@ -120,6 +120,43 @@ TEST(BreakList, BadLinesAreNamedWithTheListAndTheLine) {
 
 TEST(BreakList, LongCommentsAreComments) {
   EXPECT_TRUE(parsed("## " + std::string(100000, 'c') + "\n1 2 3\n").breaks.size() == 1);
+}
+
+// 4096 bytes are a line; one more, a carriage return or a byte order mark
+// included, is refused, wherever the line stands and whatever fills it.
+TEST(BreakList, LinesPastTheLimitAreRefused) {
+  const std::string full(4090, ' ');
+  EXPECT_EQ(spans_of(parsed("1 2 3" + full + " \n")), (spans{{1 * k_s, 2 * k_s}}));
+  const error_case cases[] = {
+      {"1 2 3" + full + "  \n", "breaks.edl:1: line is longer than 4096 bytes"},
+      {"1 2 3" + full + " \r\n", "breaks.edl:1: line is longer than 4096 bytes"},
+      {"\xEF\xBB\xBF" "1 2 3" + full.substr(1), "breaks.edl:1: line is longer than 4096 bytes"},
+      {"## c\n\n" + std::string(4097, ' ') + "\n", "breaks.edl:3: line is longer than 4096 bytes"},
+      {std::string(4097, '\0'), "breaks.edl:1: line is longer than 4096 bytes"},
+      {"FILE PROCESSING COMPLETE 100 FRAMES AT 2500\n---\n## " + std::string(5000, 'c') + "\n",
+       "breaks.edl:3: line is longer than 4096 bytes"},
+  };
+  for (const error_case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 8));
+    EXPECT_EQ(error_of(c.text), c.error);
+  }
+}
+
+// A line with no end in sight is refused as soon as it passes the limit,
+// before its line feed comes (which it may never do, as from /dev/zero).
+TEST(BreakList, LongLineFailsBeforeItsLineFeed) {
+  break_list_reader reader("breaks.edl");
+  ASSERT_TRUE(reader.feed("1 2 3\n" + std::string(4096, '0')));
+  EXPECT_FALSE(reader.feed("0"));
+  EXPECT_EQ(reader.error(), "breaks.edl:2: line is longer than 4096 bytes");
+  // A long comment is skipped to its line feed, in any pieces.
+  break_list_reader comments("breaks.edl");
+  ASSERT_TRUE(comments.feed("## " + std::string(5000, 'c')));
+  ASSERT_TRUE(comments.feed(std::string(5000, 'c')));
+  ASSERT_TRUE(comments.feed(std::string(10, 'c') + "\n7 8 3"));
+  break_list list;
+  ASSERT_TRUE(comments.finish(list));
+  EXPECT_EQ(spans_of(list), (spans{{7 * k_s, 8 * k_s}}));
 }
 
 // The reader takes its bytes in pieces of any size: every cut gives the

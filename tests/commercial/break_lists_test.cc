@@ -421,6 +421,26 @@ TEST_F(BreakLists, ListThatIsTheIndexFileIsRefused) {
   EXPECT_EQ(run_program(k_program, {"--edl", copy, in}).status, 0);
 }
 
+// A list with no line feed in sight, /dev/zero among them, is refused once
+// its first line passes the limit, and nothing is touched.
+TEST_F(BreakLists, EndlessLineIsRefusedAtTheLimit) {
+  const std::string input = index_of({{0, 0}, {0, 1000000000}});
+  const std::string rec = put("rec.idx", input);
+  run_options limited = with_stdin("");
+  limited.time_limit = 10;
+  const run_result zero = run_program(k_program, {"--edl", "/dev/zero", rec}, limited);
+  EXPECT_EQ(zero.status, 1);
+  EXPECT_EQ(zero.out, "");
+  EXPECT_EQ(zero.err, fatal_error("/dev/zero:1: line is longer than 4096 bytes"));
+  EXPECT_EQ(read_file(rec), input);
+  run_options piped = with_stdin("5 6 3\n" + std::string(1 << 20, '1'));
+  piped.time_limit = 10;
+  const run_result long_line = run_program(k_program, {"--edl", "-", rec}, piped);
+  EXPECT_EQ(long_line.status, 1);
+  EXPECT_EQ(long_line.err, fatal_error("(standard input):2: line is longer than 4096 bytes"));
+  EXPECT_EQ(read_file(rec), input);
+}
+
 TEST_F(BreakLists, EdlKeepsAFragmentAndReportsWriteErrors) {
   const edl_sample s;
   const std::string list = put("l.edl", "5.5 8 3\n15 16.25 3\n");
