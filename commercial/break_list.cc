@@ -112,6 +112,12 @@ bool break_list_reader::finish(break_list& list) {
     ++line_number_;
     return fail("the frame list ends before its line of dashes");
   }
+  // Lines of two fields and nothing else read: most likely a frame list
+  // that lost its header, which would otherwise mark nothing in silence.
+  if (format_ == format::edl && !any_edit_ && first_two_field_line_ != 0) {
+    line_number_ = first_two_field_line_;
+    return fail("not a break list (a Comskip frame list needs its \"FILE PROCESSING COMPLETE\" line)");
+  }
   merge_time_spans(list_.breaks);
   list = std::move(list_);
   list_ = break_list{};
@@ -183,7 +189,13 @@ bool break_list_reader::take_edl_line(std::string_view line) {
   }
   // Cuts and commercial breaks are breaks; mutes, scene markers and
   // two-field lines (scene markers to Kodi) are not.
-  if (count == 2 || words[2] == "1" || words[2] == "2") {
+  if (count == 2) {
+    if (first_two_field_line_ == 0) first_two_field_line_ = line_number_;
+    ++list_.skipped;
+    return true;
+  }
+  any_edit_ = true;
+  if (words[2] == "1" || words[2] == "2") {
     ++list_.skipped;
     return true;
   }

@@ -6,8 +6,9 @@
 // - Kodi/MPlayer EDL: "START END [ACTION]" a line, separated by spaces or
 //   tabs; a time is seconds with an optional fraction or [HH:]MM:SS[.frac].
 //   Actions 0 (cut) and 3 (commercial break) are breaks; 1 (mute), 2 (scene
-//   marker) and lines of two fields are counted and skipped. "##" starts a
-//   comment line.
+//   marker) and lines of two fields are counted and skipped; a list of
+//   nothing but two-field lines is refused, as a frame list without its
+//   header. "##" starts a comment line.
 // - Comskip's frame list: "FILE PROCESSING COMPLETE <frames> FRAMES AT
 //   <rate x 100>", a line of dashes, then "START<TAB>END" frame numbers;
 //   frame f lies at f / (rate / 100) seconds.
@@ -71,6 +72,8 @@ class break_list_reader {
   std::uint64_t line_number_ = 0;
   format format_ = format::unknown;
   std::uint64_t rate_times_100_ = 0;
+  bool any_edit_ = false;                   // an EDL line with an action
+  std::uint64_t first_two_field_line_ = 0;  // 0: none yet
   break_list list_;
 };
 

@@ -118,6 +118,39 @@ TEST(BreakList, BadLinesAreNamedWithTheListAndTheLine) {
             "(standard input):1: start " + std::string(40, 'x') + "... is not a time");
 }
 
+// Lines of two fields alone name nothing: such a list is a Comskip frame
+// list that lost its header far more often than an EDL. Beside any line
+// with an action they are skipped, and mutes or scene markers alone are a
+// list of no breaks.
+TEST(BreakList, TwoFieldLinesAloneAreNotABreakList) {
+  const std::string headless = "breaks.edl:1: not a break list (a Comskip frame list needs its \"FILE PROCESSING COMPLETE\" line)";
+  const error_case cases[] = {
+      {"3013\t4612\n", headless},
+      {"3013\t4612\r\n7622\t7623\r\n", headless},
+      {"\xEF\xBB\xBF" "3013\t4612", headless},
+      {"## x\n\n3013\t4612\n5 6\n", "breaks.edl:3: not a break list (a Comskip frame list needs its \"FILE PROCESSING COMPLETE\" line)"},
+      {"1 2\n3 4 7\n", "breaks.edl:2: action 7 is not 0, 1, 2 or 3"},
+  };
+  for (const error_case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(error_of(c.text), c.error);
+  }
+  struct accepted_case {
+    std::string text;
+    std::uint64_t skipped;
+    std::size_t breaks;
+  };
+  const accepted_case accepted[] = {
+      {"1 2 1\n", 1, 0}, {"1 2 2\n3 4 1\n", 2, 0}, {"1 2\n3 4 2\n", 2, 0}, {"3 4 1\n1 2\n", 2, 0}, {"1 2\n5 6 3\n", 1, 1},
+  };
+  for (const accepted_case& c : accepted) {
+    SCOPED_TRACE(c.text);
+    const break_list list = parsed(c.text);
+    EXPECT_EQ(list.skipped, c.skipped);
+    EXPECT_EQ(list.breaks.size(), c.breaks);
+  }
+}
+
 TEST(BreakList, LongCommentsAreComments) {
   EXPECT_TRUE(parsed("## " + std::string(100000, 'c') + "\n1 2 3\n").breaks.size() == 1);
 }

@@ -423,6 +423,37 @@ TEST_F(BreakLists, ListThatIsTheIndexFileIsRefused) {
 
 // A list with no line feed in sight, /dev/zero among them, is refused once
 // its first line passes the limit, and nothing is touched.
+// A Comskip frame list without its header is refused by name and line,
+// before anything is written; an EDL of mutes and scene markers alone is
+// still a list of no breaks, with its note.
+TEST_F(BreakLists, FrameListWithoutItsHeaderIsRefused) {
+  const edl_sample s;
+  const std::string rec = put("rec.idx", s.input);
+  const std::string keep = put("keep.idx", "precious records");
+  const std::string headless = put("rec.txt", "\n3013\t4612\n7622\t7623\n");
+  const std::string why = ": not a break list (a Comskip frame list needs its \"FILE PROCESSING COMPLETE\" line)";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{rec, "--edl", headless},
+                                               {"--edl", headless, "-o", keep},
+                                               {rec, "--edl", headless, "--dry-run"}}) {
+    SCOPED_TRACE(args.back());
+    const run_result r = run_program(k_program, args, with_stdin(s.input));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, fatal_error(headless + ":2" + why));
+  }
+  const run_result piped = run_program(k_program, {"--edl", "-", rec}, with_stdin("5 6\n"));
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_EQ(piped.err, fatal_error("(standard input):1" + why));
+  EXPECT_EQ(read_file(rec), s.input);
+  EXPECT_EQ(read_file(keep), "precious records");
+
+  const std::string markers = put("markers.edl", "5 6 2\n7 8 1\n9 10\n");
+  const run_result accepted = run_program(k_program, {rec, "--edl", markers});
+  EXPECT_EQ(accepted.status, 0);
+  EXPECT_EQ(accepted.err, "*** NOTE: " + markers + ": skipped 3 lines that are not breaks (mute, scene marker or two fields)\n");
+  EXPECT_EQ(read_file(rec), s.input);
+}
+
 TEST_F(BreakLists, EndlessLineIsRefusedAtTheLimit) {
   const std::string input = index_of({{0, 0}, {0, 1000000000}});
   const std::string rec = put("rec.idx", input);
