@@ -28,8 +28,19 @@ void print_break_list_note(message_sink* messages, const command_line& line) {
                    " (mute, scene marker or two fields)\n");
 }
 
+namespace {
+
+// The index in messages: the file operand, the -i file or standard input.
+std::string index_name(const command_line& line) {
+  if (!line.operands.empty()) return line.operands.front();
+  if (line.input.valid()) return line.input_name;
+  return "(standard input)";
+}
+
+}  // namespace
+
 int run_break_options(const command_line& line, const marking_options& window, index_input& input,
-                      index_output& output, int listing_fd, marking_result& result) {
+                      index_output& output, int listing_fd, message_sink* messages, marking_result& result) {
   break_pass_options options;
   const auto bits = static_cast<std::uint8_t>(window.mask & 0xFFu);
   options.bits = bits;
@@ -54,6 +65,10 @@ int run_break_options(const command_line& line, const marking_options& window, i
   if (prints_listing(line)) {
     break_listing listing(line.list ? line.list_format : listing_format::edl, listing_fd);
     status = run_break_pass(input, nullptr, options, &listing, pass);
+    if (pass.backwards_record != 0) {
+      messages->report("*** NOTE: " + index_name(line) + ": times go backwards at record " +
+                       std::to_string(pass.backwards_record) + "; breaks are listed run by run\n");
+    }
     if (status == 0 && line.dry_run) {
       listing.add_line("## " + std::to_string(pass.changed) + (pass.changed == 1 ? " record" : " records") +
                        " would change");

@@ -26,7 +26,8 @@ void print_break_list_note(message_sink* messages, const command_line& line);
 
 // The pass for --list, --edl and --dry-run. window holds -s, -e, -r and -f
 // as the plain pass would take them. Records go to output unless the line
-// prints a listing, which goes to listing_fd. Returns 0, or -1 when a read
+// prints a listing, which goes to listing_fd; a listing whose runs were cut
+// where time went back gets a note in messages. Returns 0, or -1 when a read
 // or a write failed (result says which).
 int run_break_options(const command_line& line, const marking_options& window, index_input& input,
-                      index_output& output, int listing_fd, marking_result& result);
+                      index_output& output, int listing_fd, message_sink* messages, marking_result& result);

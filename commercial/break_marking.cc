@@ -53,6 +53,7 @@ struct pass_state {
   std::int64_t run_last = 0;
   std::int64_t last_offset = 0;
   std::uint64_t changed = 0;
+  std::uint64_t backwards_record = 0;  // where a run was first cut short
 };
 
 constexpr std::size_t k_flag_offset = 1;
@@ -65,10 +66,17 @@ std::int64_t record_offset(const std::uint8_t* bytes, std::uint64_t n, pass_stat
   return static_cast<std::int64_t>(timestamp - state.base_time);
 }
 
-// A record with flag_after after the change, for the listing.
-void list_record(std::uint8_t flag_after, std::int64_t offset, pass_state& state, const break_pass_options& options,
-                 break_listing& listing) {
+// Record n with flag_after after the change, for the listing.
+void list_record(std::uint8_t flag_after, std::int64_t offset, std::uint64_t n, pass_state& state,
+                 const break_pass_options& options, break_listing& listing) {
   if ((flag_after & options.listed_bits) != 0) {
+    // A run holds rising times only, so that no listed break ends before
+    // it starts: a time below the one before starts a run of its own.
+    if (state.in_run && offset < state.run_last) {
+      listing.add_run(state.run_first, state.run_last);
+      state.in_run = false;
+      if (state.backwards_record == 0) state.backwards_record = n;
+    }
     if (!state.in_run) state.run_first = offset;
     state.run_last = offset;
     state.in_run = true;
@@ -100,7 +108,7 @@ void list_block(std::span<std::uint8_t> block, pass_state& state, const break_pa
     const std::uint8_t* const bytes = block.data() + at;
     if (n == 1) record_offset(bytes, n, state);
     if ((bytes[k_flag_offset] & options.listed_bits) != 0 || state.in_run) {
-      list_record(bytes[k_flag_offset], record_offset(bytes, n, state), state, options, listing);
+      list_record(bytes[k_flag_offset], record_offset(bytes, n, state), n, state, options, listing);
     }
   }
   if (n >= 2) state.last_offset = record_offset(block.data() + block.size() - k_index_record_size, n - 1, state);
@@ -121,6 +129,8 @@ int mark_block(std::span<std::uint8_t> block, std::uint64_t block_offset, pass_s
   // Changed records side by side go back in one write.
   std::optional<changed_runs> runs;
   if (rewrites) runs.emplace(block, block_offset, *output);
+  // The number of the block's first record.
+  const std::uint64_t block_first = state.record_number;
   // One record that the shortcut did not settle. Returns 0, or -1 when a
   // write failed.
   auto step = [&](std::size_t at, std::int64_t offset, bool inside) {
@@ -128,7 +138,9 @@ int mark_block(std::span<std::uint8_t> block, std::uint64_t block_offset, pass_s
     const std::uint8_t flag = bytes[k_flag_offset];
     const std::uint8_t flag_after = inside ? static_cast<std::uint8_t>((flag | set_inside) & ~clear_inside)
                                            : static_cast<std::uint8_t>(flag & ~clear_outside);
-    if (listing != nullptr) list_record(flag_after, offset, state, options, *listing);
+    if (listing != nullptr) {
+      list_record(flag_after, offset, block_first + at / k_index_record_size, state, options, *listing);
+    }
     if (flag_after == flag) return 0;
     bytes[k_flag_offset] = flag_after;
     ++state.changed;
@@ -181,6 +193,7 @@ int run_break_pass(index_input& input, index_output* output, const break_pass_op
     result.records = state.record_number;
     result.changed = state.changed;
     result.last_offset = state.last_offset;
+    result.backwards_record = state.backwards_record;
     return status;
   };
   auto write_failed = [&]() {

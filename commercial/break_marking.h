@@ -33,6 +33,7 @@ struct break_pass_result {
   std::uint64_t changed = 0;        // records whose flag byte changed (or would)
   std::size_t fragment_bytes = 0;   // 1 to 31 bytes after the last whole record
   std::int64_t last_offset = 0;     // the last record's offset from record 1 (0 without one)
+  std::uint64_t backwards_record = 0;  // the first record whose time fell within a run, 0 if none
   marking_failure failure = marking_failure::none;
   int error = 0;                    // errno of the failed read or write
 };
@@ -41,7 +42,9 @@ struct break_pass_result {
 // sends them (a stream output gets every byte and the fragment, an
 // in-place output the changed records at their offsets); without one
 // (nullptr) nothing is written anywhere. With a listing, each run of marked
-// records, as they stand after the change, is handed to it, in order.
+// records, as they stand after the change, is handed to it, in order; a
+// run ends where time decreases, so its last record is never before its
+// first.
 // Returns 0, or -1 when a read or a write failed (result says which).
 int run_break_pass(index_input& input, index_output* output, const break_pass_options& options,
                    break_listing* listing, break_pass_result& result);

@@ -22,6 +22,7 @@ struct reference_result {
   std::string bytes;
   std::vector<time_span> runs;
   std::uint64_t changed = 0;
+  std::uint64_t backwards_record = 0;
 };
 
 reference_result reference(const std::string& input, const std::vector<time_span>& breaks, const break_pass_options& o) {
@@ -45,7 +46,9 @@ reference_result reference(const std::string& input, const std::vector<time_span
     if (after != flag) ++r.changed;
     r.bytes[32 * n + 1] = static_cast<char>(after);
     if ((after & o.listed_bits) != 0) {
-      if (!in_run) r.runs.push_back({offset, offset});
+      // A time below the run's last starts a run of its own.
+      if (in_run && offset < r.runs.back().last && r.backwards_record == 0) r.backwards_record = n;
+      if (!in_run || offset < r.runs.back().last) r.runs.push_back({offset, offset});
       r.runs.back().last = offset;
       in_run = true;
     } else {
@@ -108,6 +111,7 @@ TEST(RunBreakPass, MatchesThePlainPassRecordByRecord) {
     EXPECT_TRUE(contents(out.get()) == expected.bytes + fragment);
     EXPECT_EQ(contents(listed.get()), edl_of(expected.runs));
     EXPECT_EQ(result.changed, expected.changed);
+    EXPECT_EQ(result.backwards_record, expected.backwards_record);
     EXPECT_EQ(result.records, records);
     EXPECT_EQ(result.fragment_bytes, fragment.size());
 

@@ -174,6 +174,7 @@ void read_options(command_line& line, int argc, char** argv, int standard_input)
       case 'i':
         if (line.input.valid()) return stop(line, command_action::usage_error, "Can only specify input once");
         line.input = unique_fd(open(optarg, O_RDONLY | O_CLOEXEC));
+        line.input_name = optarg;
         if (!line.input.valid()) return stop(line, command_action::fatal_error, "Couldn't open input file");
         break;
       case 'o':

@@ -97,6 +97,7 @@ struct command_line {
   command_action action = command_action::run;
   std::string message;
   unique_fd input;   // -i, open for reading
+  std::string input_name;  // -i's file, as messages name it
   unique_fd output;  // -o, open for writing: created but not yet emptied
   std::uint32_t start = 0;
   bool start_given = false;

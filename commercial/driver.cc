@@ -212,7 +212,7 @@ int run_commercial(int argc, char** argv, const driver_streams& streams) {
   int marked = 0;
   if (uses_break_pass(line)) {
     print_break_list_note(streams.messages, line);
-    marked = run_break_options(line, options, records_in, records_out, streams.output, result);
+    marked = run_break_options(line, options, records_in, records_out, streams.output, streams.messages, result);
   } else {
     marked = mark_commercials(records_in, records_out, options, result);
   }

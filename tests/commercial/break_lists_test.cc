@@ -175,6 +175,71 @@ TEST_F(BreakLists, ListPrintsEachRunOfMarkedRecordsExactly) {
   EXPECT_EQ(run_program(k_program, {"--list"}, with_stdin("")).out, "");
 }
 
+// Times that go back within a run of marks: the run is listed in pieces
+// whose times rise, each a line that --edl takes back, with one note that
+// names the index and the first record where time fell.
+TEST_F(BreakLists, ListCutsRunsWhereTimeGoesBackwards) {
+  const std::int64_t s = 1000000000;
+  const std::string input = index_of({{0, 0}, {1, 10 * s}, {1, 5 * s}, {0, 20 * s}});
+  const std::string in = put("back.idx", input);
+  auto note = [](const std::string& name, int record) {
+    return "*** NOTE: " + name + ": times go backwards at record " + std::to_string(record) +
+           "; breaks are listed run by run\n";
+  };
+  const run_result operand = run_program(k_program, {"--list", in});
+  const run_result named = run_program(k_program, {"--list", "-i", in});
+  const run_result piped = run_program(k_program, {"--list"}, with_stdin(input));
+  for (const auto& [r, name] : {std::pair{&operand, in}, {&named, in}, {&piped, std::string("(standard input)")}}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(r->status, 0);
+    EXPECT_EQ(r->out, "10\t10\t3\n5\t5\t3\n");
+    EXPECT_EQ(r->err, note(name, 3));
+  }
+  // The listing, applied to the index without its marks, marks exactly
+  // the records it came from.
+  const std::string listed = put("listed.edl", operand.out);
+  const std::string plain = index_of({{0, 0}, {0, 10 * s}, {0, 5 * s}, {0, 20 * s}});
+  const run_result again = run_program(k_program, {"--edl", listed}, with_stdin(plain));
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.err, "");
+  EXPECT_EQ(again.out, input);
+
+  // Runs of several records, cut at each fall, equal times kept together;
+  // the note comes once, for the first fall.
+  const std::string zigzag = index_of({{1, 0}, {1, 2 * s}, {1, 2 * s}, {1, 1 * s}, {1, 3 * s}, {0, 4 * s},
+                                       {1, 9 * s}, {1, 8 * s}, {1, 7 * s}, {0, 6 * s}, {1, 5 * s}});
+  const run_result cut = run_program(k_program, {"--list"}, with_stdin(zigzag));
+  EXPECT_EQ(cut.out, "0\t2\t3\n1\t3\t3\n9\t9\t3\n8\t8\t3\n7\t7\t3\n5\t5\t3\n");
+  EXPECT_EQ(cut.err, note("(standard input)", 4));
+  const std::string cut_list = put("cut.edl", cut.out);
+  const run_result remarked = run_program(k_program, {"--edl", cut_list, "-f", "2"}, with_stdin(zigzag));
+  EXPECT_EQ(remarked.status, 0);
+  EXPECT_EQ(run_program(k_program, {"--list", "-f", "2"}, with_stdin(remarked.out)).out, cut.out);
+
+  // FFmpeg chapters: no chapter ends before it starts.
+  const run_result chapters = run_program(k_program, {"--list=ffmetadata", in});
+  EXPECT_EQ(chapters.err, note(in, 3));
+  auto chapter = [](const char* start, const char* end, const char* title) {
+    return std::string("[CHAPTER]\nTIMEBASE=1/1000000000\nSTART=") + start + "\nEND=" + end + "\ntitle=" + title + "\n";
+  };
+  EXPECT_EQ(chapters.out, ";FFMETADATA1\n" + chapter("0", "10000000000", "Show") +
+                              chapter("10000000000", "10000000000", "Commercial") +
+                              chapter("5000000000", "5000000000", "Commercial") +
+                              chapter("10000000000", "20000000000", "Show"));
+
+  // A dry run lists the breaks as they would stand, in the same pieces.
+  const std::string window = put("window.edl", "5 10 3\n");
+  const run_result dry = run_program(k_program, {"--dry-run", "--edl", window, in});
+  EXPECT_EQ(dry.status, 0);
+  EXPECT_EQ(dry.out, "10\t10\t3\n5\t5\t3\n## 0 records would change\n");
+  EXPECT_EQ(dry.err, note(in, 3));
+  // Time that falls between runs, not within one, cuts nothing.
+  const run_result apart = run_program(k_program, {"--list"}, with_stdin(index_of({{1, 10 * s}, {0, 5 * s}, {1, 1 * s}})));
+  EXPECT_EQ(apart.out, "0\t0\t3\n-9\t-9\t3\n");
+  EXPECT_EQ(apart.err, "");
+  EXPECT_EQ(read_file(in), input);
+}
+
 TEST_F(BreakLists, ListReadsAFileThatCannotBeWritten) {
   const std::string in = put("ro.idx", index_of({{1, 0}}));
   ASSERT_EQ(chmod(in.c_str(), 0444), 0);

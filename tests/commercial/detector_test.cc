@@ -89,6 +89,32 @@ TEST(Ffmpeg, ReadsTheChaptersOfTheListing) {
             "5,1/1000000000,100000000000,100.000000,100000000000,100.000000,Commercial\n");
 }
 
+// Times that go back within a marked stretch: every chapter that the
+// listing writes, one for each rising piece, is one FFmpeg accepts.
+TEST(Ffmpeg, ReadsTheChaptersOfAnIndexWhoseTimesGoBack) {
+  REQUIRE_PROGRAM(ffprobe, "ffprobe", "ffmpeg");
+  const std::int64_t s = 1000000000;
+  temp_dir dir;
+  write_file(dir.file("rec.idx"), index_of({0, 10 * s, 5 * s, 20 * s, 30 * s, 25 * s, 26 * s, 40 * s},
+                                           {false, true, true, false, true, true, true, false}));
+  const run_result listed = run_program(k_program, {"--list=ffmetadata", dir.file("rec.idx")});
+  ASSERT_EQ(listed.status, 0);
+  write_file(dir.file("chapters.txt"), listed.out);
+  const run_result probe =
+      run_program(ffprobe, {"-v", "error", "-f", "ffmetadata", "-i", dir.file("chapters.txt"), "-show_chapters",
+                            "-of", "csv=p=0"});
+  ASSERT_EQ(probe.status, 0) << probe.err;
+  EXPECT_EQ(probe.err, "");
+  EXPECT_EQ(probe.out,
+            "0,1/1000000000,0,0.000000,10000000000,10.000000,Show\n"
+            "1,1/1000000000,10000000000,10.000000,10000000000,10.000000,Commercial\n"
+            "2,1/1000000000,5000000000,5.000000,5000000000,5.000000,Commercial\n"
+            "3,1/1000000000,10000000000,10.000000,30000000000,30.000000,Show\n"
+            "4,1/1000000000,30000000000,30.000000,30000000000,30.000000,Commercial\n"
+            "5,1/1000000000,25000000000,25.000000,26000000000,26.000000,Commercial\n"
+            "6,1/1000000000,30000000000,30.000000,40000000000,40.000000,Show\n");
+}
+
 constexpr int k_fps = 25;
 constexpr std::int64_t k_frame_ns = 1000000000 / k_fps;
 
