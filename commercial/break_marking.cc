@@ -5,43 +5,137 @@
 #include <cerrno>
 #include <limits>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "commercial/index_record.h"
 
 namespace {
 
-// Finds the break that holds a record's offset. The offsets of an index
-// rise from record to record, so the search walks forward from the last
-// break; an offset below the last one starts a binary search. From the
-// last offset up to the start of the next break no record lies in a break,
-// which the pass checks on its own, without a call.
-struct break_finder {
-  explicit break_finder(std::span<const time_span> spans) : breaks(spans) { settle(); }
-
-  // True when the offset lies in a break; moves previous to it.
-  bool locate(std::int64_t offset) {
-    if (offset < previous) {
-      next = static_cast<std::size_t>(
-          std::partition_point(breaks.begin(), breaks.end(), [offset](const time_span& s) { return s.last < offset; }) -
-          breaks.begin());
-    } else {
-      while (next < breaks.size() && breaks[next].last < offset) ++next;
+// The first break that does not end before an offset, in about one step
+// whatever the offset: the offsets from the first break's start to the
+// last break's end are cut into as many equal buckets (a power of two
+// wide) as twice the breaks, and each bucket keeps the first break that
+// does not end before the bucket's start. Only the few breaks between one
+// bucket's entry and the next's are then searched.
+class break_buckets {
+ public:
+  // Makes the buckets of the breaks, which must outlive them.
+  void build(std::span<const time_span> breaks) {
+    breaks_ = breaks;
+    built_ = true;
+    // Entries of 32 bits keep the table small; a list of more breaks
+    // (64 GiB of them) is searched whole.
+    if (breaks_.empty() || breaks_.size() > std::numeric_limits<std::uint32_t>::max()) return;
+    const std::uint64_t width = static_cast<std::uint64_t>(breaks_.back().last) - start();
+    const std::uint64_t wanted = 2 * static_cast<std::uint64_t>(breaks_.size());
+    while ((width >> shift_) >= wanted) ++shift_;
+    const std::uint64_t count = (width >> shift_) + 1;
+    entries_.resize(static_cast<std::size_t>(count) + 1);
+    std::uint32_t next = 0;
+    for (std::uint64_t bucket = 0; bucket < count; ++bucket) {
+      const std::uint64_t bucket_start = bucket << shift_;
+      while (next < breaks_.size() && static_cast<std::uint64_t>(breaks_[next].last) - start() < bucket_start) ++next;
+      entries_[static_cast<std::size_t>(bucket)] = next;
     }
-    previous = offset;
-    settle();
-    return next < breaks.size() && breaks[next].first <= offset;
+    entries_.back() = static_cast<std::uint32_t>(breaks_.size());
   }
 
-  // Offsets in [previous, outside_until) lie in no break.
-  void settle() {
-    outside_until = next < breaks.size() ? breaks[next].first : std::numeric_limits<std::int64_t>::max();
-    if (previous >= outside_until) outside_until = previous;  // inside a break: no shortcut
+  bool built() const { return built_; }
+
+  std::size_t first_ending_at_or_after(std::int64_t offset) const {
+    if (breaks_.empty() || offset <= breaks_.front().last) return 0;
+    if (offset > breaks_.back().last) return breaks_.size();
+    const time_span* from = breaks_.data();
+    const time_span* to = breaks_.data() + breaks_.size();
+    if (!entries_.empty()) {
+      // Here the first break's start <= its end < offset <= the last end.
+      const auto bucket = static_cast<std::size_t>((static_cast<std::uint64_t>(offset) - start()) >> shift_);
+      from = breaks_.data() + entries_[bucket];
+      to = breaks_.data() + entries_[bucket + 1];
+    }
+    const time_span* const found =
+        std::partition_point(from, to, [offset](const time_span& s) { return s.last < offset; });
+    return static_cast<std::size_t>(found - breaks_.data());
+  }
+
+ private:
+  std::uint64_t start() const { return static_cast<std::uint64_t>(breaks_.front().first); }
+
+  std::span<const time_span> breaks_;
+  bool built_ = false;
+  unsigned shift_ = 0;
+  std::vector<std::uint32_t> entries_;
+};
+
+// Finds whether a record's offset lies in a break. Offsets fall into
+// stretches that share the answer: a break itself, or the gap between two
+// breaks. The finder keeps the stretch of the last offset and the one
+// before it, so that rising offsets and offsets that jump back and forth
+// between two places cost a comparison or two; any other offset finds its
+// stretch by a short walk forward or, failing that, through the buckets
+// (made at the first such offset), so that no order of time stamps costs
+// much more than rising ones.
+struct break_finder {
+  // Offsets in [low, high] all lie in break index (inside) or all lie in
+  // the gap before it (index: the first break after the gap).
+  struct stretch {
+    std::int64_t low = std::numeric_limits<std::int64_t>::max();  // empty until the first search
+    std::int64_t high = std::numeric_limits<std::int64_t>::min();
+    std::size_t index = 0;
+    bool inside = false;
+    bool holds(std::int64_t offset) const { return offset >= low && offset <= high; }
+  };
+
+  explicit break_finder(std::span<const time_span> spans) : breaks(spans) {}
+
+  // Makes current the stretch that holds the offset.
+  void locate(std::int64_t offset) {
+    if (other.holds(offset)) {
+      std::swap(current, other);
+      return;
+    }
+    other = current;
+    current = stretch_at(first_ending_at_or_after(offset), offset);
+  }
+
+  // The first break that does not end before the offset: a few steps
+  // forward from the current stretch, else through the buckets.
+  std::size_t first_ending_at_or_after(std::int64_t offset) {
+    constexpr std::size_t k_steps = 2;
+    if (offset > current.high) {
+      std::size_t from = current.index;
+      for (std::size_t step = 0; step < k_steps && from < breaks.size(); ++step, ++from) {
+        if (breaks[from].last >= offset) return from;
+      }
+      if (from == breaks.size()) return from;
+    }
+    if (!buckets.built()) buckets.build(breaks);
+    return buckets.first_ending_at_or_after(offset);
+  }
+
+  // The stretch around the offset, given the first break that does not
+  // end before it.
+  stretch stretch_at(std::size_t index, std::int64_t offset) const {
+    stretch s;
+    s.index = index;
+    if (index < breaks.size() && breaks[index].first <= offset) {
+      s.low = breaks[index].first;
+      s.high = breaks[index].last;
+      s.inside = true;
+    } else {
+      // The break before ends below the offset, the one at index starts
+      // above it: neither bound overflows.
+      s.low = index > 0 ? breaks[index - 1].last + 1 : std::numeric_limits<std::int64_t>::min();
+      s.high = index < breaks.size() ? breaks[index].first - 1 : std::numeric_limits<std::int64_t>::max();
+    }
+    return s;
   }
 
   std::span<const time_span> breaks;
-  std::size_t next = 0;  // the first break that does not end before previous
-  std::int64_t previous = std::numeric_limits<std::int64_t>::min();
-  std::int64_t outside_until = std::numeric_limits<std::int64_t>::min();
+  stretch current;
+  stretch other;
+  break_buckets buckets;
 };
 
 // What the pass keeps from one block to the next.
@@ -152,28 +246,26 @@ int mark_block(std::span<std::uint8_t> block, std::uint64_t block_offset, pass_s
   for (; at < block.size() && state.record_number < 2; at += k_index_record_size) {
     if (state.record_number++ == 0) continue;
     const std::int64_t offset = record_offset(block.data() + at, 1, state);
-    if (step(at, offset, finder.locate(offset)) != 0) return -1;
+    finder.locate(offset);
+    if (step(at, offset, finder.current.inside) != 0) return -1;
   }
   const std::size_t head_end = at;
-  // The finder's shortcut, kept in registers.
-  std::int64_t previous = finder.previous;
-  std::int64_t outside_until = finder.outside_until;
+  // The current stretch, kept in registers.
+  std::int64_t low = finder.current.low;
+  std::int64_t high = finder.current.high;
+  bool inside = finder.current.inside;
   for (; at < block.size(); at += k_index_record_size) {
     be_cursor time(block.data() + at + k_index_timestamp_offset, 8);
     const auto offset = static_cast<std::int64_t>(get_u64(time) - state.base_time);
-    bool inside = false;
-    if (offset >= previous && offset < outside_until) {
-      previous = offset;
-      if (plain_outside) continue;
-    } else {
-      finder.previous = previous;
-      inside = finder.locate(offset);
-      previous = offset;
-      outside_until = finder.outside_until;
+    if (offset < low || offset > high) {
+      finder.locate(offset);
+      low = finder.current.low;
+      high = finder.current.high;
+      inside = finder.current.inside;
     }
+    if (!inside && plain_outside) continue;
     if (step(at, offset, inside) != 0) return -1;
   }
-  finder.previous = previous;
   state.record_number += (block.size() - head_end) / k_index_record_size;
   // The offset of the block's last record, where a listing's chapters end.
   if (state.record_number >= 2) {

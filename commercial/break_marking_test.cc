@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -129,6 +130,79 @@ TEST(RunBreakPass, MatchesThePlainPassRecordByRecord) {
     ASSERT_EQ(run_break_pass(dry_in, nullptr, options, nullptr, result), 0);
     EXPECT_EQ(result.changed, expected.changed);
     EXPECT_TRUE(contents(dry.get()) == input + fragment);
+  }
+}
+
+// Time stamps out of order in the ways that defeat a forward walk: back
+// and forth between two places (in a break, in a gap, before the first
+// break, after the last), round three places, falling, and at random over
+// the whole range of offsets. Every record is marked as the plain
+// reference marks it, and listed as it lists it.
+TEST(RunBreakPass, TimesOutOfOrderMarkExactlyTheRecordsInBreaks) {
+  constexpr std::int64_t k_max = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t k_min = std::numeric_limits<std::int64_t>::min();
+  // Breaks of 10 every 100 from 1000 on, then one up to the largest
+  // offset, or none beyond 20910.
+  std::vector<time_span> breaks;
+  for (std::int64_t b = 0; b < 200; ++b) breaks.push_back({1000 + 100 * b, 1010 + 100 * b});
+  std::vector<time_span> near_breaks = breaks;
+  breaks.push_back({k_max - 5, k_max});
+  std::mt19937_64 random(11);
+  struct order_case {
+    const char* name;
+    std::vector<std::int64_t> cycle;  // offsets from record 1, repeated; empty: random
+  };
+  const order_case cases[] = {
+      {"gap and far beyond", {0, 1000000000000000000}},
+      {"first break and last", {1005, k_max - 1}},
+      {"two breaks", {1100, 20905}},
+      {"break and its own gaps", {1005, 1011, 1005, 999, 1010, 1000}},
+      {"three places", {5, 10500, 20950}},
+      {"falling", {30000, 20005, 15000, 10000, 5003, 1000, 999, -5, k_min}},
+      {"edges of every break", {}},
+      {"random", {}},
+  };
+  for (const order_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string input = make_record(0x01, 77);
+    for (std::size_t n = 1; n <= 600; ++n) {
+      std::int64_t offset = 0;
+      if (!c.cycle.empty()) {
+        offset = n == 1 ? 0 : c.cycle[(n - 2) % c.cycle.size()];
+      } else if (std::string(c.name) == "random") {
+        offset = n == 1 ? 0 : static_cast<std::int64_t>(random());
+      } else {
+        const time_span& b = breaks[random() % breaks.size()];
+        const std::int64_t edges[] = {b.first - 1, b.first, b.last, b.last == k_max ? k_max : b.last + 1};
+        offset = n == 1 ? 0 : edges[random() % 4];
+      }
+      const auto flag = static_cast<std::uint8_t>(random() % 3 == 0 ? 0x02 : 0x00);
+      input += make_record(flag, 1000000000000000000ull + static_cast<std::uint64_t>(offset), static_cast<std::uint8_t>(n));
+    }
+    for (const auto& [mode, list] : {std::pair{break_mode::add, &breaks}, {break_mode::remove, &breaks},
+                                     {break_mode::replace, &breaks}, {break_mode::add, &near_breaks},
+                                     {break_mode::replace, &near_breaks}}) {
+      SCOPED_TRACE(static_cast<int>(mode));
+      SCOPED_TRACE(list->size());
+      break_pass_options options;
+      options.breaks = *list;
+      options.mode = mode;
+      options.bits = 0x03;
+      options.listed_bits = 0x01;
+      const reference_result expected = reference(input, *list, options);
+      unique_fd in = file_with(input);
+      unique_fd out = file_with("");
+      index_input stream_in(in.get(), 0, 32 * 7);
+      index_output stream_out = index_output::stream(out.get());
+      unique_fd listed = file_with("");
+      break_listing listing(listing_format::edl, listed.get());
+      break_pass_result result;
+      ASSERT_EQ(run_break_pass(stream_in, &stream_out, options, &listing, result), 0);
+      ASSERT_EQ(listing.finish(result.last_offset), 0);
+      EXPECT_TRUE(contents(out.get()) == expected.bytes);
+      EXPECT_EQ(contents(listed.get()), edl_of(expected.runs));
+      EXPECT_EQ(result.changed, expected.changed);
+    }
   }
 }
 

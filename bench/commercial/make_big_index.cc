@@ -1,11 +1,16 @@
 // Writes a large index file for the benchmarks: record 0, then records one
 // frame (about 1/30 s) apart with a little jitter, some already flagged,
-// the other fields filled as a recorder would (offsets, sizes).
-// Usage: commercial_make_big_index <file> [records]
+// the other fields filled as a recorder would (offsets, sizes). With
+// "alternating", the time stamps go back and forth instead, 5 s and 10^18 ns
+// by turns; with "random", each lies anywhere in the first 5 * 10^6 s after
+// record 1:
+// orders that defeat a pass that expects rising times.
+// Usage: commercial_make_big_index <file> [records] [rising|alternating|random]
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "common/be_cursor.h"
@@ -16,6 +21,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::uint64_t count = argc > 2 ? std::strtoull(argv[2], nullptr, 0) : std::uint64_t{1} << 25;
+  const bool alternating = argc > 3 && std::strcmp(argv[3], "alternating") == 0;
+  const bool random = argc > 3 && std::strcmp(argv[3], "random") == 0;
+  if (argc > 3 && !alternating && !random && std::strcmp(argv[3], "rising") != 0) {
+    std::fprintf(stderr, "%s: the order is rising, alternating or random, not %s\n", argv[0], argv[3]);
+    return 1;
+  }
   std::FILE* out = std::fopen(argv[1], "wb");
   if (out == nullptr) {
     std::perror(argv[1]);
@@ -39,7 +50,10 @@ int main(int argc, char** argv) {
       put_u16(c, 0x0102);
       put_u32(c, static_cast<std::uint32_t>(offset >> 32));
       put_u32(c, static_cast<std::uint32_t>(offset));
-      put_u64(c, time + jitter);
+      std::uint64_t timestamp = time + jitter;
+      if (alternating) timestamp = n % 2 == 1 ? 5000000000ull : 1000000000000000000ull;
+      if (random) timestamp = n == 1 ? 0 : (state >> 11) % 5000000000000000ull;
+      put_u64(c, timestamp);
       put_u64(c, state);
       time += 33366667;
       offset += 12000 + (state >> 50);

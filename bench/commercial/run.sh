@@ -11,7 +11,11 @@
 #     file;
 #   a list of 1,000 breaks (--edl) against one -s/-e window that marks as
 #     many records, file to file and in place;
-#   --list against a plain read of the file.
+#   --list against a plain read of the file;
+#   a 1 MiB list (about 45,000 breaks) on an index whose time stamps
+#   alternate between 5 s and 10^18 ns, and on one whose stamps are
+#   random, against the same list on the rising index, file to file and
+#   in place, and the alternating one on 8 MiB indexes.
 # Prints the best time of each side and the median of the pairs' ratios.
 # Usage: bench/commercial/run.sh [pairs]   (BUILD_DIR overrides the release
 # build folder; PROGRAM measures another commercial binary instead)
@@ -32,9 +36,18 @@ mkdir -p bench/out
 big=bench/out/big.idx
 out=bench/out/out.idx
 list=bench/out/breaks.edl
-trap 'rm -f "$big" "$out" "$list"' EXIT
+alternating=bench/out/alternating.idx
+random=bench/out/random.idx
+small=bench/out/small.idx
+small_alternating=bench/out/small-alternating.idx
+big_list=bench/out/big-list.edl
+trap 'rm -f "$big" "$out" "$list" "$alternating" "$random" "$small" "$small_alternating" "$big_list"' EXIT
 "$build/bench/commercial/commercial_make_big_index" "$big"
-cat "$big" >/dev/null  # into the page cache
+"$build/bench/commercial/commercial_make_big_index" "$alternating" $((1 << 25)) alternating
+"$build/bench/commercial/commercial_make_big_index" "$random" $((1 << 25)) random
+"$build/bench/commercial/commercial_make_big_index" "$small" $((1 << 18))
+"$build/bench/commercial/commercial_make_big_index" "$small_alternating" $((1 << 18)) alternating
+cat "$big" "$alternating" "$random" >/dev/null  # into the page cache
 
 # seconds <command>: the wall time of one run.
 seconds() {
@@ -93,3 +106,17 @@ pairs 'edl, file to file:' '"$program" -i "$big" -o "$out" --edl "$list"' \
   '"$program" -i "$big" -o "$out" -s 600 -e 30600' 'one window' '1,000 breaks'
 pairs 'edl, in place:' 'edl_in_place' 'wide_in_place' 'one window' '1,000 breaks'
 pairs 'list:' '"$program" --list "$big" >/dev/null' 'cat "$big" >/dev/null' 'plain read' 'commercial --list'
+
+# 1 MiB of list: breaks of 30 s, one every 100 s from 600 s on.
+awk 'BEGIN { for (i = 0; bytes < 1048576; i++) { line = sprintf("%.2f\t%.2f\t3", 600 + i * 100 + 0.25, 630 + i * 100 + 0.25); print line; bytes += length(line) + 1 } }' >"$big_list"
+printf '1 MiB list: %d breaks, %d bytes\n' "$(wc -l <"$big_list")" "$(stat -c %s "$big_list")"
+pairs 'alternating, to file:' '"$program" -i "$alternating" -o "$out" --edl "$big_list"' \
+  '"$program" -i "$big" -o "$out" --edl "$big_list"' 'rising' 'alternating'
+pairs 'alternating, in place:' '"$program" --edl "$big_list" "$alternating"' \
+  '"$program" --edl "$big_list" "$big"' 'rising' 'alternating'
+pairs 'random, to file:' '"$program" -i "$random" -o "$out" --edl "$big_list"' \
+  '"$program" -i "$big" -o "$out" --edl "$big_list"' 'rising' 'random'
+pairs 'random, in place:' '"$program" --edl "$big_list" "$random"' \
+  '"$program" --edl "$big_list" "$big"' 'rising' 'random'
+pairs 'alternating, 8 MiB:' '"$program" -i "$small_alternating" -o "$out" --edl "$big_list"' \
+  '"$program" -i "$small" -o "$out" --edl "$big_list"' 'rising' 'alternating'
