@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -72,17 +73,46 @@ bool options_include_dry_run(int argc, char** argv) {
   return found;
 }
 
-// The -o file under --dry-run: an existing file opened for writing, which
-// neither creates nor empties it, or, for a file that does not exist yet,
-// /dev/null in its place when its folder would let it be created. Nothing is
-// ever written to either.
+// The folder a file name lies in: "." for a bare name.
+std::string folder_of(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+}
+
+// True when opening name, which does not exist, with O_CREAT would create
+// a file: its folder exists and may be written, after following a dangling
+// symbolic link to the name it points at, as the open would.
+bool could_create(std::string name) {
+  // The kernel's own limit on the links one name may lead through.
+  constexpr int k_most_links = 40;
+  for (int links = 0; !name.empty() && name.back() != '/'; ++links) {
+    struct stat st;
+    if (lstat(name.c_str(), &st) != 0) return errno == ENOENT && access(folder_of(name).c_str(), W_OK | X_OK) == 0;
+    if (!S_ISLNK(st.st_mode) || links == k_most_links) return false;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = readlink(name.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) == target.size()) return false;
+    target.resize(static_cast<std::size_t>(length));
+    name = target.front() == '/' ? target : folder_of(name) + "/" + target;
+  }
+  return false;
+}
+
+// The -o file under --dry-run, refused exactly when the real run's open
+// would fail, and never waiting: an existing file opened for writing, which
+// neither creates nor empties it; a FIFO that no one reads yet (the real
+// run would wait for a reader) held by an O_PATH descriptor, which opens no
+// end of it; or, for a file that does not exist yet, /dev/null in its place
+// when the open would create it. Nothing is ever written to any of them.
 unique_fd check_output_file(const char* name) {
-  unique_fd fd(open(name, O_WRONLY | O_CLOEXEC));
-  if (fd.valid() || errno != ENOENT) return fd;
-  std::string folder = name;
-  const std::size_t slash = folder.rfind('/');
-  folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
-  if (access(folder.c_str(), W_OK | X_OK) != 0) return unique_fd();
+  unique_fd fd(open(name, O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.valid()) return fd;
+  if (errno == ENXIO) {
+    struct stat st;
+    if (stat(name, &st) != 0 || !S_ISFIFO(st.st_mode)) return unique_fd();
+    return unique_fd(open(name, O_PATH | O_CLOEXEC));
+  }
+  if (errno != ENOENT || !could_create(name)) return unique_fd();
   return unique_fd(open("/dev/null", O_WRONLY | O_CLOEXEC));
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -617,6 +618,76 @@ TEST_F(BreakLists, DryRunRefusesAWriteProtectedFileAsTheRealRunDoes) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, fatal_error("Couldn't open file to write"));
   }
+}
+
+// The names in a folder.
+std::size_t entries_in(const std::string& folder) {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
+  return count;
+}
+
+// Each -o the real run refuses, the dry run refuses with the same message
+// and status, and each it takes, the dry run takes without creating it.
+TEST(DryRunOutput, RefusesExactlyWhatTheRealRunRefuses) {
+  struct output_case {
+    const char* name;
+    std::string output;                   // relative to the case's own folder
+    void (*prepare)(const temp_dir& dir);
+  };
+  const output_case cases[] = {
+      {"empty name", "", [](const temp_dir&) {}},
+      {"new file", "new.idx", [](const temp_dir&) {}},
+      {"existing file", "old.idx", [](const temp_dir& d) { write_file(d.file("old.idx"), "precious records"); }},
+      {"a folder", "sub", [](const temp_dir& d) { mkdir(d.file("sub").c_str(), 0755); }},
+      {"missing folder", "no/such/x", [](const temp_dir&) {}},
+      {"a file as folder", "old.idx/x", [](const temp_dir& d) { write_file(d.file("old.idx"), ""); }},
+      {"trailing slash", "new/", [](const temp_dir&) {}},
+      {"dangling link into a missing folder", "link",
+       [](const temp_dir& d) { symlink("missing/x", d.file("link").c_str()); }},
+      {"dangling link into the folder", "link",
+       [](const temp_dir& d) { symlink("target.idx", d.file("link").c_str()); }},
+      {"chain of dangling links", "link",
+       [](const temp_dir& d) {
+         mkdir(d.file("sub").c_str(), 0755);
+         symlink("sub/next", d.file("link").c_str());
+         symlink("../sub/x.idx", d.file("sub/next").c_str());
+       }},
+      {"absolute dangling link", "link",
+       [](const temp_dir& d) { symlink("/nonexistent-folder-of-this-test/x", d.file("link").c_str()); }},
+      {"loop of links", "a",
+       [](const temp_dir& d) {
+         symlink("b", d.file("a").c_str());
+         symlink("a", d.file("b").c_str());
+       }},
+  };
+  for (const output_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const temp_dir dir;
+    c.prepare(dir);
+    run_options options = with_stdin(index_of({{1, 0}}));
+    options.directory = dir.path();
+    options.time_limit = 5;
+    const std::size_t before = entries_in(dir.path());
+    const run_result dry = run_program(k_program, {"--dry-run", "-r", "-o", c.output}, options);
+    EXPECT_EQ(entries_in(dir.path()), before);
+    const run_result real = run_program(k_program, {"-r", "-o", c.output}, options);
+    EXPECT_EQ(dry.status, real.status);
+    EXPECT_EQ(dry.err, real.err);
+    EXPECT_EQ(dry.out, real.status == 0 ? "## 1 record would change\n" : "");
+  }
+}
+
+// Nothing is written, so nothing waits for a FIFO's reader to come.
+TEST(DryRunOutput, NeverWaitsOnAFifo) {
+  const temp_dir dir;
+  ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+  run_options options = with_stdin(index_of({{1, 0}}));
+  options.time_limit = 5;
+  const run_result r = run_program(k_program, {"--dry-run", "-r", "-o", dir.file("pipe")}, options);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "## 1 record would change\n");
 }
 
 // From a list with fractional times to a marked index, to its listing, and
