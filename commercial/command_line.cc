@@ -56,18 +56,25 @@ void stop(command_line& line, command_action action, std::string message) {
   line.message = std::move(message);
 }
 
-// True when --dry-run is among the options, wherever it stands: an -o met
-// before it must not create its file. A silent first reading over a copy of
-// the argument vector, so the real one permutes it as before.
-bool options_include_dry_run(int argc, char** argv) {
+// Which of the options that have no letter are among the options, wherever
+// they stand: they decide how an -o met before them is opened. A silent
+// first reading over a copy of the argument vector, so the real one
+// permutes it as before.
+struct own_options {
+  bool any = false;      // --list, --edl, --replace, --dry-run, --help, --version
+  bool dry_run = false;  // --dry-run
+};
+
+own_options scan_own_options(int argc, char** argv) {
   std::vector<char*> copy(argv, argv + argc);
   copy.push_back(nullptr);
   const int saved_opterr = opterr;
   opterr = 0;
   optind = 0;
-  bool found = false;
+  own_options found;
   for (int option; (option = getopt_long(argc, copy.data(), k_option_string, k_long_options, nullptr)) != -1;) {
-    if (option == k_option_dry_run) found = true;
+    if (option >= k_option_list) found.any = true;
+    if (option == k_option_dry_run) found.dry_run = true;
   }
   opterr = saved_opterr;
   return found;
@@ -98,22 +105,36 @@ bool could_create(std::string name) {
   return false;
 }
 
-// The -o file under --dry-run, refused exactly when the real run's open
-// would fail, and never waiting: an existing file opened for writing, which
-// neither creates nor empties it; a FIFO that no one reads yet (the real
-// run would wait for a reader) held by an O_PATH descriptor, which opens no
-// end of it; or, for a file that does not exist yet, /dev/null in its place
-// when the open would create it. Nothing is ever written to any of them.
-unique_fd check_output_file(const char* name) {
-  unique_fd fd(open(name, O_WRONLY | O_NONBLOCK | O_CLOEXEC));
-  if (fd.valid()) return fd;
+// An -o checked without creating it: the descriptor, and whether it only
+// stands in for the file, which the real run is still to open.
+struct checked_output {
+  unique_fd fd;
+  bool stand_in = false;
+};
+
+// The -o file checked, refused exactly when the real run's open would fail,
+// and never waiting: an existing file opened for writing, which neither
+// creates nor empties it; a FIFO that no one reads yet (the real run waits
+// for a reader) held by an O_PATH descriptor, which opens no end of it; or,
+// for a file that does not exist yet, /dev/null in its place when the open
+// would create it. Nothing is written to a stand-in.
+checked_output check_output_file(const char* name) {
+  checked_output checked;
+  checked.fd = unique_fd(open(name, O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+  if (checked.fd.valid()) {
+    // Writes to a FIFO with a reader wait for room, as the real run's do.
+    const int flags = fcntl(checked.fd.get(), F_GETFL);
+    if (flags >= 0) fcntl(checked.fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+    return checked;
+  }
+  checked.stand_in = true;
   if (errno == ENXIO) {
     struct stat st;
-    if (stat(name, &st) != 0 || !S_ISFIFO(st.st_mode)) return unique_fd();
-    return unique_fd(open(name, O_PATH | O_CLOEXEC));
+    if (stat(name, &st) == 0 && S_ISFIFO(st.st_mode)) checked.fd = unique_fd(open(name, O_PATH | O_CLOEXEC));
+  } else if (errno == ENOENT && could_create(name)) {
+    checked.fd = unique_fd(open("/dev/null", O_WRONLY | O_CLOEXEC));
   }
-  if (errno != ENOENT || !could_create(name)) return unique_fd();
-  return unique_fd(open("/dev/null", O_WRONLY | O_CLOEXEC));
+  return checked;
 }
 
 // Reads and checks the whole break list of --edl from fd. Returns false
@@ -197,7 +218,8 @@ namespace {
 // Handles the options one at a time, in the order getopt returns them; each
 // check is made when its option is met. The first error stops the reading.
 void read_options(command_line& line, int argc, char** argv, int standard_input) {
-  line.dry_run = options_include_dry_run(argc, argv);
+  const own_options own = scan_own_options(argc, argv);
+  line.dry_run = own.dry_run;
   optind = 0;  // glibc: start afresh, re-reading POSIXLY_CORRECT
   for (int option; (option = getopt_long(argc, argv, k_option_string, k_long_options, nullptr)) != -1;) {
     switch (option) {
@@ -208,11 +230,18 @@ void read_options(command_line& line, int argc, char** argv, int standard_input)
         if (!line.input.valid()) return stop(line, command_action::fatal_error, "Couldn't open input file");
         break;
       case 'o':
-        // Created now, emptied by the driver only once every check has
-        // passed, so that a later error leaves an existing file as it was.
+        // Emptied by the driver only once every check has passed, so that a
+        // later error leaves an existing file as it was. Without the options
+        // of their own, created now; with them, only checked now, and
+        // created by open_output_file once every check has passed.
         if (line.output.valid()) return stop(line, command_action::usage_error, "Can only specify output once");
-        line.output = line.dry_run ? check_output_file(optarg)
-                                   : unique_fd(open(optarg, O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+        if (!own.any) {
+          line.output = unique_fd(open(optarg, O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+        } else {
+          checked_output checked = check_output_file(optarg);
+          line.output = std::move(checked.fd);
+          if (checked.stand_in && !line.dry_run) line.output_to_create = optarg;
+        }
         if (!line.output.valid()) return stop(line, command_action::fatal_error, "Couldn't open output file");
         break;
       case 's': {
@@ -282,6 +311,15 @@ void read_options(command_line& line, int argc, char** argv, int standard_input)
 }
 
 }  // namespace
+
+int open_output_file(command_line& line) {
+  if (line.output_to_create.empty()) return 0;
+  unique_fd file(open(line.output_to_create.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+  if (!file.valid()) return -1;
+  line.output = std::move(file);
+  line.output_to_create.clear();
+  return 0;
+}
 
 command_line parse_command_line(int argc, char** argv, int standard_input) {
   command_line line;

@@ -99,6 +99,11 @@ struct command_line {
   unique_fd input;   // -i, open for reading
   std::string input_name;  // -i's file, as messages name it
   unique_fd output;  // -o, open for writing: created but not yet emptied
+  // With an option of its own (one without a letter), -o is only checked
+  // when it is met: a file that does not exist yet, or a FIFO without a
+  // reader, is then named here, output holding a stand-in, and is opened by
+  // open_output_file once every check has passed (never under --dry-run).
+  std::string output_to_create;
   std::uint32_t start = 0;
   bool start_given = false;
   std::uint32_t end = 0;
@@ -123,9 +128,14 @@ struct command_line {
 // the long options (argument permutation, "--", unambiguous abbreviations
 // and POSIXLY_CORRECT included), handling each option as it comes; the
 // first error ends the reading. A break list of --edl is read and checked
-// when the option is met ("--edl -" from standard_input). Under --dry-run,
-// wherever it stands among the options, an -o file is checked but never
-// created. Resets getopt first (optind = 0), so it may be called again in
-// one process. getopt writes its own diagnostics, on standard error, when
-// opterr is set.
+// when the option is met ("--edl -" from standard_input). With any option
+// of its own (--list, --edl, --replace, --dry-run, --help, --version),
+// wherever it stands among the options, an -o file is checked but not
+// created (under --dry-run, never). Resets getopt first (optind = 0), so it
+// may be called again in one process. getopt writes its own diagnostics, on
+// standard error, when opterr is set.
 command_line parse_command_line(int argc, char** argv, int standard_input = 0);
+
+// Opens output_to_create for writing, creating it, in the place of its
+// stand-in; nothing to do without one. Returns 0, or -1 with errno set.
+int open_output_file(command_line& line);

@@ -70,6 +70,26 @@ TEST_F(LongOptions, DryRunAsAnArgumentOrAnOperandIsNoOption) {
   EXPECT_EQ(operand.operands[0], "--dry-run");
 }
 
+TEST_F(LongOptions, OptionOfItsOwnLeavesANewOutputToBeCreatedLater) {
+  command_line line = parse({"-o", path("out"), "-r", "--replace"});
+  EXPECT_TRUE(line.output.valid());  // checked, in its place /dev/null
+  EXPECT_EQ(line.output_to_create, path("out"));
+  EXPECT_FALSE(exists("out"));
+  ASSERT_EQ(open_output_file(line), 0);
+  EXPECT_TRUE(exists("out"));
+  EXPECT_EQ(line.output_to_create, "");
+  // A file that exists is opened for writing at once, as the real run does.
+  const command_line existing = parse({"--list", "-o", path("out")});
+  EXPECT_TRUE(existing.output.valid());
+  EXPECT_EQ(existing.output_to_create, "");
+  EXPECT_EQ(fcntl(existing.output.get(), F_GETFL) & (O_ACCMODE | O_NONBLOCK), O_WRONLY);
+  // Nothing to create without an option of its own, or under --dry-run.
+  EXPECT_EQ(parse({"-o", path("old"), "-r"}).output_to_create, "");
+  EXPECT_TRUE(exists("old"));
+  EXPECT_EQ(parse({"--dry-run", "-o", path("dry"), "-r"}).output_to_create, "");
+  EXPECT_FALSE(exists("dry"));
+}
+
 TEST_F(LongOptions, ListFormatsAndTheEdlList) {
   EXPECT_EQ(parse({"--list"}).list_format, listing_format::edl);
   EXPECT_EQ(parse({"--list=ffmetadata"}).list_format, listing_format::ffmetadata);

@@ -195,6 +195,11 @@ int run_commercial(int argc, char** argv, const driver_streams& streams) {
   if (listing && same_regular_file(input, streams.output)) {
     return print_error(streams.messages, "Standard output is the index file; the listing would overwrite it");
   }
+  // Every check has passed: an -o left to be created is created now.
+  if (!line.output_to_create.empty()) {
+    if (open_output_file(line) != 0) return print_error(streams.messages, "Couldn't open output file");
+    output = line.output.get();
+  }
   if (!line.dry_run && !in_place && line.output.valid() && is_regular_file(output) && ftruncate(output, 0) != 0) {
     return print_failure(streams.messages, "Couldn't empty output file", errno);
   }

@@ -448,6 +448,59 @@ TEST_F(BreakLists, BadListNeverTouchesTheIndex) {
   EXPECT_NE(stat(file("new.idx").c_str(), &st), 0);
 }
 
+bool exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// With an option that has no letter, an -o file is created only once every
+// check has passed; the first failing check in option order is reported.
+TEST_F(BreakLists, FailedRunWithAnOptionOfItsOwnCreatesNoOutput) {
+  const edl_sample s;
+  const std::string list = put("l.edl", "5.5 8 3\n15 16.25 3\n");
+  const std::string bad = put("bad.edl", "1 2 3\n30 12.5 3\n");
+  const std::string in = put("in.idx", s.input);
+  const std::string out = file("new.idx");
+  const std::string list_only = "--list changes nothing: it takes no -s, -e, -r, -o, --edl, --replace or --dry-run";
+  struct refused_case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const refused_case cases[] = {
+      {{"-i", in, "-o", out, "--list"}, usage_error(list_only)},
+      {{"-o", out, "-i", in, "--edl", bad}, fatal_error(bad + ":2: end 12.5 is before start 30")},
+      {{"-o", out, "--edl", list, "-i", file("missing")}, fatal_error("Couldn't open input file")},
+      {{"-o", out, "--edl", list, "-s", "1"}, usage_error("--edl takes the place of -s and -e: use one or the other")},
+      {{"-o", out, "--edl", list, in}, usage_error("If you use -i or -o, use both or std{in,out}")},
+      {{"-o", out, "--edl", "-"}, usage_error("--edl - reads the list from standard input: name the index with -i or as the file")},
+      {{"-o", out, "--replace", "-s", "1", "-e", "2"}, usage_error("--replace needs --edl")},
+      {{"-o", out, "-o", file("other.idx"), "--edl", list}, usage_error("Can only specify output once")},
+      {{"-o", out, "-i", in, "--edl", list, "-z"}, k_program + ": invalid option -- 'z'\n" + usage_error("")},
+  };
+  for (const refused_case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    const run_result r = run_program(k_program, c.args, with_stdin(s.input));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.error);
+    EXPECT_FALSE(exists(out));
+    EXPECT_FALSE(exists(file("other.idx")));
+  }
+  // --help and --version run no pass, and create nothing either.
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    EXPECT_EQ(run_program(k_program, {"-o", out, option}).status, 0);
+    EXPECT_FALSE(exists(out));
+  }
+  // Once every check has passed, the file is created and written.
+  const run_result r = run_program(k_program, {"-o", out, "--edl", list, "-i", in});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(read_file(out), s.marked);
+}
+
 // A list named as the index, however named, would have its own bytes
 // rewritten as records: refused before anything is written.
 TEST_F(BreakLists, ListThatIsTheIndexFileIsRefused) {
