@@ -46,31 +46,53 @@ index_input::index_input(int fd, std::uint64_t start_offset, std::size_t block_s
 
 void index_input::aligned_delete::operator()(std::uint8_t* p) const { ::operator delete[](p, k_buffer_alignment); }
 
-std::span<std::uint8_t> index_input::next_records() {
-  if (ended_) return {};
+void index_input::compact() {
   // Keep the partial record that followed the last records handed out.
   const std::size_t kept = filled_ - handed_out_;
   if (kept != 0 && handed_out_ != 0) std::memmove(buffer_.get(), buffer_.get() + handed_out_, kept);
   buffer_offset_ += handed_out_;
   filled_ = kept;
   handed_out_ = 0;
-  while (filled_ < k_index_record_size) {
+}
+
+bool index_input::read_more() {
+  while (!source_ended_) {
     const ssize_t got = ::read(fd_, buffer_.get() + filled_, capacity_ - filled_);
     if (got < 0) {
       if (errno == EINTR) continue;
       error_ = errno;
+      source_ended_ = true;
+    } else if (got == 0) {
+      source_ended_ = true;
+    } else {
+      filled_ += static_cast<std::size_t>(got);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::span<std::uint8_t> index_input::next_records() {
+  if (ended_) return {};
+  compact();
+  while (filled_ < k_index_record_size) {
+    if (!read_more()) {
       ended_ = true;
       return {};
     }
-    if (got == 0) {
-      ended_ = true;
-      return {};
-    }
-    filled_ += static_cast<std::size_t>(got);
   }
   handed_out_ = filled_ - filled_ % k_index_record_size;
   records_offset_ = buffer_offset_;
   return {buffer_.get(), handed_out_};
+}
+
+std::span<const std::uint8_t> index_input::peek(std::size_t count) {
+  if (ended_) return {};
+  compact();
+  if (count > capacity_) count = capacity_;
+  while (filled_ < count && read_more()) {
+  }
+  return {buffer_.get(), filled_};
 }
 
 std::span<std::uint8_t> index_input::fragment() {

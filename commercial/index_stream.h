@@ -30,6 +30,13 @@ class index_input {
   // whole record and error() tells which it was.
   std::span<std::uint8_t> next_records();
 
+  // The bytes not yet handed out, reading until there are at least count of
+  // them (count at most a block), the input ends or a read fails, without
+  // handing them out: the next call of next_records() hands them out as
+  // usual, and an error it met is reported when they are used up. Valid
+  // until the next call.
+  std::span<const std::uint8_t> peek(std::size_t count);
+
   // File offset of the first byte of the records last handed out.
   std::uint64_t records_offset() const { return records_offset_; }
   // The trailing partial record once next_records() has come back empty.
@@ -43,6 +50,12 @@ class index_input {
   struct aligned_delete {
     void operator()(std::uint8_t* p) const;
   };
+  // Moves the bytes not yet handed out to the buffer's start.
+  void compact();
+  // One read into the buffer's free room. Returns false at the end of the
+  // input or after a read error, and for ever after.
+  bool read_more();
+
   int fd_;
   std::unique_ptr<std::uint8_t[], aligned_delete> buffer_;
   std::size_t capacity_;
@@ -50,7 +63,8 @@ class index_input {
   std::size_t handed_out_ = 0;  // bytes at its start given out as records
   std::uint64_t buffer_offset_;
   std::uint64_t records_offset_;
-  bool ended_ = false;
+  bool ended_ = false;         // every whole record handed out
+  bool source_ended_ = false;  // the descriptor gave its end or an error
   int error_ = 0;
 };
 

@@ -72,6 +72,66 @@ TEST(IndexInput, RecordsStraddlingBlocksAreKeptWhole) {
   EXPECT_TRUE(input.fragment().empty());
 }
 
+// A peek reads until it has the bytes asked for, however the pipe splits
+// them, and hands out nothing: the records then come out as without it.
+TEST(IndexInput, PeekWaitsForItsBytesAndLosesNone) {
+  std::string data;
+  for (int i = 0; i < 60 * 32 + 7; ++i) data += static_cast<char>(i * 11);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  unique_fd reader(ends[0]);
+  unique_fd writer(ends[1]);
+  std::thread feeder([&] {
+    for (std::size_t at = 0; at < data.size(); at += 100) {
+      const std::size_t n = std::min<std::size_t>(100, data.size() - at);
+      ASSERT_EQ(write(writer.get(), data.data() + at, n), static_cast<ssize_t>(n));
+      usleep(100);
+    }
+    writer.close();
+  });
+  index_input input(reader.get(), 64);
+  const std::span<const std::uint8_t> head = input.peek(1504);
+  ASSERT_GE(head.size(), 1504u);
+  EXPECT_EQ(as_text(head), data.substr(0, head.size()));
+  std::string received;
+  for (std::span<std::uint8_t> records; !(records = input.next_records()).empty();) {
+    EXPECT_EQ(input.records_offset(), 64 + received.size());
+    received += as_text(records);
+  }
+  feeder.join();
+  EXPECT_EQ(input.error(), 0);
+  EXPECT_EQ(received, data.substr(0, 60 * 32));
+  EXPECT_EQ(as_text(input.fragment()), data.substr(60 * 32));
+}
+
+// An input shorter than the peek gives all it has; one whose read fails
+// gives nothing, and the records that follow report the error as usual.
+TEST(IndexInput, PeekAtAShortOrAFailingInput) {
+  const std::string data = std::string(70, 'r');
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  unique_fd reader(ends[0]);
+  {
+    unique_fd writer(ends[1]);
+    ASSERT_EQ(write(writer.get(), data.data(), data.size()), static_cast<ssize_t>(data.size()));
+  }
+  index_input input(reader.get());
+  EXPECT_EQ(as_text(input.peek(1504)), data);
+  EXPECT_EQ(as_text(input.peek(1504)), data);
+  EXPECT_EQ(input.next_records().size(), 64u);
+  EXPECT_TRUE(input.next_records().empty());
+  EXPECT_EQ(as_text(input.fragment()), data.substr(64));
+  EXPECT_EQ(input.error(), 0);
+
+  unique_fd folder(open(std::filesystem::temp_directory_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(folder.valid());
+  index_input failing(folder.get());
+  EXPECT_TRUE(failing.peek(1504).empty());
+  EXPECT_EQ(failing.error(), EISDIR);
+  EXPECT_TRUE(failing.next_records().empty());
+  EXPECT_EQ(failing.error(), EISDIR);
+}
+
 TEST(IndexOutput, StreamWritesBlocksAndIgnoresRewrites) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
