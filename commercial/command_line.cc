@@ -226,8 +226,8 @@ void read_options(command_line& line, int argc, char** argv, int standard_input)
       case 'i':
         if (line.input.valid()) return stop(line, command_action::usage_error, "Can only specify input once");
         line.input = unique_fd(open(optarg, O_RDONLY | O_CLOEXEC));
-        line.input_name = optarg;
         if (!line.input.valid()) return stop(line, command_action::fatal_error, "Couldn't open input file");
+        line.input_name = optarg;
         break;
       case 'o':
         // Emptied by the driver only once every check has passed, so that a

@@ -11,6 +11,7 @@
 
 #include "commercial/break_driver.h"
 #include "commercial/command_line.h"
+#include "commercial/foreign_file.h"
 #include "commercial/index_stream.h"
 #include "commercial/marking.h"
 #include "common/version.h"
@@ -136,6 +137,7 @@ int run_commercial(int argc, char** argv, const driver_streams& streams) {
     return print_usage(streams.messages, "If input and output are separate files, must use -i and -o");
   }
   int input = line.input.valid() ? line.input.get() : streams.input;
+  std::string input_name = line.input.valid() ? line.input_name : "(standard input)";
   int output = line.output.valid() ? line.output.get() : streams.output;
   bool in_place = false;
   unique_fd file_to_read;
@@ -146,6 +148,7 @@ int run_commercial(int argc, char** argv, const driver_streams& streams) {
     }
     // The one file, opened twice: once to read, once to update in place.
     const char* name = line.operands.front().c_str();
+    input_name = name;
     file_to_read = open_without_waiting(name);
     if (!file_to_read.valid()) return print_error(streams.messages, "Couldn't open file to read");
     input = file_to_read.get();
@@ -195,6 +198,22 @@ int run_commercial(int argc, char** argv, const driver_streams& streams) {
   if (listing && same_regular_file(input, streams.output)) {
     return print_error(streams.messages, "Standard output is the index file; the listing would overwrite it");
   }
+  // In place, each record goes back to the offset it was read from, which
+  // for standard input is wherever its position stood.
+  std::uint64_t start_offset = 0;
+  if (in_place) {
+    const off_t position = lseek(input, 0, SEEK_CUR);
+    if (position > 0) start_offset = static_cast<std::uint64_t>(position);
+  }
+  index_input records_in(input, start_offset);
+  // A file that is plainly no index is refused before anything is created,
+  // emptied or written; the bytes looked at are the pass's first block.
+  const foreign_kind kind = recognise_foreign_file(records_in.peek(k_foreign_head_size));
+  if (kind != foreign_kind::none) {
+    const std::string message = input_name + " is " + foreign_kind_name(kind) + ", not an index file";
+    return print_error(streams.messages, message.c_str());
+  }
+
   // Every check has passed: an -o left to be created is created now.
   if (!line.output_to_create.empty()) {
     if (open_output_file(line) != 0) return print_error(streams.messages, "Couldn't open output file");
@@ -204,14 +223,6 @@ int run_commercial(int argc, char** argv, const driver_streams& streams) {
     return print_failure(streams.messages, "Couldn't empty output file", errno);
   }
 
-  // In place, each record goes back to the offset it was read from, which
-  // for standard input is wherever its position stood.
-  std::uint64_t start_offset = 0;
-  if (in_place) {
-    const off_t position = lseek(input, 0, SEEK_CUR);
-    if (position > 0) start_offset = static_cast<std::uint64_t>(position);
-  }
-  index_input records_in(input, start_offset);
   index_output records_out = in_place ? index_output::in_place(output) : index_output::stream(output);
   marking_result result;
   int marked = 0;

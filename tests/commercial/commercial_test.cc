@@ -11,8 +11,10 @@
 #include <random>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "commercial/foreign_file_testing.h"
 #include "commercial/index_testing.h"
 #include "tests/commercial/commercial_testing.h"
 #include "tests/support/run_program.h"
@@ -572,6 +574,117 @@ TEST(Commercial, PipeCannotBeEditedInPlace) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, fatal_error("A pipe cannot be edited in place"));
     EXPECT_TRUE(fifo.rest() == s.input);
+  }
+}
+
+// A recording, a media container or a guide snapshot named as the index is
+// refused, whichever way of working, before anything is created, emptied or
+// written.
+TEST(Commercial, FileThatIsPlainlyNoIndexIsRefusedAndLeftAsItWas) {
+  struct foreign_case {
+    const char* what;
+    std::string bytes;
+  };
+  const std::string tail(19000, '\x5A');
+  const foreign_case kinds[] = {
+      {"an MPEG transport stream", ts_packets(104)},
+      {"an MPEG program stream", k_mpeg2_pack + k_system_header + tail},
+      {"an MPEG program stream", k_mpeg1_pack + k_system_header + tail},
+      {"an MP4/QuickTime file", k_mp4_ftyp + tail},
+      {"a Matroska/WebM file", ebml_header("webm") + tail},
+      {"a guide snapshot", k_snapshot_header + tail},
+  };
+  for (const foreign_case& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    temp_dir dir;
+    const std::string clip = dir.file("clip");
+    const std::string keep = dir.file("keep.idx");
+    const std::string list = dir.file("l.edl");
+    write_file(clip, kind.bytes);
+    write_file(keep, "precious records");
+    write_file(list, "1 2 3\n");
+    const std::string refusal = fatal_error(clip + " is " + kind.what + ", not an index file");
+    const std::vector<std::string> lines[] = {
+        {"-s", "0", "-e", "4000000000", "-f", "2", clip},
+        {"-r", clip},
+        {"-i", clip, "-o", keep, "-s", "1", "-e", "2"},
+        {"-i", clip, "-r"},
+        {"--list", clip},
+        {"--dry-run", "-r", clip},
+        {"--edl", list, "-i", clip, "-o", dir.file("new.idx")},
+        {"--edl", list, clip},
+    };
+    for (const std::vector<std::string>& args : lines) {
+      SCOPED_TRACE(args.front());
+      const run_result r = run_program(k_program, args);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, refusal);
+    }
+    EXPECT_TRUE(read_file(clip) == kind.bytes);
+    EXPECT_EQ(read_file(keep), "precious records");
+    struct stat st;
+    EXPECT_NE(stat(dir.file("new.idx").c_str(), &st), 0);
+    // From standard input, named as the list messages name it.
+    const std::string from_stdin = fatal_error(std::string("(standard input) is ") + kind.what + ", not an index file");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-r"}, {"-o", keep, "-r"}, {"--list"}}) {
+      SCOPED_TRACE("standard input, " + args.front());
+      const run_result r = run_program(k_program, args, with_stdin(kind.bytes));
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, from_stdin);
+    }
+    EXPECT_EQ(read_file(keep), "precious records");
+  }
+}
+
+// Writes bytes into a FIFO a hundred at a time, so that the reader gets
+// them split across reads.
+class fifo_writer {
+ public:
+  fifo_writer(const std::string& path, const std::string& bytes)
+      : thread_([path, bytes] {
+          const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+          for (std::size_t at = 0; fd >= 0 && at < bytes.size(); at += 100) {
+            const std::size_t n = std::min<std::size_t>(100, bytes.size() - at);
+            if (write(fd, bytes.data() + at, n) != static_cast<ssize_t>(n)) break;
+            usleep(200);
+          }
+          if (fd >= 0) close(fd);
+        }) {}
+  ~fifo_writer() { thread_.join(); }
+  fifo_writer(const fifo_writer&) = delete;
+  fifo_writer& operator=(const fifo_writer&) = delete;
+
+ private:
+  std::thread thread_;
+};
+
+// A pipe is recognised from its first bytes however they arrive, and the
+// bytes read to recognise it are the pass's input as usual.
+TEST(Commercial, PipeIsRecognisedFromItsFirstBytesThenReadAsUsual) {
+  temp_dir dir;
+  const std::string fifo = dir.file("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  run_options options;
+  options.stdin_path = fifo;
+  options.time_limit = 10;
+  {
+    SCOPED_TRACE("transport stream");
+    const fifo_writer writer(fifo, ts_packets(8));
+    const run_result r = run_program(k_program, {"-r"}, options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, fatal_error("(standard input) is an MPEG transport stream, not an index file"));
+  }
+  const sample s = ten_records();
+  for (const std::string& tail : {std::string(), std::string(200 * 32, '\0')}) {
+    SCOPED_TRACE(tail.size());
+    const fifo_writer writer(fifo, s.input + tail);
+    const run_result r = run_program(k_program, {"-s", "3", "-e", "5"}, options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.out == s.expected + tail);
   }
 }
 

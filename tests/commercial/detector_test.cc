@@ -324,4 +324,42 @@ TEST(Comskip, DetectedBreaksAreMarkedExactly) {
   }
 }
 
+// What FFmpeg writes, in each container a recording may come in, named as
+// the index: refused, and left as it was.
+TEST(Ffmpeg, RecordingsAndContainersAreRefusedAsNoIndex) {
+  REQUIRE_PROGRAM(ffmpeg, "ffmpeg", "ffmpeg");
+  struct container_case {
+    const char* format;
+    const char* codec;
+    const char* what;
+  };
+  const container_case cases[] = {
+      {"mpegts", "mpeg2video", "an MPEG transport stream"},
+      {"mpeg", "mpeg1video", "an MPEG program stream"},
+      {"vob", "mpeg2video", "an MPEG program stream"},
+      {"mp4", "mpeg4", "an MP4/QuickTime file"},
+      {"mov", "mpeg4", "an MP4/QuickTime file"},
+      {"matroska", "mpeg4", "a Matroska/WebM file"},
+      {"webm", "libvpx", "a Matroska/WebM file"},
+  };
+  for (const container_case& c : cases) {
+    SCOPED_TRACE(c.format);
+    temp_dir dir;
+    const std::string clip = dir.file("clip");
+    const run_result made = run_program(ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-t", "1", "-i",
+                                                 "testsrc=size=160x120:rate=25", "-c:v", c.codec, "-f", c.format, clip});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string bytes = read_file(clip);
+    const std::string refusal = "*** ERROR: " + clip + " is " + c.what + ", not an index file\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-s", "0", "-e", "4000000000", "-f", "2", clip}, {"--list", clip}}) {
+      const run_result r = run_program(k_program, args);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, refusal);
+    }
+    EXPECT_TRUE(read_file(clip) == bytes);
+  }
+}
+
 }  // namespace
