@@ -15,8 +15,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "guidedump/records.h"
-#include "guidedump/snapshot_builder.h"
+#include "guidedump/core/records.h"
+#include "guidedump/testing/snapshot_builder.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "guidedump/records.h"
-#include "guidedump/snapshot_builder.h"
+#include "guidedump/core/records.h"
+#include "guidedump/testing/snapshot_builder.h"
 
 namespace {
 

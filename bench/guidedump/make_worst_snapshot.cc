@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "guidedump/snapshot_builder.h"
-#include "guidedump/worst_case_snapshots.h"
+#include "guidedump/testing/snapshot_builder.h"
+#include "guidedump/testing/worst_case_snapshots.h"
 
 int main(int argc, char** argv) {
   char* end = nullptr;

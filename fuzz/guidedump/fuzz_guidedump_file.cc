@@ -11,11 +11,11 @@
 #include <string>
 
 #include "fuzz/guidedump/fuzz_support.h"
-#include "guidedump/driver.h"
-#include "guidedump/guide_dump.h"
-#include "guidedump/json_writer.h"
-#include "guidedump/output_checks_testing.h"
-#include "guidedump/xmltv_writer.h"
+#include "guidedump/cli/driver.h"
+#include "guidedump/core/guide_dump.h"
+#include "guidedump/core/json_writer.h"
+#include "guidedump/testing/output_checks_testing.h"
+#include "guidedump/core/xmltv_writer.h"
 
 namespace {
 

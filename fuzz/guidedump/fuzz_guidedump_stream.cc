@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz/guidedump/fuzz_support.h"
-#include "guidedump/stream.h"
+#include "guidedump/core/stream.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz_quiet_setup(argc, argv);

@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "guidedump/dump_writer.h"
-#include "guidedump/messages.h"
-#include "guidedump/output_buffer.h"
-#include "guidedump/output_factors.h"
-#include "guidedump/text_writer.h"
+#include "guidedump/core/dump_writer.h"
+#include "guidedump/core/messages.h"
+#include "guidedump/core/output_buffer.h"
+#include "guidedump/core/output_factors.h"
+#include "guidedump/core/text_writer.h"
 
 // Soft checks and parse failures report a message for every doubtful
 // value; they are made whole and dropped, so that standard error keeps

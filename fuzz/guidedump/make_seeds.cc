@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "guidedump/records.h"
-#include "guidedump/snapshot_builder.h"
-#include "guidedump/worst_case_snapshots.h"
+#include "guidedump/core/records.h"
+#include "guidedump/testing/snapshot_builder.h"
+#include "guidedump/testing/worst_case_snapshots.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "guidedump/client_programs_testing.h"
-#include "guidedump/output_checks_testing.h"
-#include "guidedump/output_factors.h"
-#include "guidedump/snapshot_builder.h"
-#include "guidedump/snapshot_testing.h"
-#include "guidedump/worst_case_snapshots.h"
+#include "guidedump/testing/client_programs_testing.h"
+#include "guidedump/testing/output_checks_testing.h"
+#include "guidedump/core/output_factors.h"
+#include "guidedump/testing/snapshot_builder.h"
+#include "guidedump/testing/snapshot_testing.h"
+#include "guidedump/testing/worst_case_snapshots.h"
 #include "tests/guidedump/guidedump_testing.h"
 #include "tests/support/run_program.h"
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "guidedump/snapshot_builder.h"
-#include "guidedump/snapshot_testing.h"
+#include "guidedump/testing/snapshot_builder.h"
+#include "guidedump/testing/snapshot_testing.h"
 #include "tests/guidedump/guidedump_testing.h"
 #include "tests/support/run_program.h"
 

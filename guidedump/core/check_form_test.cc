@@ -1,0 +1,37 @@
+// The --check form's sink: which messages make an input damaged.
+#include "guidedump/core/check_form.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class recording_sink final : public message_sink {
+ public:
+  void report(message_kind, std::string_view line) override { lines += std::string(line) + "\n"; }
+  std::string lines;
+};
+
+TEST(CheckSink, SoftChecksAndParseErrorsAreDamageNotesAndReadErrorsAreNot) {
+  const struct {
+    message_kind kind;
+    bool damaged;
+  } cases[] = {
+      {message_kind::soft_check, true},
+      {message_kind::parse_error, true},
+      {message_kind::note, false},
+      {message_kind::read_error, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    recording_sink next;
+    check_sink sink(next);
+    EXPECT_FALSE(sink.damaged());
+    sink.report(c.kind, "a message");
+    EXPECT_EQ(sink.damaged(), c.damaged);
+    EXPECT_EQ(next.lines, "a message\n");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,315 @@
+#include "guidedump/core/json_writer.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "guidedump/core/text_encoding.h"
+#include "guidedump/core/utc_time.h"
+
+namespace {
+
+// Room for a number of up to 20 digits and the punctuation around it.
+constexpr std::size_t k_number_room = 32;
+// Names up to this long are written in the room reserved with their value.
+constexpr std::size_t k_key_room = 48;
+
+char* put_literal(char* p, std::string_view text) {
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+
+char* put_number(char* p, std::uint64_t value) { return std::to_chars(p, p + 20, value).ptr; }
+
+}  // namespace
+
+json_writer::json_writer(output_buffer& out) : out_(out) {}
+
+json_writer::row_name json_writer::enumeration_name(std::uint32_t value, const named_value* table) {
+  return names_.find(value, table, [](const named_value& row) {
+    if (row.name == nullptr) return row_name{};
+    const std::string_view name = row.name;
+    const bool plain = !name.empty() && name.size() <= k_key_room && is_plain_json_text(name);
+    return row_name{row.name, plain ? name.size() : 0};
+  });
+}
+
+void json_writer::put_string(std::string_view bytes, const char* hex_key) {
+  text_.clear();
+  if (append_json_string(text_, bytes) || hex_key == nullptr) {
+    out_.put(text_);
+    return;
+  }
+  // Not UTF-8: the exact bytes beside the ISO-8859-1 reading.
+  text_ += ",\"";
+  text_ += hex_key;
+  text_ += "_hex\":\"";
+  append_hex(text_, bytes);
+  text_ += '"';
+  out_.put(text_);
+}
+
+void json_writer::open_input(const char* name) {
+  if (closing_) end_object();
+  levels_.assign(1, level{false, true});
+  block_emitted_.clear();
+  warnings_.clear();
+  warnings_dropped_ = 0;
+  error_.clear();
+  has_error_ = false;
+  input_open_ = true;
+  out_.put("{\"source\":");
+  put_string(name, "source");
+}
+
+void json_writer::close_input() {
+  // A dump cut short still leaves a whole object.
+  while (levels_.size() > 1) {
+    out_.put(levels_.back().array ? ']' : '}');
+    levels_.pop_back();
+  }
+  block_emitted_.clear();
+  closing_ = true;
+}
+
+void json_writer::end_object() {
+  out_.put(",\"warnings\":[");
+  for (std::size_t i = 0; i < warnings_.size(); ++i) {
+    if (i != 0) out_.put(',');
+    put_string(warnings_[i], nullptr);
+  }
+  out_.put(']');
+  if (warnings_dropped_ != 0) {
+    char* p = out_.reserve(k_number_room + 20);
+    p = put_literal(p, ",\"warnings_dropped\":");
+    out_.commit(put_number(p, warnings_dropped_));
+  }
+  out_.put(",\"error\":");
+  if (has_error_) {
+    put_string(error_, nullptr);
+  } else {
+    out_.put("null");
+  }
+  out_.put("}\n");
+  levels_.clear();
+  warnings_.clear();
+  input_open_ = false;
+  closing_ = false;
+}
+
+void json_writer::keep_message(message_kind kind, std::string_view line) {
+  if (!input_open_) return;
+  if (kind == message_kind::soft_check) {
+    if (warnings_.size() < k_kept_warnings) {
+      warnings_.emplace_back(line);
+    } else {
+      ++warnings_dropped_;
+    }
+  } else if ((kind == message_kind::parse_error || kind == message_kind::read_error) && !has_error_) {
+    error_ = line;
+    has_error_ = true;
+  }
+}
+
+// The separator and, inside an object, the member's name, with room for
+// extra bytes after them. The common cases (inside an array; a key of
+// usual length) are written in one reserved piece.
+inline char* json_writer::begin_member(dump_field f, std::size_t extra) {
+  if (!levels_.empty()) {
+    level& top = levels_.back();
+    const bool separator = top.has_member;
+    if (top.array) {
+      top.has_member = true;
+      char* p = out_.reserve(1 + extra);
+      if (separator) *p++ = ',';
+      return p;
+    }
+    if (f.key != nullptr) {
+      // Keys are the records' field names: plain ASCII, nothing to escape.
+      const std::size_t key_size = std::strlen(f.key);
+      if (key_size <= k_key_room) {
+        top.has_member = true;
+        char* p = out_.reserve(k_key_room + 4 + extra);
+        if (separator) *p++ = ',';
+        *p++ = '"';
+        p = put_literal(p, {f.key, key_size});
+        *p++ = '"';
+        *p++ = ':';
+        return p;
+      }
+    }
+  }
+  return begin_unusual_member(f, extra);
+}
+
+// A value outside any input, a key longer than usual, or a field without
+// a key inside an object, which takes its label as its name, so that the
+// object stays well formed.
+char* json_writer::begin_unusual_member(dump_field f, std::size_t extra) {
+  if (levels_.empty()) levels_.push_back(level{true, false});
+  level& top = levels_.back();
+  if (top.has_member) out_.put(',');
+  top.has_member = true;
+  if (top.array) return out_.reserve(extra);
+  if (f.key != nullptr) {
+    out_.put('"');
+    out_.put(f.key, std::strlen(f.key));
+  } else {
+    put_string(f.label != nullptr ? f.label : "value", nullptr);
+    out_.put(':');
+    return out_.reserve(extra);
+  }
+  out_.put("\":");
+  return out_.reserve(extra);
+}
+
+void json_writer::open_block(dump_field f) {
+  // A block without a key directly inside an object adds no level: its
+  // members belong to the object that holds it.
+  const bool emits = f.key != nullptr || levels_.empty() || levels_.back().array;
+  block_emitted_.push_back(emits);
+  if (!emits) return;
+  char* p = begin_member(f, 1);
+  *p++ = '{';
+  out_.commit(p);
+  levels_.push_back(level{false, false});
+}
+
+void json_writer::close_block() {
+  if (block_emitted_.empty()) return;
+  const bool emitted = block_emitted_.back();
+  block_emitted_.pop_back();
+  if (!emitted || levels_.size() <= 1) return;
+  out_.put('}');
+  levels_.pop_back();
+}
+
+void json_writer::open_list(dump_field f) {
+  block_emitted_.push_back(true);
+  char* p = begin_member(f, 1);
+  *p++ = '[';
+  out_.commit(p);
+  levels_.push_back(level{true, false});
+}
+
+void json_writer::close_list() {
+  if (block_emitted_.empty()) return;
+  block_emitted_.pop_back();
+  if (levels_.size() <= 1) return;
+  out_.put(']');
+  levels_.pop_back();
+}
+
+void json_writer::absent(dump_field f) { out_.commit(put_literal(begin_member(f, 4), "null")); }
+
+bool json_writer::unread(dump_field f) {
+  absent(f);
+  return false;
+}
+
+void json_writer::number(dump_field f, std::uint64_t value) {
+  out_.commit(put_number(begin_member(f, k_number_room), value));
+}
+
+void json_writer::u8(dump_field f, std::uint32_t value) { number(f, value & 0xFFu); }
+void json_writer::u16(dump_field f, std::uint32_t value) { number(f, value & 0xFFFFu); }
+void json_writer::u32(dump_field f, std::uint32_t value) { number(f, value); }
+
+void json_writer::u64(dump_field f, std::uint64_t value) {
+  char* p = begin_member(f, k_number_room);
+  *p++ = '"';
+  p = put_number(p, value);
+  *p++ = '"';
+  out_.commit(p);
+}
+
+void json_writer::time(dump_field f, std::uint32_t value) {
+  char* p = begin_member(f, 64);
+  p = put_literal(p, "{\"epoch\":");
+  p = put_number(p, value);
+  p = put_literal(p, ",\"utc\":\"");
+  p = put_utc_timestamp(p, value);
+  p = put_literal(p, "\"}");
+  out_.commit(p);
+}
+
+void json_writer::text(dump_field f, const char* text, std::size_t size) {
+  const std::string_view bytes = field_text(text, size);
+  const bool in_array = !levels_.empty() && levels_.back().array;
+  if (is_plain_json_text(bytes)) {
+    char* p = begin_member(f, bytes.size() + 2);
+    *p++ = '"';
+    p = put_literal(p, bytes);
+    *p++ = '"';
+    out_.commit(p);
+    return;
+  }
+  out_.commit(begin_member(f, 0));
+  put_string(bytes, in_array ? nullptr : f.key);
+}
+
+void json_writer::put_name(const char* name) {
+  if (name == nullptr) {
+    out_.put("null");
+    return;
+  }
+  const std::string_view text = name;
+  if (text.size() < 256 && is_plain_json_text(text)) {
+    char* p = out_.reserve(text.size() + 2);
+    *p++ = '"';
+    p = put_literal(p, text);
+    *p++ = '"';
+    out_.commit(p);
+    return;
+  }
+  put_string(text, nullptr);
+}
+
+void json_writer::enumeration(dump_field f, std::uint32_t value, const named_value* table) {
+  const row_name name = enumeration_name(value, table);
+  if (name.plain_size != 0) {
+    char* p = begin_member(f, k_number_room + name.plain_size + 16);
+    p = put_literal(p, "{\"value\":");
+    p = put_number(p, value);
+    p = put_literal(p, ",\"name\":\"");
+    p = put_literal(p, {name.name, name.plain_size});
+    p = put_literal(p, "\"}");
+    out_.commit(p);
+    return;
+  }
+  char* p = begin_member(f, k_number_room);
+  p = put_literal(p, "{\"value\":");
+  p = put_number(p, value);
+  p = put_literal(p, ",\"name\":");
+  out_.commit(p);
+  put_name(name.name);
+  out_.put('}');
+}
+
+// The names as the listing gives them: each row that shares a bit with
+// what is left takes all of its bits; the bits no row took are "unknown".
+void json_writer::flags(dump_field f, std::uint32_t value, const named_value* table) {
+  char* p = begin_member(f, k_number_room);
+  p = put_literal(p, "{\"value\":");
+  p = put_number(p, value);
+  p = put_literal(p, ",\"names\":[");
+  out_.commit(p);
+  std::uint32_t remaining = value;
+  bool first = true;
+  for (const named_value* row = table; row->name != nullptr && remaining != 0; ++row) {
+    if ((row->value & remaining) == 0) continue;
+    if (!first) out_.put(',');
+    first = false;
+    put_name(row->name);
+    remaining &= ~row->value;
+  }
+  p = out_.reserve(k_number_room);
+  p = put_literal(p, "],\"unknown\":");
+  p = put_number(p, remaining);
+  *p++ = '}';
+  out_.commit(p);
+}
+
+int json_writer::flush() {
+  if (closing_) end_object();
+  return out_.flush();
+}

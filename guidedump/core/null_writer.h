@@ -1,0 +1,38 @@
+#pragma once
+// The dump writer that writes nothing.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "guidedump/core/dump_writer.h"
+#include "guidedump/core/output_buffer.h"
+
+// Writes nothing: what the dump routines print through before a writer is
+// chosen, and in the forms without a listing. The dump routines still walk
+// every record, so --check sees every value the listing would show. A form
+// that writes its output by other means (XMLTV) gives its buffer, which
+// flush hands on.
+class null_writer final : public dump_writer {
+ public:
+  explicit null_writer(output_buffer* out = nullptr) : out_(out) {}
+  void open_input(const char*) override {}
+  void close_input() override {}
+  void open_block(dump_field) override {}
+  void close_block() override {}
+  void open_list(dump_field) override {}
+  void close_list() override {}
+  void absent(dump_field) override {}
+  bool unread(dump_field) override { return true; }
+  void u8(dump_field, std::uint32_t) override {}
+  void u16(dump_field, std::uint32_t) override {}
+  void u32(dump_field, std::uint32_t) override {}
+  void u64(dump_field, std::uint64_t) override {}
+  void time(dump_field, std::uint32_t) override {}
+  void text(dump_field, const char*, std::size_t) override {}
+  void enumeration(dump_field, std::uint32_t, const named_value*) override {}
+  void flags(dump_field, std::uint32_t, const named_value*) override {}
+  int flush() override { return out_ != nullptr ? out_->flush() : 0; }
+
+ private:
+  output_buffer* out_;
+};

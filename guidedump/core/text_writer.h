@@ -1,0 +1,56 @@
+#pragma once
+// The text listing: the only code that knows its line forms and its indent.
+//
+// Value lines are: indent, label padded to 24 columns, a tab, the value
+// part, a newline. Blocks are "label {" ... "}", each level two spaces
+// deeper. Hexadecimal digits are lower case. Fields without a label have no
+// line, and records that are absent print nothing.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "guidedump/core/dump_writer.h"
+#include "guidedump/core/enumeration_index.h"
+#include "guidedump/core/output_buffer.h"
+
+class text_writer final : public dump_writer {
+ public:
+  explicit text_writer(output_buffer& out) : out_(out) {}
+
+  void open_input(const char* name) override;
+  void close_input() override;
+  void open_block(dump_field field) override;
+  void close_block() override;
+  void open_list(dump_field field) override { open_block(field); }
+  void close_list() override { close_block(); }
+  void absent(dump_field) override {}
+  bool unread(dump_field) override { return true; }
+
+  void u8(dump_field field, std::uint32_t value) override;
+  void u16(dump_field field, std::uint32_t value) override;
+  void u32(dump_field field, std::uint32_t value) override;
+  void u64(dump_field field, std::uint64_t value) override;
+  void time(dump_field field, std::uint32_t value) override;
+  void text(dump_field field, const char* text, std::size_t size) override;
+  void enumeration(dump_field field, std::uint32_t value, const named_value* table) override;
+  void flags(dump_field field, std::uint32_t value, const named_value* table) override;
+
+  int flush() override { return out_.flush(); }
+
+ private:
+  void open_line(const char* label);
+  char* begin_line(const char* label, std::size_t room);
+  void hex_and_decimal_line(const char* label, std::uint32_t value, std::size_t digits);
+  std::size_t indent_width() const;
+
+  output_buffer& out_;
+  // Blocks with a line of their own that are open; the indent is clamped
+  // to sixteen levels.
+  std::size_t depth_ = 0;
+  // For each open block, whether it printed an opening line (and so
+  // prints a closing one); blocks deeper than this are taken as printed.
+  static constexpr std::size_t k_max_open = 64;
+  bool printed_[k_max_open] = {};
+  std::size_t open_ = 0;
+  enumeration_index<const char*> names_;
+};

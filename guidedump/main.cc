@@ -1,4 +1,0 @@
-#include "common/standard_descriptors.h"
-#include "guidedump/driver.h"
-
-int main(int argc, char** argv) { return reserve_standard_descriptors() != 0 ? 255 : guidedump_main(argc, argv); }
