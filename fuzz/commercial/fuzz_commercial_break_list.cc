@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "commercial/break_list.h"
-#include "commercial/exact_time.h"
+#include "commercial/core/break_list.h"
+#include "commercial/core/exact_time.h"
 
 namespace {
 

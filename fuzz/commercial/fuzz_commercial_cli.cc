@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "commercial/driver.h"
-#include "commercial/message_sink_testing.h"
-#include "commercial/index_testing.h"
+#include "commercial/cli/driver.h"
+#include "commercial/testing/message_sink_testing.h"
+#include "commercial/testing/index_testing.h"
 
 namespace {
 

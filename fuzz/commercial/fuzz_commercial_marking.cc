@@ -12,9 +12,9 @@
 #include <cstring>
 #include <string>
 
-#include "commercial/index_stream.h"
-#include "commercial/marking.h"
-#include "commercial/index_testing.h"
+#include "commercial/cli/index_stream.h"
+#include "commercial/core/marking.h"
+#include "commercial/testing/index_testing.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "commercial/foreign_file_testing.h"
-#include "commercial/index_testing.h"
+#include "commercial/testing/foreign_file_testing.h"
+#include "commercial/testing/index_testing.h"
 #include "tests/commercial/commercial_testing.h"
 #include "tests/support/run_program.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "commercial/index_testing.h"
+#include "commercial/testing/index_testing.h"
 #include "tests/support/run_program.h"
 
 namespace {

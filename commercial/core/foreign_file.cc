@@ -1,5 +1,5 @@
 // foreign_file: the signatures of the files that are plainly not an index.
-#include "commercial/foreign_file.h"
+#include "commercial/core/foreign_file.h"
 
 #include <string_view>
 

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "commercial/index_record.h"
-#include "commercial/index_stream.h"
+#include "commercial/core/index_record.h"
+#include "commercial/cli/index_stream.h"
 
 struct marking_options {
   std::uint32_t start = 0;           // first second of the window, inclusive

@@ -1,5 +1,5 @@
 // break_list: reading EDL and Comskip break lists, line by line.
-#include "commercial/break_list.h"
+#include "commercial/core/break_list.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <limits>
 
-#include "commercial/exact_time.h"
+#include "commercial/core/exact_time.h"
 
 namespace {
 

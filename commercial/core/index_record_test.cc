@@ -1,4 +1,4 @@
-#include "commercial/index_record.h"
+#include "commercial/core/index_record.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // one of the three ways of working (filter, file to file, in place), checks
 // the combination, runs the marking pass once and gives the exit status.
 
-#include "commercial/message_sink.h"
+#include "commercial/core/message_sink.h"
 
 // The standard streams the driver falls back on; in-process callers pass
 // descriptors and a message sink of their own.

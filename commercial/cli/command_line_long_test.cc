@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "commercial/command_line.h"
+#include "commercial/cli/command_line.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // break_driver: checks and the pass of --list, --edl and --dry-run.
-#include "commercial/break_driver.h"
+#include "commercial/cli/break_driver.h"
 
 #include <cerrno>
 #include <string>
 #include <vector>
 
-#include "commercial/break_marking.h"
+#include "commercial/core/break_marking.h"
 
 const char* break_options_conflict(const command_line& line) {
   if (line.list && (line.start_given || line.end_given || !line.add || line.output.valid() || line.edl ||

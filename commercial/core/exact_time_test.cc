@@ -1,4 +1,4 @@
-#include "commercial/exact_time.h"
+#include "commercial/core/exact_time.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // marking: the time window and the marking pass.
-#include "commercial/marking.h"
+#include "commercial/core/marking.h"
 
 #include <bit>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "commercial/message_sink.h"
+#include "commercial/core/message_sink.h"
 
 #include <fcntl.h>
 #include <unistd.h>

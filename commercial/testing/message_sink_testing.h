@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commercial/message_sink.h"
+#include "commercial/core/message_sink.h"
 
 class collecting_sink final : public message_sink {
  public:

@@ -1,5 +1,5 @@
 // index_stream: block reads and writes of index records on descriptors.
-#include "commercial/index_stream.h"
+#include "commercial/cli/index_stream.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "commercial/index_record.h"
+#include "commercial/core/index_record.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // message_sink: the standard-error sink of the program.
-#include "commercial/message_sink.h"
+#include "commercial/core/message_sink.h"
 
 #include <cstdio>
 

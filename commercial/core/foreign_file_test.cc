@@ -1,4 +1,4 @@
-#include "commercial/foreign_file.h"
+#include "commercial/core/foreign_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "commercial/foreign_file_testing.h"
-#include "commercial/index_testing.h"
+#include "commercial/testing/foreign_file_testing.h"
+#include "commercial/testing/index_testing.h"
 
 namespace {
 

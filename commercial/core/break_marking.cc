@@ -1,5 +1,5 @@
 // break_marking: the pass of break lists, listings and dry runs.
-#include "commercial/break_marking.h"
+#include "commercial/core/break_marking.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "commercial/index_record.h"
+#include "commercial/core/index_record.h"
 
 namespace {
 

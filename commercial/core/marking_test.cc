@@ -1,4 +1,4 @@
-#include "commercial/marking.h"
+#include "commercial/core/marking.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "commercial/index_testing.h"
-#include "commercial/scratch_file_testing.h"
+#include "commercial/testing/index_testing.h"
+#include "commercial/testing/scratch_file_testing.h"
 
 namespace {
 

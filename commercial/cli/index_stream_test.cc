@@ -1,4 +1,4 @@
-#include "commercial/index_stream.h"
+#include "commercial/cli/index_stream.h"
 
 #include <fcntl.h>
 #include <unistd.h>

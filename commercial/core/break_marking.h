@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <span>
 
-#include "commercial/break_list.h"
-#include "commercial/break_listing.h"
-#include "commercial/index_stream.h"
-#include "commercial/marking.h"
+#include "commercial/core/break_list.h"
+#include "commercial/core/break_listing.h"
+#include "commercial/cli/index_stream.h"
+#include "commercial/core/marking.h"
 
 enum class break_mode {
   keep,     // change nothing (listing only)

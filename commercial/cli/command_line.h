@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "commercial/break_list.h"
-#include "commercial/break_listing.h"
+#include "commercial/core/break_list.h"
+#include "commercial/core/break_listing.h"
 #include "common/unique_fd.h"
 
 inline constexpr char k_usage_text[] =

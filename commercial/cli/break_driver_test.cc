@@ -1,4 +1,4 @@
-#include "commercial/break_driver.h"
+#include "commercial/cli/break_driver.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "commercial/driver.h"
-#include "commercial/index_testing.h"
-#include "commercial/message_sink_testing.h"
+#include "commercial/cli/driver.h"
+#include "commercial/testing/index_testing.h"
+#include "commercial/testing/message_sink_testing.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // command_line: option reading and the number conversion of -s, -e and -f.
-#include "commercial/command_line.h"
+#include "commercial/cli/command_line.h"
 
 #include <fcntl.h>
 #include <getopt.h>

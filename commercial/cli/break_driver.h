@@ -4,10 +4,10 @@
 
 #include <cstdio>
 
-#include "commercial/command_line.h"
-#include "commercial/index_stream.h"
-#include "commercial/message_sink.h"
-#include "commercial/marking.h"
+#include "commercial/cli/command_line.h"
+#include "commercial/cli/index_stream.h"
+#include "commercial/core/message_sink.h"
+#include "commercial/core/marking.h"
 
 // The usage error of a combination of options that cannot go together, or
 // nullptr.

@@ -1,4 +1,4 @@
-#include "commercial/command_line.h"
+#include "commercial/cli/command_line.h"
 
 #include <getopt.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // driver: stream choice, the checks after the options, and the pass.
-#include "commercial/driver.h"
+#include "commercial/cli/driver.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,11 +9,11 @@
 #include <cstring>
 #include <string>
 
-#include "commercial/break_driver.h"
-#include "commercial/command_line.h"
-#include "commercial/foreign_file.h"
-#include "commercial/index_stream.h"
-#include "commercial/marking.h"
+#include "commercial/cli/break_driver.h"
+#include "commercial/cli/command_line.h"
+#include "commercial/core/foreign_file.h"
+#include "commercial/cli/index_stream.h"
+#include "commercial/core/marking.h"
 #include "common/version.h"
 
 namespace {

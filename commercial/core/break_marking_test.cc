@@ -1,4 +1,4 @@
-#include "commercial/break_marking.h"
+#include "commercial/core/break_marking.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "commercial/index_testing.h"
-#include "commercial/scratch_file_testing.h"
+#include "commercial/testing/index_testing.h"
+#include "commercial/testing/scratch_file_testing.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "commercial/driver.h"
+#include "commercial/cli/driver.h"
 
 #include <fcntl.h>
 #include <getopt.h>
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "commercial/command_line.h"
-#include "commercial/message_sink_testing.h"
+#include "commercial/cli/command_line.h"
+#include "commercial/testing/message_sink_testing.h"
 #include "tests/support/run_program.h"
-#include "commercial/index_testing.h"
+#include "commercial/testing/index_testing.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // exact_time: parsing, comparing and printing list times in nanoseconds.
-#include "commercial/exact_time.h"
+#include "commercial/core/exact_time.h"
 
 #include <limits>
 

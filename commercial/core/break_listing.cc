@@ -1,11 +1,11 @@
 // break_listing: EDL lines and FFmpeg metadata chapters of the marked runs.
-#include "commercial/break_listing.h"
+#include "commercial/core/break_listing.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "commercial/exact_time.h"
+#include "commercial/core/exact_time.h"
 
 namespace {
 
