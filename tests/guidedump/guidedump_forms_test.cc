@@ -327,7 +327,7 @@ TEST_F(GuidedumpReadme, JqExamplesRunOnTheSampleAndPrintWhatTheyShow) {
     SCOPED_TRACE(command);
     ++examples;
     run_options options = in_directory(dir_.path());
-    options.environment.push_back("PATH=" + k_program.substr(0, k_program.rfind('/')) + ":/usr/bin:/bin");
+    options.environment.push_back("PATH=" + put_program_on_path(k_program, dir_.file("bin")) + ":/usr/bin:/bin");
     const run_result r = run_program(bash, {"-o", "pipefail", "-c", command}, options);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out, "");

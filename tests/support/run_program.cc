@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,6 +42,35 @@ std::vector<std::string> build_environment(const run_options& options) {
 }
 
 }  // namespace
+
+namespace {
+
+// A word for sh, in single quotes.
+std::string shell_quoted(const std::string& word) {
+  std::string quoted(1, '\'');
+  for (const char c : word) {
+    if (c == '\'') {
+      quoted.append("'\\''");
+    } else {
+      quoted.push_back(c);
+    }
+  }
+  quoted.push_back('\'');
+  return quoted;
+}
+
+}  // namespace
+
+std::string put_program_on_path(const std::string& program, const std::string& folder) {
+  if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) throw std::runtime_error("mkdir failed: " + folder);
+  std::string script = "#!/bin/sh\nexec";
+  for (const std::string& word : k_program_emulator) script.append(" ").append(shell_quoted(word));
+  script.append(" ").append(shell_quoted(program)).append(" \"$@\"\n");
+  const std::string path = folder + "/" + program.substr(program.rfind('/') + 1);
+  write_file(path, script);
+  if (chmod(path.c_str(), 0755) != 0) throw std::runtime_error("chmod failed: " + path);
+  return folder;
+}
 
 run_result run_program(const std::string& program, const std::vector<std::string>& args,
                        const run_options& options) {

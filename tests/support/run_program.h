@@ -47,6 +47,12 @@ struct run_result {
 run_result run_program(const std::string& program, const std::vector<std::string>& args,
                        const run_options& options = {});
 
+// Puts a command named as the built program (its base name) into folder,
+// creating the folder: a script that starts the program as run_program
+// does, under the build's emulator when there is one, so that a shell
+// command line can run it by name. Returns the folder, for PATH.
+std::string put_program_on_path(const std::string& program, const std::string& folder);
+
 // A fresh, empty directory for one test, removed by the destructor.
 class temp_dir {
  public:
