@@ -13,6 +13,8 @@
 #include <cstring>
 #include <span>
 
+namespace orvane {
+
 // Reading cursor over caller-owned bytes. Owns nothing; copy freely.
 struct be_cursor {
   const std::uint8_t* pos = nullptr;
@@ -99,3 +101,5 @@ inline void put_bytes(be_out_cursor& c, const void* source, std::size_t count) {
   if (available != 0) std::memcpy(c.pos, source, available);
   c.pos += available;
 }
+
+}  // namespace orvane

@@ -11,7 +11,7 @@ namespace {
 TEST(BeCursor, ReadsEachWidthHighByteFirst) {
   const std::vector<std::uint8_t> bytes = {0x12, 0x34, 0x00, 0x03, 0x00, 0x01, 0x00, 0x00,
                                            0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0xFF};
-  be_cursor c(bytes);
+  orvane::be_cursor c(bytes);
   EXPECT_EQ(get_u16(c), 0x1234u);
   EXPECT_EQ(c.remaining(), bytes.size() - 2);
   EXPECT_EQ(get_u32(c), 0x00030001u);
@@ -22,19 +22,19 @@ TEST(BeCursor, ReadsEachWidthHighByteFirst) {
 
 TEST(BeCursor, ValuesAreNeverSignExtended) {
   const std::vector<std::uint8_t> bytes(8, 0xFF);
-  be_cursor c(bytes);
+  orvane::be_cursor c(bytes);
   EXPECT_EQ(get_u16(c), 0xFFFFu);
   EXPECT_EQ(get_u8(c), 255u);
-  be_cursor d(bytes);
+  orvane::be_cursor d(bytes);
   EXPECT_EQ(get_u64(d), 0xFFFFFFFFFFFFFFFFull);
   const std::vector<std::uint8_t> fe = {0xFF, 0xFE};
-  be_cursor e(fe);
+  orvane::be_cursor e(fe);
   EXPECT_EQ(get_u16(e), 65534u);
 }
 
 TEST(BeCursor, PutWritesHighByteFirstAndIgnoresHighBits) {
   std::array<std::uint8_t, 14> out{};
-  be_out_cursor c(out);
+  orvane::be_out_cursor c(out);
   put_u32(c, 0x12345678u);
   put_u64(c, 0x0102030405060708ull);
   put_u16(c, 0x12345u);
@@ -45,12 +45,12 @@ TEST(BeCursor, PutWritesHighByteFirstAndIgnoresHighBits) {
 
 TEST(BeCursor, PutThenGetRoundTripsEveryWidth) {
   std::array<std::uint8_t, 15> out{};
-  be_out_cursor w(out);
+  orvane::be_out_cursor w(out);
   put_u8(w, 0xA5);
   put_u16(w, 0xBEEF);
   put_u32(w, 0xDEADBEEFu);
   put_u64(w, 0x8000000000000001ull);
-  be_cursor r(out);
+  orvane::be_cursor r(out);
   EXPECT_EQ(get_u8(r), 0xA5u);
   EXPECT_EQ(get_u16(r), 0xBEEFu);
   EXPECT_EQ(get_u32(r), 0xDEADBEEFu);
@@ -60,7 +60,7 @@ TEST(BeCursor, PutThenGetRoundTripsEveryWidth) {
 
 TEST(BeCursor, GetBytesCopiesRawBytesIncludingNul) {
   const std::vector<std::uint8_t> bytes = {0x41, 0x42, 0x00, 0x43};
-  be_cursor c(bytes);
+  orvane::be_cursor c(bytes);
   std::array<std::uint8_t, 4> dest{};
   get_bytes(c, dest.data(), 4);
   EXPECT_EQ(dest, (std::array<std::uint8_t, 4>{0x41, 0x42, 0x00, 0x43}));
@@ -69,7 +69,7 @@ TEST(BeCursor, GetBytesCopiesRawBytesIncludingNul) {
 
 TEST(BeCursor, ReadsPastTheEndYieldZerosAndStayAtTheEnd) {
   const std::vector<std::uint8_t> bytes = {0x12, 0x34, 0x56};
-  be_cursor c(bytes);
+  orvane::be_cursor c(bytes);
   EXPECT_FALSE(c.has(4));
   EXPECT_EQ(get_u32(c), 0x12345600u);
   EXPECT_EQ(c.pos, c.end);
@@ -82,7 +82,7 @@ TEST(BeCursor, ReadsPastTheEndYieldZerosAndStayAtTheEnd) {
 
 TEST(BeCursor, WritesPastTheEndAreDropped) {
   std::array<std::uint8_t, 4> out{};
-  be_out_cursor c(out.data(), 3);
+  orvane::be_out_cursor c(out.data(), 3);
   put_u32(c, 0x11223344u);
   EXPECT_EQ(out, (std::array<std::uint8_t, 4>{0x11, 0x22, 0x33, 0x00}));
   EXPECT_EQ(c.remaining(), 0u);

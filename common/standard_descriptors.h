@@ -9,6 +9,8 @@
 
 #include <cerrno>
 
+namespace orvane {
+
 // Reserves each closed standard descriptor with /dev/null opened the other
 // way round: 0 for writing only, 1 and 2 for reading only, so that reading
 // standard input or writing standard output or error still fails with EBADF
@@ -22,3 +24,5 @@ inline int reserve_standard_descriptors() {
   }
   return 0;
 }
+
+}  // namespace orvane

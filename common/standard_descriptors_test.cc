@@ -24,7 +24,7 @@ std::string descriptor_after_reserving(int fd, std::initializer_list<int> closed
     const int zero = open("/dev/zero", O_RDWR);
     for (int c : read_write) dup2(zero, c);
     for (int c : closed) close(c);
-    std::string text = reserve_standard_descriptors() == 0 ? "" : "failed ";
+    std::string text = orvane::reserve_standard_descriptors() == 0 ? "" : "failed ";
     const int flags = fcntl(fd, F_GETFL);
     const int mode = flags & O_ACCMODE;
     text += flags < 0 ? "closed" : mode == O_RDONLY ? "r" : mode == O_WRONLY ? "w" : "rw";

@@ -6,6 +6,8 @@
 
 #include <utility>
 
+namespace orvane {
+
 class unique_fd {
  public:
   unique_fd() = default;
@@ -40,3 +42,5 @@ class unique_fd {
  private:
   int fd_ = -1;
 };
+
+}  // namespace orvane

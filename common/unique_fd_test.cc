@@ -12,7 +12,7 @@ namespace {
 bool is_open(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
 TEST(UniqueFd, CloseReportsAFailedClose) {
-  unique_fd bad(987654);
+  orvane::unique_fd bad(987654);
   EXPECT_EQ(bad.close(), -1);
   EXPECT_EQ(errno, EBADF);
   EXPECT_FALSE(bad.valid());
@@ -22,26 +22,26 @@ TEST(UniqueFd, CloseReportsAFailedClose) {
 TEST(UniqueFd, OwnerClosesMovesAndReleases) {
   int raw = -1;
   {
-    unique_fd fd(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    orvane::unique_fd fd(open("/dev/null", O_RDONLY | O_CLOEXEC));
     ASSERT_TRUE(fd.valid());
     raw = fd.get();
-    unique_fd moved(std::move(fd));
+    orvane::unique_fd moved(std::move(fd));
     EXPECT_FALSE(fd.valid());
     EXPECT_EQ(moved.get(), raw);
-    unique_fd assigned;
+    orvane::unique_fd assigned;
     assigned = std::move(moved);
     EXPECT_EQ(assigned.get(), raw);
     EXPECT_TRUE(is_open(raw));
   }
   EXPECT_FALSE(is_open(raw));
 
-  unique_fd kept(open("/dev/null", O_RDONLY | O_CLOEXEC));
+  orvane::unique_fd kept(open("/dev/null", O_RDONLY | O_CLOEXEC));
   const int released = kept.release();
   EXPECT_FALSE(kept.valid());
   EXPECT_TRUE(is_open(released));
-  unique_fd replaced(open("/dev/null", O_RDONLY | O_CLOEXEC));
+  orvane::unique_fd replaced(open("/dev/null", O_RDONLY | O_CLOEXEC));
   const int old = replaced.get();
-  replaced = unique_fd(released);
+  replaced = orvane::unique_fd(released);
   EXPECT_FALSE(is_open(old));
   EXPECT_EQ(replaced.get(), released);
 }

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     for (; used < block.size() && n < count; used += 32, ++n) {
       state = state * 6364136223846793005ull + 1442695040888963407ull;
       const auto jitter = static_cast<std::uint32_t>(state >> 40) % 2000;
-      be_out_cursor c(block.data() + used, 32);
+      orvane::be_out_cursor c(block.data() + used, 32);
       put_u8(c, static_cast<std::uint8_t>(n % 3 == 0 ? 0x10 : 0x20));
       put_u8(c, static_cast<std::uint8_t>((n / 5000) % 7 == 3 ? 0x01 : 0x00));
       put_u16(c, static_cast<std::uint32_t>(n));

@@ -108,7 +108,7 @@ bool could_create(std::string name) {
 // An -o checked without creating it: the descriptor, and whether it only
 // stands in for the file, which the real run is still to open.
 struct checked_output {
-  unique_fd fd;
+  orvane::unique_fd fd;
   bool stand_in = false;
 };
 
@@ -120,7 +120,7 @@ struct checked_output {
 // would create it. Nothing is written to a stand-in.
 checked_output check_output_file(const char* name) {
   checked_output checked;
-  checked.fd = unique_fd(open(name, O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+  checked.fd = orvane::unique_fd(open(name, O_WRONLY | O_NONBLOCK | O_CLOEXEC));
   if (checked.fd.valid()) {
     // Writes to a FIFO with a reader wait for room, as the real run's do.
     const int flags = fcntl(checked.fd.get(), F_GETFL);
@@ -130,9 +130,9 @@ checked_output check_output_file(const char* name) {
   checked.stand_in = true;
   if (errno == ENXIO) {
     struct stat st;
-    if (stat(name, &st) == 0 && S_ISFIFO(st.st_mode)) checked.fd = unique_fd(open(name, O_PATH | O_CLOEXEC));
+    if (stat(name, &st) == 0 && S_ISFIFO(st.st_mode)) checked.fd = orvane::unique_fd(open(name, O_PATH | O_CLOEXEC));
   } else if (errno == ENOENT && could_create(name)) {
-    checked.fd = unique_fd(open("/dev/null", O_WRONLY | O_CLOEXEC));
+    checked.fd = orvane::unique_fd(open("/dev/null", O_WRONLY | O_CLOEXEC));
   }
   return checked;
 }
@@ -171,7 +171,7 @@ bool read_edl_option(command_line& line, const char* argument) {
   line.edl_from_standard_input = std::strcmp(argument, "-") == 0;
   line.edl_name = line.edl_from_standard_input ? "(standard input)" : argument;
   if (line.edl_from_standard_input) return true;
-  const unique_fd file(open(argument, O_RDONLY | O_CLOEXEC));
+  const orvane::unique_fd file(open(argument, O_RDONLY | O_CLOEXEC));
   if (!file.valid()) {
     stop(line, command_action::fatal_error, "Couldn't open break list " + line.edl_name + ": " + std::strerror(errno));
     return false;
@@ -225,7 +225,7 @@ void read_options(command_line& line, int argc, char** argv, int standard_input)
     switch (option) {
       case 'i':
         if (line.input.valid()) return stop(line, command_action::usage_error, "Can only specify input once");
-        line.input = unique_fd(open(optarg, O_RDONLY | O_CLOEXEC));
+        line.input = orvane::unique_fd(open(optarg, O_RDONLY | O_CLOEXEC));
         if (!line.input.valid()) return stop(line, command_action::fatal_error, "Couldn't open input file");
         line.input_name = optarg;
         break;
@@ -236,7 +236,7 @@ void read_options(command_line& line, int argc, char** argv, int standard_input)
         // created by open_output_file once every check has passed.
         if (line.output.valid()) return stop(line, command_action::usage_error, "Can only specify output once");
         if (!own.any) {
-          line.output = unique_fd(open(optarg, O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+          line.output = orvane::unique_fd(open(optarg, O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
         } else {
           checked_output checked = check_output_file(optarg);
           line.output = std::move(checked.fd);
@@ -314,7 +314,7 @@ void read_options(command_line& line, int argc, char** argv, int standard_input)
 
 int open_output_file(command_line& line) {
   if (line.output_to_create.empty()) return 0;
-  unique_fd file(open(line.output_to_create.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+  orvane::unique_fd file(open(line.output_to_create.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
   if (!file.valid()) return -1;
   line.output = std::move(file);
   line.output_to_create.clear();

@@ -96,9 +96,9 @@ struct list_file {
 struct command_line {
   command_action action = command_action::run;
   std::string message;
-  unique_fd input;   // -i, open for reading
+  orvane::unique_fd input;   // -i, open for reading
   std::string input_name;  // -i's file name, as given and as messages name it
-  unique_fd output;  // -o, open for writing: created but not yet emptied
+  orvane::unique_fd output;  // -o, open for writing: created but not yet emptied
   // With an option of its own (one without a letter), -o is only checked
   // when it is met: a file that does not exist yet, or a FIFO without a
   // reader, is then named here, output holding a stand-in, and is opened by

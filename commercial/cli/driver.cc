@@ -14,7 +14,7 @@
 #include "commercial/core/foreign_file.h"
 #include "commercial/cli/index_stream.h"
 #include "commercial/core/marking.h"
-#include "common/version.h"
+#include "common/version_text.h"
 
 namespace {
 
@@ -57,8 +57,8 @@ bool is_list_file(const list_file& list, int fd) {
 // Opens a file for reading without waiting for a writer when it is a FIFO,
 // so that a pipe named for editing in place is refused at once; reads then
 // wait for data as usual.
-unique_fd open_without_waiting(const char* name) {
-  unique_fd fd(open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+orvane::unique_fd open_without_waiting(const char* name) {
+  orvane::unique_fd fd(open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   const int flags = fd.valid() ? fcntl(fd.get(), F_GETFL) : -1;
   if (flags >= 0) fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
   return fd;
@@ -67,7 +67,7 @@ unique_fd open_without_waiting(const char* name) {
 // Closes the output; a close can report a write that failed late. An output
 // not open for writing (a closed standard output, held by a read-only
 // descriptor) fails as a write to it would, even when nothing was written.
-int close_output(unique_fd& output) {
+int close_output(orvane::unique_fd& output) {
   const int flags = fcntl(output.get(), F_GETFL);
   if (output.close() != 0) return -1;
   if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY) return 0;
@@ -97,11 +97,6 @@ int print_text(const driver_streams& streams, const std::string& text) {
   return 0;
 }
 
-std::string version_text() {
-  return std::string("commercial (") + k_package_name + ") " + k_version +
-         "\nCopyright (C) 2026 the orvane tools authors\nLicense: MIT\n";
-}
-
 }  // namespace
 
 int print_usage(message_sink* messages, const char* message) {
@@ -126,7 +121,7 @@ int run_commercial(int argc, char** argv, const driver_streams& streams) {
     case command_action::long_help:
       return print_text(streams, k_help_text);
     case command_action::version:
-      return print_text(streams, version_text());
+      return print_text(streams, orvane::version_text("commercial"));
     case command_action::usage_error:
       return print_usage(streams.messages, line.message.c_str());
     case command_action::fatal_error:
@@ -140,8 +135,8 @@ int run_commercial(int argc, char** argv, const driver_streams& streams) {
   std::string input_name = line.input.valid() ? line.input_name : "(standard input)";
   int output = line.output.valid() ? line.output.get() : streams.output;
   bool in_place = false;
-  unique_fd file_to_read;
-  unique_fd file_to_write;
+  orvane::unique_fd file_to_read;
+  orvane::unique_fd file_to_write;
   if (line.operands.size() == 1) {
     if (line.input.valid() || line.output.valid()) {
       return print_usage(streams.messages, "If you use -i or -o, use both or std{in,out}");
@@ -155,7 +150,7 @@ int run_commercial(int argc, char** argv, const driver_streams& streams) {
     // --list only reads the file.
     if (!line.list) {
       if (is_pipe(file_to_read.get())) return print_error(streams.messages, "A pipe cannot be edited in place");
-      file_to_write = unique_fd(open(name, O_RDWR | O_CLOEXEC));
+      file_to_write = orvane::unique_fd(open(name, O_RDWR | O_CLOEXEC));
       if (!file_to_write.valid()) return print_error(streams.messages, "Couldn't open file to write");
       output = file_to_write.get();
       in_place = true;
@@ -237,7 +232,7 @@ int run_commercial(int argc, char** argv, const driver_streams& streams) {
   // listing went to standard output; an output it left unwritten closes
   // with its owner.
   if (listing) output = streams.output;
-  unique_fd written(output);
+  orvane::unique_fd written(output);
   if (output == line.output.get()) line.output.release();
   if (output == file_to_write.get()) file_to_write.release();
   const int closed = close_output(written);

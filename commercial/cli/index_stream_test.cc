@@ -26,8 +26,8 @@ TEST(IndexInput, SlowPipeDeliversWholeRecordsAsTheyArrive) {
   for (int i = 0; i < 100 * 32 + 5; ++i) data += static_cast<char>(i * 7);
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
-  unique_fd reader(ends[0]);
-  unique_fd writer(ends[1]);
+  orvane::unique_fd reader(ends[0]);
+  orvane::unique_fd writer(ends[1]);
   std::thread feeder([&] {
     for (std::size_t at = 0; at < data.size(); at += 5) {
       const std::size_t n = std::min<std::size_t>(5, data.size() - at);
@@ -54,9 +54,9 @@ TEST(IndexInput, RecordsStraddlingBlocksAreKeptWhole) {
   for (int i = 0; i < 10 * 32; ++i) data += static_cast<char>(i);
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
-  unique_fd reader(ends[0]);
+  orvane::unique_fd reader(ends[0]);
   {
-    unique_fd writer(ends[1]);
+    orvane::unique_fd writer(ends[1]);
     ASSERT_EQ(write(writer.get(), data.data(), data.size()), static_cast<ssize_t>(data.size()));
   }
   index_input input(reader.get(), 1000, 100);  // 96-byte blocks
@@ -79,8 +79,8 @@ TEST(IndexInput, PeekWaitsForItsBytesAndLosesNone) {
   for (int i = 0; i < 60 * 32 + 7; ++i) data += static_cast<char>(i * 11);
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
-  unique_fd reader(ends[0]);
-  unique_fd writer(ends[1]);
+  orvane::unique_fd reader(ends[0]);
+  orvane::unique_fd writer(ends[1]);
   std::thread feeder([&] {
     for (std::size_t at = 0; at < data.size(); at += 100) {
       const std::size_t n = std::min<std::size_t>(100, data.size() - at);
@@ -110,9 +110,9 @@ TEST(IndexInput, PeekAtAShortOrAFailingInput) {
   const std::string data = std::string(70, 'r');
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
-  unique_fd reader(ends[0]);
+  orvane::unique_fd reader(ends[0]);
   {
-    unique_fd writer(ends[1]);
+    orvane::unique_fd writer(ends[1]);
     ASSERT_EQ(write(writer.get(), data.data(), data.size()), static_cast<ssize_t>(data.size()));
   }
   index_input input(reader.get());
@@ -123,7 +123,7 @@ TEST(IndexInput, PeekAtAShortOrAFailingInput) {
   EXPECT_EQ(as_text(input.fragment()), data.substr(64));
   EXPECT_EQ(input.error(), 0);
 
-  unique_fd folder(open(std::filesystem::temp_directory_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  orvane::unique_fd folder(open(std::filesystem::temp_directory_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   ASSERT_TRUE(folder.valid());
   index_input failing(folder.get());
   EXPECT_TRUE(failing.peek(1504).empty());
@@ -135,8 +135,8 @@ TEST(IndexInput, PeekAtAShortOrAFailingInput) {
 TEST(IndexOutput, StreamWritesBlocksAndIgnoresRewrites) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
-  unique_fd reader(ends[0]);
-  unique_fd writer(ends[1]);
+  orvane::unique_fd reader(ends[0]);
+  orvane::unique_fd writer(ends[1]);
   index_output output = index_output::stream(writer.get());
   const std::uint8_t bytes[] = {1, 2, 3};
   EXPECT_EQ(output.rewrite(bytes, 0), 0);
@@ -148,7 +148,7 @@ TEST(IndexOutput, StreamWritesBlocksAndIgnoresRewrites) {
 
 TEST(WriteEverything, AtThePositionOrAtAnOffsetLeavingThePositionAlone) {
   std::string path = (std::filesystem::temp_directory_path() / "write-everything-XXXXXX").string();
-  unique_fd file(mkstemp(path.data()));
+  orvane::unique_fd file(mkstemp(path.data()));
   ASSERT_TRUE(file.valid());
   unlink(path.c_str());
   const std::string start = "abcdefgh";
@@ -169,8 +169,8 @@ TEST(WriteEverything, WholeBlockThroughAPipe) {
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 13);
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
-  unique_fd reader(ends[0]);
-  unique_fd writer(ends[1]);
+  orvane::unique_fd reader(ends[0]);
+  orvane::unique_fd writer(ends[1]);
   std::string received;
   std::thread drain([&] {
     char buffer[4096];
@@ -183,14 +183,14 @@ TEST(WriteEverything, WholeBlockThroughAPipe) {
 }
 
 TEST(WriteEverything, FailuresComeBackWithTheirErrno) {
-  unique_fd full(open("/dev/full", O_WRONLY | O_CLOEXEC));
+  orvane::unique_fd full(open("/dev/full", O_WRONLY | O_CLOEXEC));
   ASSERT_TRUE(full.valid());
   EXPECT_EQ(write_everything(full.get(), bytes_of("x"), k_at_position), -1);
   EXPECT_EQ(errno, ENOSPC);
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
-  unique_fd reader(ends[0]);
-  unique_fd writer(ends[1]);
+  orvane::unique_fd reader(ends[0]);
+  orvane::unique_fd writer(ends[1]);
   EXPECT_EQ(write_everything(writer.get(), bytes_of("x"), 0), -1);
   EXPECT_EQ(errno, ESPIPE);
   EXPECT_EQ(write_everything(writer.get(), {}, 0), 0);

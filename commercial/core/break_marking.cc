@@ -154,7 +154,7 @@ constexpr std::size_t k_flag_offset = 1;
 
 // The record's offset from record 1; record 1 sets the base.
 std::int64_t record_offset(const std::uint8_t* bytes, std::uint64_t n, pass_state& state) {
-  be_cursor time(bytes + k_index_timestamp_offset, 8);
+  orvane::be_cursor time(bytes + k_index_timestamp_offset, 8);
   const std::uint64_t timestamp = get_u64(time);
   if (n == 1) state.base_time = timestamp;
   return static_cast<std::int64_t>(timestamp - state.base_time);
@@ -255,7 +255,7 @@ int mark_block(std::span<std::uint8_t> block, std::uint64_t block_offset, pass_s
   std::int64_t high = finder.current.high;
   bool inside = finder.current.inside;
   for (; at < block.size(); at += k_index_record_size) {
-    be_cursor time(block.data() + at + k_index_timestamp_offset, 8);
+    orvane::be_cursor time(block.data() + at + k_index_timestamp_offset, 8);
     const auto offset = static_cast<std::int64_t>(get_u64(time) - state.base_time);
     if (offset < low || offset > high) {
       finder.locate(offset);

@@ -61,7 +61,7 @@ reference_result reference(const std::string& input, const std::vector<time_span
 
 // Collects what the listing writes, through a file.
 std::string edl_of(const std::vector<time_span>& runs) {
-  unique_fd out = file_with("");
+  orvane::unique_fd out = file_with("");
   break_listing listing(listing_format::edl, out.get());
   for (const time_span& r : runs) listing.add_run(r.first, r.last);
   EXPECT_EQ(listing.finish(0), 0);
@@ -100,11 +100,11 @@ TEST(RunBreakPass, MatchesThePlainPassRecordByRecord) {
     const reference_result expected = reference(input, breaks, options);
     const std::size_t block = 32 * (1 + random() % 24);
 
-    unique_fd in = file_with(input + fragment);
-    unique_fd out = file_with("");
+    orvane::unique_fd in = file_with(input + fragment);
+    orvane::unique_fd out = file_with("");
     index_input stream_in(in.get(), 0, block);
     index_output stream_out = index_output::stream(out.get());
-    unique_fd listed = file_with("");
+    orvane::unique_fd listed = file_with("");
     break_listing listing(listing_format::edl, listed.get());
     break_pass_result result;
     ASSERT_EQ(run_break_pass(stream_in, &stream_out, options, &listing, result), 0);
@@ -117,15 +117,15 @@ TEST(RunBreakPass, MatchesThePlainPassRecordByRecord) {
     EXPECT_EQ(result.fragment_bytes, fragment.size());
 
     // In place: the file itself, both descriptors on it.
-    unique_fd file = file_with(input + fragment);
-    unique_fd reader(open(("/proc/self/fd/" + std::to_string(file.get())).c_str(), O_RDONLY));
+    orvane::unique_fd file = file_with(input + fragment);
+    orvane::unique_fd reader(open(("/proc/self/fd/" + std::to_string(file.get())).c_str(), O_RDONLY));
     index_input place_in(reader.get(), 0, block);
     index_output place_out = index_output::in_place(file.get());
     ASSERT_EQ(run_break_pass(place_in, &place_out, options, nullptr, result), 0);
     EXPECT_TRUE(contents(file.get()) == expected.bytes + fragment);
 
     // Without an output nothing is written, but the count is the same.
-    unique_fd dry = file_with(input + fragment);
+    orvane::unique_fd dry = file_with(input + fragment);
     index_input dry_in(dry.get(), 0, block);
     ASSERT_EQ(run_break_pass(dry_in, nullptr, options, nullptr, result), 0);
     EXPECT_EQ(result.changed, expected.changed);
@@ -190,11 +190,11 @@ TEST(RunBreakPass, TimesOutOfOrderMarkExactlyTheRecordsInBreaks) {
       options.bits = 0x03;
       options.listed_bits = 0x01;
       const reference_result expected = reference(input, *list, options);
-      unique_fd in = file_with(input);
-      unique_fd out = file_with("");
+      orvane::unique_fd in = file_with(input);
+      orvane::unique_fd out = file_with("");
       index_input stream_in(in.get(), 0, 32 * 7);
       index_output stream_out = index_output::stream(out.get());
-      unique_fd listed = file_with("");
+      orvane::unique_fd listed = file_with("");
       break_listing listing(listing_format::edl, listed.get());
       break_pass_result result;
       ASSERT_EQ(run_break_pass(stream_in, &stream_out, options, &listing, result), 0);
@@ -207,8 +207,8 @@ TEST(RunBreakPass, TimesOutOfOrderMarkExactlyTheRecordsInBreaks) {
 }
 
 TEST(RunBreakPass, ReadAndWriteFailuresAreReported) {
-  unique_fd directory(open("/", O_RDONLY | O_DIRECTORY));
-  unique_fd out = file_with("");
+  orvane::unique_fd directory(open("/", O_RDONLY | O_DIRECTORY));
+  orvane::unique_fd out = file_with("");
   index_input bad_in(directory.get());
   index_output stream_out = index_output::stream(out.get());
   break_pass_options options;
@@ -217,8 +217,8 @@ TEST(RunBreakPass, ReadAndWriteFailuresAreReported) {
   EXPECT_EQ(result.failure, marking_failure::read);
   EXPECT_EQ(result.error, EISDIR);
 
-  unique_fd in = file_with(make_record(0, 0) + make_record(0, 0));
-  unique_fd full(open("/dev/full", O_WRONLY));
+  orvane::unique_fd in = file_with(make_record(0, 0) + make_record(0, 0));
+  orvane::unique_fd full(open("/dev/full", O_WRONLY));
   index_input good_in(in.get());
   index_output full_out = index_output::stream(full.get());
   EXPECT_EQ(run_break_pass(good_in, &full_out, options, nullptr, result), -1);
@@ -227,7 +227,7 @@ TEST(RunBreakPass, ReadAndWriteFailuresAreReported) {
 }
 
 TEST(BreakListing, FfmpegMetadataChaptersAlternateOverTheRecording) {
-  unique_fd out = file_with("");
+  orvane::unique_fd out = file_with("");
   break_listing listing(listing_format::ffmetadata, out.get());
   listing.add_run(5, 7);
   listing.add_run(9, 9);
@@ -238,7 +238,7 @@ TEST(BreakListing, FfmpegMetadataChaptersAlternateOverTheRecording) {
   };
   EXPECT_EQ(contents(out.get()), ";FFMETADATA1\n" + chapter(0, 5, "Show") + chapter(5, 7, "Commercial") +
                                      chapter(7, 9, "Show") + chapter(9, 9, "Commercial"));
-  unique_fd full(open("/dev/full", O_WRONLY));
+  orvane::unique_fd full(open("/dev/full", O_WRONLY));
   break_listing failing(listing_format::edl, full.get());
   failing.add_run(1, 2);
   EXPECT_EQ(failing.finish(2), -1);

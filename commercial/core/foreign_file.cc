@@ -70,7 +70,7 @@ constexpr std::uint32_t k_ftyp = 0x66747970;
 
 bool is_mp4(bytes head) {
   if (head.size() < 12) return false;
-  be_cursor cursor(head.subspan(4));
+  orvane::be_cursor cursor(head.subspan(4));
   if (get_u32(cursor) != k_ftyp) return false;
   for (std::size_t i = 8; i < 12; ++i) {
     if (head[i] < 0x20 || head[i] > 0x7E) return false;
@@ -82,7 +82,7 @@ bool is_mp4(bytes head) {
 // give its length, 1 to 8 bytes. An element ID keeps its length marker; a
 // size drops it, and a size of all ones is unknown. Returns false when none
 // fits in what remains.
-bool get_vint(be_cursor& cursor, bool keep_marker, std::uint64_t& value) {
+bool get_vint(orvane::be_cursor& cursor, bool keep_marker, std::uint64_t& value) {
   if (!cursor.has(1) || *cursor.pos == 0) return false;
   const std::uint8_t first = *cursor.pos;
   std::size_t length = 1;
@@ -108,13 +108,13 @@ constexpr std::uint64_t k_doc_type_id = 0x4282;
 constexpr std::size_t k_most_id_bytes = 4;
 
 bool is_matroska(bytes head) {
-  be_cursor cursor(head);
+  orvane::be_cursor cursor(head);
   std::uint64_t id = 0;
   std::uint64_t size = 0;
   if (!get_vint(cursor, true, id) || id != k_ebml_id || !get_vint(cursor, false, size) || size > cursor.remaining()) {
     return false;
   }
-  be_cursor body(cursor.pos, static_cast<std::size_t>(size));
+  orvane::be_cursor body(cursor.pos, static_cast<std::size_t>(size));
   bool matroska = false;
   while (body.remaining() != 0) {
     const std::size_t before = body.remaining();
@@ -135,7 +135,7 @@ bool is_matroska(bytes head) {
 //   4  4  struct_size, 32
 bool is_guide_snapshot(bytes head) {
   if (head.size() < 8) return false;
-  be_cursor cursor(head);
+  orvane::be_cursor cursor(head);
   const std::uint32_t version = get_u32(cursor);
   const std::uint32_t struct_size = get_u32(cursor);
   return version == 0x00030001 && struct_size == 32;

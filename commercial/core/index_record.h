@@ -40,7 +40,7 @@ struct index_record {
 // further on when a whole record remains; returns 0 otherwise, leaving the
 // record and the cursor as they were. Inline: the marking pass calls it for
 // every record.
-inline int read_index_record(be_cursor& cursor, index_record& record) {
+inline int read_index_record(orvane::be_cursor& cursor, index_record& record) {
   if (!cursor.has(k_index_record_size)) return 0;
   index_record r;
   r.unknown_0 = get_u8(cursor);
@@ -59,7 +59,7 @@ inline int read_index_record(be_cursor& cursor, index_record& record) {
 
 // Encodes the record at the cursor. Returns 1 and moves the cursor by 32
 // bytes when 32 bytes of room remain; returns 0 and writes nothing otherwise.
-inline int write_index_record(be_out_cursor& cursor, const index_record& record) {
+inline int write_index_record(orvane::be_out_cursor& cursor, const index_record& record) {
   if (!cursor.has(k_index_record_size)) return 0;
   put_u8(cursor, record.unknown_0);
   put_u8(cursor, record.flag_byte);

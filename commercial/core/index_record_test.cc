@@ -15,7 +15,7 @@ std::array<std::uint8_t, 32> counting_bytes() {
 
 TEST(IndexRecord, CountingBytesDecodeFieldByFieldHighByteFirst) {
   const auto bytes = counting_bytes();
-  be_cursor in(bytes.data(), bytes.size());
+  orvane::be_cursor in(bytes.data(), bytes.size());
   index_record record;
   ASSERT_EQ(read_index_record(in, record), 1);
   EXPECT_EQ(in.remaining(), 0u);
@@ -31,7 +31,7 @@ TEST(IndexRecord, CountingBytesDecodeFieldByFieldHighByteFirst) {
   EXPECT_EQ(record.unknown_24, 0x18191A1B1C1D1E1Full);
 
   std::array<std::uint8_t, 32> out{};
-  be_out_cursor put(out.data(), out.size());
+  orvane::be_out_cursor put(out.data(), out.size());
   ASSERT_EQ(write_index_record(put, record), 1);
   EXPECT_EQ(put.remaining(), 0u);
   EXPECT_EQ(out, bytes);
@@ -42,11 +42,11 @@ TEST(IndexRecord, AllZeroAndAllOnesSurviveUnchanged) {
     SCOPED_TRACE(static_cast<int>(fill));
     std::array<std::uint8_t, 32> bytes{};
     bytes.fill(fill);
-    be_cursor in(bytes.data(), bytes.size());
+    orvane::be_cursor in(bytes.data(), bytes.size());
     index_record record;
     ASSERT_EQ(read_index_record(in, record), 1);
     std::array<std::uint8_t, 32> out{};
-    be_out_cursor put(out.data(), out.size());
+    orvane::be_out_cursor put(out.data(), out.size());
     ASSERT_EQ(write_index_record(put, record), 1);
     EXPECT_EQ(out, bytes);
   }
@@ -56,7 +56,7 @@ TEST(IndexRecord, ShortInputLeavesRecordAndCursorAsTheyWere) {
   const auto bytes = counting_bytes();
   for (std::size_t size = 0; size < 32; ++size) {
     SCOPED_TRACE(size);
-    be_cursor in(bytes.data(), size);
+    orvane::be_cursor in(bytes.data(), size);
     index_record record;
     record.timestamp = 77;
     record.flag_byte = 9;
@@ -71,7 +71,7 @@ TEST(IndexRecord, ShortRoomWritesNothing) {
   index_record record;
   record.unknown_0 = 0xAA;
   std::array<std::uint8_t, 31> out{};
-  be_out_cursor put(out.data(), out.size());
+  orvane::be_out_cursor put(out.data(), out.size());
   EXPECT_EQ(write_index_record(put, record), 0);
   EXPECT_EQ(put.remaining(), 31u);
   EXPECT_EQ(out[0], 0u);
@@ -80,7 +80,7 @@ TEST(IndexRecord, ShortRoomWritesNothing) {
 TEST(IndexRecord, ConsecutiveRecordsAreReadOneAfterAnother) {
   std::array<std::uint8_t, 96> bytes{};
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i);
-  be_cursor in(bytes.data(), bytes.size());
+  orvane::be_cursor in(bytes.data(), bytes.size());
   index_record record;
   int count = 0;
   while (read_index_record(in, record) == 1) {

@@ -128,11 +128,11 @@ int mark_block(std::span<std::uint8_t> block, std::uint64_t block_offset, markin
   auto changed = [&runs](std::size_t at) { return runs.add(at, k_index_record_size); };
   std::size_t at = 0;
   for (; at < block.size() && state.record_number < 2; at += k_index_record_size) {
-    be_cursor in(block.data() + at, k_index_record_size);
+    orvane::be_cursor in(block.data() + at, k_index_record_size);
     index_record record;
     read_index_record(in, record);
     if (!mark_index_record(record, state, window)) continue;
-    be_out_cursor out(block.data() + at, k_index_record_size);
+    orvane::be_out_cursor out(block.data() + at, k_index_record_size);
     write_index_record(out, record);
     if (changed(at) != 0) return -1;
   }
@@ -142,7 +142,7 @@ int mark_block(std::span<std::uint8_t> block, std::uint64_t block_offset, markin
   const bool in_place = output.is_in_place();
   for (; at < block.size(); at += k_index_record_size) {
     std::uint8_t* const bytes = block.data() + at;
-    be_cursor time(bytes + k_index_timestamp_offset, 8);
+    orvane::be_cursor time(bytes + k_index_timestamp_offset, 8);
     if (!in_window(window, static_cast<std::int64_t>(get_u64(time) - base_time))) continue;
     std::uint8_t& flag_byte = bytes[k_index_flag_offset];
     const std::uint8_t flag = marked_flag(window, flag_byte);

@@ -26,8 +26,8 @@ namespace {
 // the output received.
 std::string marked(const std::string& input, const marking_options& options, marking_result* result_out = nullptr,
                    std::size_t block_size = k_index_block_size) {
-  unique_fd in = file_with(input);
-  unique_fd out = file_with("");
+  orvane::unique_fd in = file_with(input);
+  orvane::unique_fd out = file_with("");
   index_input records_in(in.get(), 0, block_size);
   index_output records_out = index_output::stream(out.get());
   marking_result result;
@@ -329,8 +329,8 @@ TEST(MarkCommercials, InPlaceRewritesOnlyTheRecordsThatChanged) {
   for (const std::uint64_t i : {4u, 5u, 7u, 8u}) expected.replace(i * 32, 32, make_record(1, i * k_second));
   for (const std::size_t block : {std::size_t{32}, std::size_t{64}, std::size_t{96}, k_index_block_size}) {
     SCOPED_TRACE(block);
-    unique_fd in = file_with(input + "abc");
-    unique_fd out = file_with(sentinel);
+    orvane::unique_fd in = file_with(input + "abc");
+    orvane::unique_fd out = file_with(sentinel);
     index_input records_in(in.get(), 0, block);
     index_output records_out = index_output::in_place(out.get());
     marking_result result;
@@ -342,9 +342,9 @@ TEST(MarkCommercials, InPlaceRewritesOnlyTheRecordsThatChanged) {
 
 TEST(MarkCommercials, InPlaceWritesAtTheOffsetTheRecordsWereReadFrom) {
   const std::string input = make_record(0, 0) + make_record(0, 0);
-  unique_fd in = file_with(std::string(100, 'x') + input);
+  orvane::unique_fd in = file_with(std::string(100, 'x') + input);
   lseek(in.get(), 100, SEEK_SET);
-  unique_fd out = file_with(std::string(164, '-'));
+  orvane::unique_fd out = file_with(std::string(164, '-'));
   index_input records_in(in.get(), 100);
   index_output records_out = index_output::in_place(out.get());
   marking_result result;
@@ -353,8 +353,8 @@ TEST(MarkCommercials, InPlaceWritesAtTheOffsetTheRecordsWereReadFrom) {
 }
 
 TEST(MarkCommercials, ReadFailureIsReportedAfterTheRecordsBeforeIt) {
-  unique_fd directory(open(std::filesystem::temp_directory_path().c_str(), O_RDONLY | O_DIRECTORY));
-  unique_fd out = file_with("");
+  orvane::unique_fd directory(open(std::filesystem::temp_directory_path().c_str(), O_RDONLY | O_DIRECTORY));
+  orvane::unique_fd out = file_with("");
   index_input records_in(directory.get());
   index_output records_out = index_output::stream(out.get());
   marking_result result;
@@ -364,8 +364,8 @@ TEST(MarkCommercials, ReadFailureIsReportedAfterTheRecordsBeforeIt) {
 }
 
 TEST(MarkCommercials, WriteFailureIsReported) {
-  unique_fd in = file_with(make_record(0, 0) + make_record(0, 0));
-  unique_fd full(open("/dev/full", O_WRONLY));
+  orvane::unique_fd in = file_with(make_record(0, 0) + make_record(0, 0));
+  orvane::unique_fd full(open("/dev/full", O_WRONLY));
   ASSERT_TRUE(full.valid());
   index_input records_in(in.get());
   index_output records_out = index_output::stream(full.get());
@@ -376,8 +376,8 @@ TEST(MarkCommercials, WriteFailureIsReported) {
 }
 
 TEST(MarkCommercials, FragmentAloneFailsToWriteToo) {
-  unique_fd in = file_with("12345");
-  unique_fd full(open("/dev/full", O_WRONLY));
+  orvane::unique_fd in = file_with("12345");
+  orvane::unique_fd full(open("/dev/full", O_WRONLY));
   index_input records_in(in.get());
   index_output records_out = index_output::stream(full.get());
   marking_result result;
@@ -403,8 +403,8 @@ TEST(MarkCommercials, EveryRecordChangedTouchesOnlyItsFlagByte) {
   for (const std::size_t block : {std::size_t{32}, std::size_t{64}, std::size_t{96}, k_index_block_size}) {
     SCOPED_TRACE(block);
     EXPECT_TRUE(marked(input, window(0, 0xFFFFFFFFu), nullptr, block) == expected);
-    unique_fd in = file_with(input);
-    unique_fd same = file_with(input);
+    orvane::unique_fd in = file_with(input);
+    orvane::unique_fd same = file_with(input);
     index_input records_in(in.get(), 0, block);
     index_output records_out = index_output::in_place(same.get());
     marking_result result;
@@ -438,11 +438,11 @@ TEST(MarkCommercials, BlocksMatchRecordByRecordLoop) {
     marking_state state;
     for (std::size_t at = 0; at + 32 <= expected.size(); at += 32) {
       auto* bytes = reinterpret_cast<std::uint8_t*>(expected.data() + at);
-      be_cursor in(bytes, 32);
+      orvane::be_cursor in(bytes, 32);
       index_record record;
       ASSERT_EQ(read_index_record(in, record), 1);
       mark(record, state, options);
-      be_out_cursor out(bytes, 32);
+      orvane::be_out_cursor out(bytes, 32);
       write_index_record(out, record);
     }
     EXPECT_EQ(marked(input, options, nullptr, 32 * (1 + random() % 5)), expected);

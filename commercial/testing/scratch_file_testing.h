@@ -12,9 +12,9 @@
 
 // A file under the system's temporary directory, already unlinked, holding
 // bytes and positioned at its start.
-inline unique_fd file_with(const std::string& bytes) {
+inline orvane::unique_fd file_with(const std::string& bytes) {
   std::string name = (std::filesystem::temp_directory_path() / "commercial-test-XXXXXX").string();
-  unique_fd fd(mkstemp(name.data()));
+  orvane::unique_fd fd(mkstemp(name.data()));
   EXPECT_TRUE(fd.valid());
   unlink(name.c_str());
   EXPECT_EQ(write(fd.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));

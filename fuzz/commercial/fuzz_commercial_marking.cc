@@ -59,8 +59,8 @@ std::string reference_pass(const std::uint8_t* data, std::size_t size, std::uint
   return out;
 }
 
-unique_fd memory_file(const std::uint8_t* data, std::size_t size) {
-  unique_fd fd(memfd_create("index", MFD_CLOEXEC));
+orvane::unique_fd memory_file(const std::uint8_t* data, std::size_t size) {
+  orvane::unique_fd fd(memfd_create("index", MFD_CLOEXEC));
   if (!fd.valid()) std::abort();
   if (size != 0 && write(fd.get(), data, size) != static_cast<ssize_t>(size)) std::abort();
   lseek(fd.get(), 0, SEEK_SET);
@@ -88,8 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       reference_pass(index, index_size, options.start, options.end, options.add, options.mask);
 
   {
-    unique_fd in = memory_file(index, index_size);
-    unique_fd out = memory_file(nullptr, 0);
+    orvane::unique_fd in = memory_file(index, index_size);
+    orvane::unique_fd out = memory_file(nullptr, 0);
     index_input records_in(in.get(), 0, block_size);
     index_output records_out = index_output::stream(out.get());
     marking_result result;
@@ -98,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (contents(out.get()) != expected) std::abort();
   }
   {
-    unique_fd in = memory_file(index, index_size);
-    unique_fd same = memory_file(index, index_size);
+    orvane::unique_fd in = memory_file(index, index_size);
+    orvane::unique_fd same = memory_file(index, index_size);
     index_input records_in(in.get(), 0, block_size);
     index_output records_out = index_output::in_place(same.get());
     marking_result result;

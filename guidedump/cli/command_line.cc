@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "common/version.h"
 
 namespace {
 
@@ -63,11 +62,4 @@ command_line read_command_line(int argc, char* const* argv) {
   if (chosen != nullptr) result.form = chosen->form;
   for (; i < argc; ++i) result.files.push_back(argv[i]);
   return result;
-}
-
-std::string version_text() {
-  return std::string("guidedump (") + k_package_name + ") " + k_version +
-         "\n"
-         "Copyright (C) 2026 the orvane tools authors\n"
-         "License: MIT\n";
 }

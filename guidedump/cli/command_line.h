@@ -22,7 +22,7 @@ enum class output_form {
 enum class command_action {
   run,          // read the files (none: standard input) in the chosen form
   help,         // k_guidedump_help on standard output, status 0
-  version,      // version_text() on standard output, status 0
+  version,      // version_text("guidedump") on standard output, status 0
   usage_error,  // "guidedump: <message>", then k_guidedump_try_help, status 2
 };
 
@@ -69,5 +69,3 @@ inline constexpr char k_guidedump_help[] =
 
 inline constexpr char k_guidedump_try_help[] = "Try 'guidedump --help'.\n";
 
-// "guidedump (orvane tools) VERSION", the copyright line and the licence line.
-std::string version_text();

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/version_text.h"
+
 namespace {
 
 command_line read(std::vector<std::string> args) {
@@ -109,7 +111,7 @@ TEST(CommandLine, HelpOrVersionAmongTheOptionsDecidesWhateverElseTheyHold) {
 }
 
 TEST(CommandLine, VersionTextNamesTheProgramThePackageAndTheBuildsVersion) {
-  EXPECT_EQ(version_text(), std::string("guidedump (orvane tools) ") + GUIDEDUMP_PROJECT_VERSION +
+  EXPECT_EQ(orvane::version_text("guidedump"), std::string("guidedump (orvane tools) ") + GUIDEDUMP_PROJECT_VERSION +
                                 "\n"
                                 "Copyright (C) 2026 the orvane tools authors\n"
                                 "License: MIT\n");

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/version_text.h"
 #include "guidedump/core/check_form.h"
 #include "guidedump/cli/command_line.h"
 #include "guidedump/core/dump_writer.h"
@@ -190,7 +191,7 @@ int guidedump_main(int argc, char** argv) {
     case command_action::help:
       return print_text(k_guidedump_help);
     case command_action::version:
-      return print_text(version_text());
+      return print_text(orvane::version_text("guidedump"));
     case command_action::usage_error:
       report_message(message_kind::read_error, "guidedump: %s", cl.message.c_str());
       std::fputs(k_guidedump_try_help, stderr);

@@ -13,7 +13,7 @@ constexpr const char* k_module = "cg";
 
 // Parts data, 4 bytes at the front of the text area:
 //   0 u16 part_number   2 u16 total_parts
-int parse_parts_info(be_cursor& c, parts_info& parts) {
+int parse_parts_info(orvane::be_cursor& c, parts_info& parts) {
   if (!c.has(4)) return -1;
   parts.part_number = get_u16(c);
   parts.total_parts = get_u16(c);
@@ -22,7 +22,7 @@ int parse_parts_info(be_cursor& c, parts_info& parts) {
 
 // Movie data, 8 bytes in the text area, after the parts data if any:
 //   0 u16 mpaa_rating   2 u16 stars_times_ten   4 u16 year   6 u16 runtime
-int parse_movie_info(be_cursor& c, movie_info& movie) {
+int parse_movie_info(orvane::be_cursor& c, movie_info& movie) {
   if (!c.has(8)) return -1;
   movie.mpaa_rating = get_u16(c);
   movie.stars_times_ten = get_u16(c);
@@ -39,9 +39,9 @@ int parse_movie_info(be_cursor& c, movie_info& movie) {
 // text_offset and the end offset are 8-bit values and wrap modulo 256, as the
 // recorder computes them; record_len is the 28-byte head plus the used text,
 // rounded up to a multiple of 4, or 0 for "not given".
-int parse_fixed_program_record(be_cursor& cursor, fixed_program_record& record) {
+int parse_fixed_program_record(orvane::be_cursor& cursor, fixed_program_record& record) {
   if (!cursor.has(k_fixed_program_record_size)) return -1;
-  be_cursor in = cursor;
+  orvane::be_cursor in = cursor;
   fixed_program_record local{};
   fixed_program_record* const prog = &local;
 
@@ -56,7 +56,7 @@ int parse_fixed_program_record(be_cursor& cursor, fixed_program_record& record) 
 
   // The parts and movie data are decoded from the copied text area.
   const auto* const text_start = reinterpret_cast<const std::uint8_t*>(prog->text);
-  be_cursor text(text_start, sizeof prog->text);
+  orvane::be_cursor text(text_start, sizeof prog->text);
   if ((prog->flags & k_program_flag_parts) != 0 && parse_parts_info(text, prog->parts) < 0) return -1;
   if ((prog->flags & k_program_flag_movie) != 0 && parse_movie_info(text, prog->movie) < 0) return -1;
 

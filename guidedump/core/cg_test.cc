@@ -16,7 +16,7 @@ const std::string k_record_len_check = "prog->record_len == 0 || ((offset + 28 +
 
 fixed_program_record parsed(const std::vector<std::uint8_t>& bytes, std::string* err = nullptr) {
   fixed_program_record prog{};
-  be_cursor c = cursor_over(bytes);
+  orvane::be_cursor c = cursor_over(bytes);
   int result = -1;
   const std::string printed = messages_of([&] { result = parse_fixed_program_record(c, prog); });
   EXPECT_EQ(result, 0);
@@ -136,7 +136,7 @@ TEST(FixedProgramRecord, BuilderRecordPassesItsCheck) {
 
 TEST(PartsAndMovieInfo, ReadBigEndianAndAdvance) {
   const std::vector<std::uint8_t> bytes = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08};
-  be_cursor c = cursor_over(bytes);
+  orvane::be_cursor c = cursor_over(bytes);
   parts_info parts{};
   ASSERT_EQ(parse_parts_info(c, parts), 0);
   EXPECT_EQ(parts.part_number, 0x0102);

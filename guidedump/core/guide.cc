@@ -33,9 +33,9 @@ constexpr std::uint32_t k_received_bit = 0x00010000;
 //  16 group_data_offset   20 channel_offset   24 show_offset   28 flags
 // Only bit 0 of flags has a meaning; the others are dropped on reading. The
 // checks' sums wrap in 32 bits, like the recorder's own.
-int parse_guide_header(be_cursor& cursor, guide_header& header) {
+int parse_guide_header(orvane::be_cursor& cursor, guide_header& header) {
   if (!cursor.has(k_guide_header_size)) return -1;
-  be_cursor in = cursor;
+  orvane::be_cursor in = cursor;
   guide_header local{};
   guide_header* const h = &local;
 
@@ -68,9 +68,9 @@ int parse_guide_header(be_cursor& cursor, guide_header& header) {
 // The table gets one row for each category in use (at most the 32 that the
 // arrays hold), then "Received", then the end row; its names point into
 // the caller's group data.
-int parse_group_data(be_cursor& cursor, group_data& groups, named_value* category_table) {
+int parse_group_data(orvane::be_cursor& cursor, group_data& groups, named_value* category_table) {
   if (!cursor.has(k_group_data_size)) return -1;
-  be_cursor in = cursor;
+  orvane::be_cursor in = cursor;
   group_data local{};
   group_data* const gd = &local;
 
@@ -99,9 +99,9 @@ int parse_group_data(be_cursor& cursor, group_data& groups, named_value* categor
 // Headend channel, 56 bytes:
 //   0 u32 tmsid   4 u16 tuning   6 u8 device   7 u8 service_tier
 //   8 16 bytes name   24 32 bytes description
-int parse_headend_channel(be_cursor& cursor, headend_channel& record) {
+int parse_headend_channel(orvane::be_cursor& cursor, headend_channel& record) {
   if (!cursor.has(k_headend_channel_size)) return -1;
-  be_cursor in = cursor;
+  orvane::be_cursor in = cursor;
   headend_channel local{};
 
   local.tmsid = get_u32(in);
@@ -121,9 +121,9 @@ int parse_headend_channel(be_cursor& cursor, headend_channel& record) {
 //  12 56 bytes headend_channel   68 8 bytes headend   76 u32 guide_index
 // A record in use has struct_size 80, unknown1 1 and isvalid 1; an empty one
 // (struct_size and isvalid 0) must be zero throughout.
-int parse_channel_record(be_cursor& cursor, channel_record& record) {
+int parse_channel_record(orvane::be_cursor& cursor, channel_record& record) {
   if (!cursor.has(k_channel_record_size)) return -1;
-  be_cursor in = cursor;
+  orvane::be_cursor in = cursor;
   channel_record local{};
   channel_record* const c = &local;
 
@@ -156,9 +156,9 @@ int parse_channel_record(be_cursor& cursor, channel_record& record) {
 //     upgrade_flag, instance
 // 424 u16 unused1   426 u8 padding_before   427 u8 padding_after
 // 428 u64 index_size   436 u64 mpeg_size
-int parse_show_record(be_cursor& cursor, show_record& record) {
+int parse_show_record(orvane::be_cursor& cursor, show_record& record) {
   if (!cursor.has(k_show_record_size)) return -1;
-  be_cursor in = cursor;
+  orvane::be_cursor in = cursor;
   show_record local{};
   show_record* const rs = &local;
 
@@ -198,9 +198,9 @@ int parse_show_record(be_cursor& cursor, show_record& record) {
 
 // Theme record, 64 bytes:
 //   0 u32 flags   4 u32 kelmot_id   8 u32 minutes   12 52 bytes keywords
-int parse_theme_record(be_cursor& cursor, theme_record& record) {
+int parse_theme_record(orvane::be_cursor& cursor, theme_record& record) {
   if (!cursor.has(k_theme_record_size)) return -1;
-  be_cursor in = cursor;
+  orvane::be_cursor in = cursor;
   theme_record local{};
 
   local.flags = get_u32(in);
@@ -219,9 +219,9 @@ int parse_theme_record(be_cursor& cursor, theme_record& record) {
 //  24 u8 days_of_week   25 u8 after_padding   26 u8 before_padding   27 u8 flags
 //  28 10 x u32: category, channel_id, unknown1 to unknown7, seconds_reserved
 //  68 48 bytes label   116 444 bytes show (show_record)   560 64 bytes theme
-int parse_guide_channel(be_cursor& cursor, guide_channel& record) {
+int parse_guide_channel(orvane::be_cursor& cursor, guide_channel& record) {
   if (!cursor.has(k_guide_channel_size)) return -1;
-  be_cursor in = cursor;
+  orvane::be_cursor in = cursor;
   guide_channel local{};
 
   local.channel_type = get_u32(in);
@@ -254,7 +254,7 @@ int parse_guide_channel(be_cursor& cursor, guide_channel& record) {
 
 // The two walks that both snapshot parsers share. The cursor is asked once
 // how many whole records it holds; those cannot fail to parse.
-int parse_channel_section(be_cursor& cursor, guide_snapshot& ss, std::size_t count) {
+int parse_channel_section(orvane::be_cursor& cursor, guide_snapshot& ss, std::size_t count) {
   const std::size_t whole = std::min(count, cursor.remaining() / k_guide_channel_size);
   for (std::size_t i = 0; i < whole; ++i) parse_guide_channel(cursor, ss.channels.emplace_back());
   if (whole < count) {
@@ -264,7 +264,7 @@ int parse_channel_section(be_cursor& cursor, guide_snapshot& ss, std::size_t cou
   return 0;
 }
 
-int parse_show_run(be_cursor& cursor, guide_snapshot& ss, std::size_t count, std::size_t numbered_from) {
+int parse_show_run(orvane::be_cursor& cursor, guide_snapshot& ss, std::size_t count, std::size_t numbered_from) {
   const std::size_t whole = std::min(count, cursor.remaining() / k_show_record_size);
   for (std::size_t i = 0; i < whole; ++i) parse_show_record(cursor, ss.shows.emplace_back());
   if (whole < count) {
@@ -306,7 +306,7 @@ parse_end parse_sections(input_reader& in, guide_snapshot& snapshot, std::uint64
 
   read_end end = in.read(k_guide_header_size);
   if (read_failed(end)) return end_of_read(end);
-  be_cursor header(in.bytes());
+  orvane::be_cursor header(in.bytes());
   if (parse_guide_header(header, ss->guide_header) < 0) {
     report_message(message_kind::parse_error, "Error parsing guide header");
     return parse_end::failed;
@@ -317,7 +317,7 @@ parse_end parse_sections(input_reader& in, guide_snapshot& snapshot, std::uint64
 
   end = in.read(k_group_data_size);
   if (read_failed(end)) return end_of_read(end);
-  be_cursor groups(in.bytes());
+  orvane::be_cursor groups(in.bytes());
   if (parse_group_data(groups, ss->group_data, ss->category_table) < 0) {
     report_message(message_kind::parse_error, "Error parsing group data");
     return parse_end::failed;
@@ -333,7 +333,7 @@ parse_end parse_sections(input_reader& in, guide_snapshot& snapshot, std::uint64
     const std::size_t count = std::min<std::size_t>(k_channels_per_piece, announced_channels - done);
     end = in.read(count * k_guide_channel_size);
     if (read_failed(end)) return end_of_read(end);
-    be_cursor piece(in.bytes());
+    orvane::be_cursor piece(in.bytes());
     const int parsed = parse_channel_section(piece, *ss, count);
     for (std::size_t i = done; i < ss->channels.size(); ++i) stored_sum += ss->channels[i].stored;
     if (parsed < 0) return parse_end::failed;
@@ -350,7 +350,7 @@ parse_end parse_sections(input_reader& in, guide_snapshot& snapshot, std::uint64
     const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(k_shows_per_piece, stored_sum - done));
     end = in.read(count * k_show_record_size);
     if (read_failed(end)) return end_of_read(end);
-    be_cursor piece(in.bytes());
+    orvane::be_cursor piece(in.bytes());
     if (parse_show_run(piece, *ss, count, 0) < 0) return parse_end::failed;
     done += count;
   }
@@ -418,7 +418,7 @@ std::int32_t ask_for_shows_of(guide_snapshot& ss, std::size_t i) {
   return stage_result(ss, stream_stage::shows, size);
 }
 
-std::int32_t stream_channels(be_cursor& in, guide_snapshot& ss) {
+std::int32_t stream_channels(orvane::be_cursor& in, guide_snapshot& ss) {
   const std::uint32_t announced = ss.guide_header.num_channels_1;
   ss.channels.reserve(std::min<std::size_t>(announced, in.remaining() / k_guide_channel_size));
   if (parse_channel_section(in, ss, announced) < 0) return -1;
@@ -439,7 +439,7 @@ std::int32_t stream_channels(be_cursor& in, guide_snapshot& ss) {
   return ask_for_shows_of(ss, first);
 }
 
-std::int32_t stream_shows(be_cursor& in, guide_snapshot& ss) {
+std::int32_t stream_shows(orvane::be_cursor& in, guide_snapshot& ss) {
   const std::size_t position = ss.guide_header.num_channels_2;
   const std::uint32_t stored = ss.channels[position].stored;
   // Room for the shows of this channel's section. The array grows to at most
@@ -459,7 +459,7 @@ std::int32_t stream_shows(be_cursor& in, guide_snapshot& ss) {
 
 }  // namespace
 
-std::int32_t stream_step(be_cursor& c, guide_snapshot& snapshot) {
+std::int32_t stream_step(orvane::be_cursor& c, guide_snapshot& snapshot) {
   guide_snapshot* const ss = &snapshot;
   switch (static_cast<stream_stage>(ss->stream_state)) {
     case stream_stage::start:

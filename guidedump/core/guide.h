@@ -17,25 +17,25 @@
 #include "guidedump/cli/input_reader.h"
 #include "guidedump/core/records.h"
 
-int parse_guide_header(be_cursor& c, guide_header& h);
+int parse_guide_header(orvane::be_cursor& c, guide_header& h);
 // Also builds category_table, whose names point into gd.
-int parse_group_data(be_cursor& c, group_data& gd, named_value* category_table);
-int parse_guide_channel(be_cursor& c, guide_channel& gc);
-int parse_theme_record(be_cursor& c, theme_record& t);
-int parse_show_record(be_cursor& c, show_record& rs);
-int parse_channel_record(be_cursor& c, channel_record& cr);
-int parse_headend_channel(be_cursor& c, headend_channel& hc);
+int parse_group_data(orvane::be_cursor& c, group_data& gd, named_value* category_table);
+int parse_guide_channel(orvane::be_cursor& c, guide_channel& gc);
+int parse_theme_record(orvane::be_cursor& c, theme_record& t);
+int parse_show_record(orvane::be_cursor& c, show_record& rs);
+int parse_channel_record(orvane::be_cursor& c, channel_record& cr);
+int parse_headend_channel(orvane::be_cursor& c, headend_channel& hc);
 
 // The channel section, or a piece of it: count guide channels appended to
 // the snapshot's channels. When the cursor holds fewer, the whole ones are
 // appended and the first missing one is reported; returns -1 then, else 0.
-int parse_channel_section(be_cursor& c, guide_snapshot& ss, std::size_t count);
+int parse_channel_section(orvane::be_cursor& c, guide_snapshot& ss, std::size_t count);
 
 // A run of count show records appended to the snapshot's shows. When the
 // cursor holds fewer, the whole ones are appended and the first missing one
 // is reported, numbered from the show at index numbered_from; returns -1
 // then, else 0.
-int parse_show_run(be_cursor& c, guide_snapshot& ss, std::size_t count, std::size_t numbered_from);
+int parse_show_run(orvane::be_cursor& c, guide_snapshot& ss, std::size_t count, std::size_t numbered_from);
 
 // What the whole-file parse ended with.
 enum class parse_end {
@@ -73,7 +73,7 @@ enum class stream_stage : std::uint32_t {
 // One step of the standard-input parser: takes the section just read and
 // returns the size of the next section, 0 when nothing more is to be read,
 // or -1 after reporting a message when the section could not be parsed.
-std::int32_t stream_step(be_cursor& c, guide_snapshot& ss);
+std::int32_t stream_step(orvane::be_cursor& c, guide_snapshot& ss);
 
 // The section the standard-input parser awaits, as messages name it
 // ("guide header", "group data", "channel section", "show section of

@@ -19,9 +19,9 @@ std::string guide_line(const std::string& expression) { return unexpected_line("
 
 // What parsing the bytes prints on standard error; the parse must succeed.
 template <typename Record>
-std::string checks_of(const std::vector<std::uint8_t>& bytes, int (*parse)(be_cursor&, Record&)) {
+std::string checks_of(const std::vector<std::uint8_t>& bytes, int (*parse)(orvane::be_cursor&, Record&)) {
   Record record{};
-  be_cursor c = cursor_over(bytes);
+  orvane::be_cursor c = cursor_over(bytes);
   int result = -1;
   const std::string err = messages_of([&] { result = parse(c, record); });
   EXPECT_EQ(result, 0);
@@ -47,7 +47,7 @@ TEST(GuideHeader, FlagsKeepOnlyBitZero) {
     std::vector<std::uint8_t> bytes = bytes_of(make_header(1));
     put_at(bytes, 28, 4, t.stored);
     guide_header h{};
-    be_cursor c = cursor_over(bytes);
+    orvane::be_cursor c = cursor_over(bytes);
     EXPECT_EQ(messages_of([&] { EXPECT_EQ(parse_guide_header(c, h), 0); }), "");
     EXPECT_EQ(h.flags, t.parsed);
   }
@@ -130,7 +130,7 @@ TEST(GroupData, FieldsAtTheirOffsets) {
   using R = group_data;
   expect_fields_at_offsets<R>(
       bytes_of(make_group_data({{1, "News"}})),
-      +[](be_cursor& c, group_data& gd) {
+      +[](orvane::be_cursor& c, group_data& gd) {
         named_value table[k_category_table_rows];
         return parse_group_data(c, gd, table);
       },
@@ -145,7 +145,7 @@ TEST(GroupData, NamesAreCopiedWholeAndEndedInsideTheArray) {
   group_data gd;
   std::memset(static_cast<void*>(&gd), 0xFF, sizeof gd);
   named_value table[k_category_table_rows];
-  be_cursor c = cursor_over(bytes);
+  orvane::be_cursor c = cursor_over(bytes);
   ASSERT_EQ(parse_group_data(c, gd, table), 0);
   EXPECT_EQ(std::string(gd.category_names, 512), std::string(reinterpret_cast<const char*>(&bytes[264]), 512));
   EXPECT_EQ(gd.category_names[512], '\0');
@@ -222,7 +222,7 @@ TEST(GroupData, CategoryTableRows) {
     group_data gd{};
     named_value table[k_category_table_rows];
     const std::vector<std::uint8_t> bytes = bytes_of(t.groups);
-    be_cursor c = cursor_over(bytes);
+    orvane::be_cursor c = cursor_over(bytes);
     EXPECT_EQ(messages_of([&] { ASSERT_EQ(parse_group_data(c, gd, table), 0); }), t.err);
     EXPECT_EQ(rows_of(table), t.rows);
   }
@@ -242,7 +242,7 @@ TEST(GroupData, NamesComeFromTheirOffsetsAndStayInsideTheArea) {
   const std::vector<std::uint8_t> bytes = bytes_of(g);
   group_data gd{};
   named_value table[k_category_table_rows];
-  be_cursor c = cursor_over(bytes);
+  orvane::be_cursor c = cursor_over(bytes);
   ASSERT_EQ(parse_group_data(c, gd, table), 0);
   const std::string expected[] = {"News", "Sports", std::string(12, 'x'), "", ""};
   for (std::uint32_t i = 0; i < 5; ++i) {
@@ -261,7 +261,7 @@ TEST(GroupData, OddStructSizeIsReportedAndTheSectionIsStill776Bytes) {
   bytes.resize(900, 0x5A);
   group_data gd{};
   named_value table[k_category_table_rows];
-  be_cursor c = cursor_over(bytes);
+  orvane::be_cursor c = cursor_over(bytes);
   EXPECT_EQ(messages_of([&] { ASSERT_EQ(parse_group_data(c, gd, table), 0); }), guide_line("gd->struct_size == 776"));
   EXPECT_EQ(c.pos, bytes.data() + 776);
   EXPECT_EQ(gd.struct_size, 800u);
@@ -269,7 +269,7 @@ TEST(GroupData, OddStructSizeIsReportedAndTheSectionIsStill776Bytes) {
 
 TEST(GroupData, WholeRecordOrNothing) {
   const std::vector<std::uint8_t> valid = bytes_of(make_group_data({{1, "News"}}));
-  expect_whole_record_or_nothing<group_data>(valid, +[](be_cursor& c, group_data& gd) {
+  expect_whole_record_or_nothing<group_data>(valid, +[](orvane::be_cursor& c, group_data& gd) {
     named_value table[k_category_table_rows];
     return parse_group_data(c, gd, table);
   });
@@ -278,7 +278,7 @@ TEST(GroupData, WholeRecordOrNothing) {
   group_data gd{};
   named_value table[k_category_table_rows];
   for (auto& row : table) row = {7, "untouched"};
-  be_cursor c = cursor_over(short_bytes);
+  orvane::be_cursor c = cursor_over(short_bytes);
   EXPECT_EQ(parse_group_data(c, gd, table), -1);
   for (const auto& row : table) EXPECT_EQ(std::string(row.name), "untouched");
 }
@@ -441,7 +441,7 @@ TEST(ShowRecord, RecordsFollowEachOtherWithNoGap) {
   std::vector<std::uint8_t> bytes = bytes_of(first);
   const std::vector<std::uint8_t> more = bytes_of(second);
   bytes.insert(bytes.end(), more.begin(), more.end());
-  be_cursor c = cursor_over(bytes);
+  orvane::be_cursor c = cursor_over(bytes);
   show_record a{}, b{};
   ASSERT_EQ(parse_show_record(c, a), 0);
   ASSERT_EQ(parse_show_record(c, b), 0);
@@ -477,7 +477,7 @@ TEST(GuideChannel, PaddingIsAfterThenBeforeAndSpaceIsHighHalfFirst) {
   bytes[26] = 0x0A;
   put_at(bytes, 8, 8, 0x0000000100000000u);
   guide_channel gc{};
-  be_cursor c = cursor_over(bytes);
+  orvane::be_cursor c = cursor_over(bytes);
   ASSERT_EQ(parse_guide_channel(c, gc), 0);
   EXPECT_EQ(gc.after_padding, 0x05);
   EXPECT_EQ(gc.before_padding, 0x0A);

@@ -15,9 +15,9 @@ constexpr const char* k_module = "program";
 //  16 256 bytes fixed_program_record (module "cg")
 // An empty record is all zero; its checks are made only when struct_size is
 // non-zero, after those of the packed data.
-int parse_program_record(be_cursor& cursor, program_record& record) {
+int parse_program_record(orvane::be_cursor& cursor, program_record& record) {
   if (!cursor.has(k_program_record_size)) return -1;
-  be_cursor in = cursor;
+  orvane::be_cursor in = cursor;
   program_record local{};
   program_record* const prog = &local;
 

@@ -5,4 +5,4 @@
 #include "guidedump/core/records.h"
 
 // Returns 0, or -1 (cursor and record untouched) when fewer than 272 bytes remain.
-int parse_program_record(be_cursor& c, program_record& prog);
+int parse_program_record(orvane::be_cursor& c, program_record& prog);

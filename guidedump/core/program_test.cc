@@ -66,7 +66,7 @@ TEST(ProgramRecord, SoftChecksOnlyForARecordInUse) {
     for (const auto& line : t.lines) expected += unexpected_line("program", line);
     const std::vector<std::uint8_t> bytes = bytes_of(prog);
     program_record parsed{};
-    be_cursor c = cursor_over(bytes);
+    orvane::be_cursor c = cursor_over(bytes);
     EXPECT_EQ(messages_of([&] { ASSERT_EQ(parse_program_record(c, parsed), 0); }), expected);
     EXPECT_EQ(c.pos, bytes.data() + 272);
     // A failed check changes nothing that was read.
@@ -81,7 +81,7 @@ TEST(ProgramRecord, PackedDataCheckComesFirst) {
   prog.fixed_program_record.record_len = 4;
   const std::vector<std::uint8_t> bytes = bytes_of(prog);
   program_record parsed{};
-  be_cursor c = cursor_over(bytes);
+  orvane::be_cursor c = cursor_over(bytes);
   EXPECT_EQ(messages_of([&] { ASSERT_EQ(parse_program_record(c, parsed), 0); }),
             unexpected_line("cg", "prog->record_len == 0 || ((offset + 28 + 3) & 0xfffc) == prog->record_len") +
                 unexpected_line("program", "prog->struct_size == 272"));

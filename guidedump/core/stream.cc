@@ -19,7 +19,7 @@ int dump_stream(std::FILE* stream) {
   input_reader in(stream);
   int status = 0;
   try {
-    be_cursor no_section;
+    orvane::be_cursor no_section;
     std::int32_t asked = stream_step(no_section, ss);
     while (asked > 0) {
       const auto size = static_cast<std::size_t>(asked);
@@ -36,7 +36,7 @@ int dump_stream(std::FILE* stream) {
                        awaited_section(ss).c_str(), size, in.bytes().size());
         break;
       }
-      be_cursor cursor(in.bytes());
+      orvane::be_cursor cursor(in.bytes());
       asked = stream_step(cursor, ss);
     }
   } catch (const std::bad_alloc&) {

@@ -47,7 +47,7 @@ stepped step_through(const std::vector<std::uint8_t>& bytes, guide_snapshot& ss,
     s.positions.push_back(ss.guide_header.num_channels_2);
   };
   s.err = messages_of([&] {
-    be_cursor none;
+    orvane::be_cursor none;
     std::int32_t asked = stream_step(none, ss);
     note(asked);
     for (std::size_t fed = 0; asked > 0 && fed < max_sections; ++fed) {
@@ -56,7 +56,7 @@ stepped step_through(const std::vector<std::uint8_t>& bytes, guide_snapshot& ss,
       const std::vector<std::uint8_t> section(bytes.begin() + static_cast<std::ptrdiff_t>(s.consumed),
                                               bytes.begin() + static_cast<std::ptrdiff_t>(s.consumed + size));
       s.consumed += size;
-      be_cursor c(section.data(), section.size());
+      orvane::be_cursor c(section.data(), section.size());
       asked = stream_step(c, ss);
       if (asked >= 0) {
         EXPECT_EQ(c.pos, c.end) << "a step reads its whole section";
@@ -171,7 +171,7 @@ TEST(StreamStep, StepAfterCompletionIsASoftCheckAndAsksForNothing) {
     for (int again = 0; again < 2; ++again) {
       // The section handed over is ignored: nothing more is parsed.
       const std::vector<std::uint8_t> more = build_snapshot(snapshot_with({1}));
-      be_cursor c(more.data(), more.size());
+      orvane::be_cursor c(more.data(), more.size());
       std::int32_t result = -1;
       EXPECT_EQ(messages_of([&] { result = stream_step(c, ss); }), guide_line("0"));
       EXPECT_EQ(result, 0);
@@ -188,7 +188,7 @@ TEST(StreamStep, StateOutsideTheTableBehavesAsComplete) {
     SCOPED_TRACE(state);
     guide_snapshot ss;
     ss.stream_state = state;
-    be_cursor none;
+    orvane::be_cursor none;
     std::int32_t result = -1;
     EXPECT_EQ(messages_of([&] { result = stream_step(none, ss); }), guide_line("0"));
     EXPECT_EQ(result, 0);
@@ -198,7 +198,7 @@ TEST(StreamStep, StateOutsideTheTableBehavesAsComplete) {
   guide_snapshot ss;
   ss.stream_state = 4;
   ss.guide_header.num_channels_2 = 3;
-  be_cursor none;
+  orvane::be_cursor none;
   std::int32_t result = -1;
   EXPECT_EQ(messages_of([&] { result = stream_step(none, ss); }), guide_line("0"));
   EXPECT_EQ(result, 0);
@@ -220,7 +220,7 @@ short_outcome feed_short(const std::vector<std::uint8_t>& bytes, guide_snapshot&
   const auto size = static_cast<std::size_t>(s.results.back());
   const std::vector<std::uint8_t> section(bytes.begin() + static_cast<std::ptrdiff_t>(s.consumed),
                                           bytes.begin() + static_cast<std::ptrdiff_t>(s.consumed + size - short_by));
-  be_cursor c(section.data(), section.size());
+  orvane::be_cursor c(section.data(), section.size());
   outcome.err = messages_of([&] { outcome.result = stream_step(c, ss); });
   return outcome;
 }

@@ -271,7 +271,7 @@ void xmltv_writer::add_show(const show_record& rs) {
 
 void xmltv_writer::write_document(output_buffer& out) const {
   out.put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-  out.put(std::string("<tv generator-info-name=\"guidedump (") + k_package_name + ") " + k_version + "\">\n");
+  out.put(std::string("<tv generator-info-name=\"guidedump (") + orvane::k_package_name + ") " + orvane::k_version + "\">\n");
   std::string element;
   for (const channel_record* cr : channels_) {
     element.clear();

@@ -49,7 +49,7 @@ inline void put_at(std::vector<std::uint8_t>& bytes, std::size_t offset, std::si
 }
 
 // A cursor over all of bytes.
-inline be_cursor cursor_over(const std::vector<std::uint8_t>& bytes) { return be_cursor(bytes.data(), bytes.size()); }
+inline orvane::be_cursor cursor_over(const std::vector<std::uint8_t>& bytes) { return orvane::be_cursor(bytes.data(), bytes.size()); }
 
 // A value with a different byte at each position, as wide as a field.
 inline std::uint64_t pattern_of(std::size_t width) { return 0x8192a3b4c5d6e7f8u >> (64 - 8 * width); }
@@ -69,14 +69,14 @@ struct field_case {
 // Writes a pattern at each field's offset of base in turn and checks that
 // the parser puts exactly that value into the field.
 template <typename Record>
-void expect_fields_at_offsets(const std::vector<std::uint8_t>& base, int (*parse)(be_cursor&, Record&),
+void expect_fields_at_offsets(const std::vector<std::uint8_t>& base, int (*parse)(orvane::be_cursor&, Record&),
                               const std::vector<field_case<Record>>& cases) {
   for (const auto& field : cases) {
     SCOPED_TRACE(field.name);
     std::vector<std::uint8_t> bytes = base;
     put_at(bytes, field.offset, field.width, pattern_of(field.width));
     Record record{};
-    be_cursor c = cursor_over(bytes);
+    orvane::be_cursor c = cursor_over(bytes);
     int result = -1;
     messages_of([&] { result = parse(c, record); });
     ASSERT_EQ(result, 0);
@@ -87,12 +87,12 @@ void expect_fields_at_offsets(const std::vector<std::uint8_t>& base, int (*parse
 // A fixed-width text field: its bytes are copied unchanged, with no
 // terminator added, from offset to offset + size.
 template <typename Record, std::size_t N>
-void expect_text_at_offset(const std::vector<std::uint8_t>& base, int (*parse)(be_cursor&, Record&),
+void expect_text_at_offset(const std::vector<std::uint8_t>& base, int (*parse)(orvane::be_cursor&, Record&),
                            std::size_t offset, char (Record::*field)[N]) {
   std::vector<std::uint8_t> bytes = base;
   for (std::size_t i = 0; i < N; ++i) bytes.at(offset + i) = static_cast<std::uint8_t>('A' + i % 26);
   Record record{};
-  be_cursor c = cursor_over(bytes);
+  orvane::be_cursor c = cursor_over(bytes);
   int result = -1;
   messages_of([&] { result = parse(c, record); });
   ASSERT_EQ(result, 0);
@@ -103,11 +103,11 @@ void expect_text_at_offset(const std::vector<std::uint8_t>& base, int (*parse)(b
 // the cursor stays, the record keeps every byte, nothing is printed. Given
 // its record and more, it moves the cursor by exactly the record's size.
 template <typename Record>
-void expect_whole_record_or_nothing(const std::vector<std::uint8_t>& valid, int (*parse)(be_cursor&, Record&)) {
+void expect_whole_record_or_nothing(const std::vector<std::uint8_t>& valid, int (*parse)(orvane::be_cursor&, Record&)) {
   const std::size_t size = valid.size();
   {
     const std::vector<std::uint8_t> short_bytes(valid.begin(), valid.end() - 1);
-    be_cursor c = cursor_over(short_bytes);
+    orvane::be_cursor c = cursor_over(short_bytes);
     Record record;
     std::memset(static_cast<void*>(&record), 0xAB, sizeof record);
     int result = 0;
@@ -120,7 +120,7 @@ void expect_whole_record_or_nothing(const std::vector<std::uint8_t>& valid, int 
   {
     std::vector<std::uint8_t> longer = valid;
     longer.insert(longer.end(), {1, 2, 3});
-    be_cursor c = cursor_over(longer);
+    orvane::be_cursor c = cursor_over(longer);
     Record record{};
     int result = -1;
     messages_of([&] { result = parse(c, record); });

@@ -16,7 +16,7 @@
 #include "guidedump/core/records.h"
 
 // 32 bytes: eight u32, version to flags.
-void put_guide_header(be_out_cursor& c, const guide_header& h) {
+void put_guide_header(orvane::be_out_cursor& c, const guide_header& h) {
   put_u32(c, h.version);
   put_u32(c, h.struct_size);
   put_u32(c, h.num_channels_1);
@@ -30,7 +30,7 @@ void put_guide_header(be_out_cursor& c, const guide_header& h) {
 // 776 bytes: 0 struct_size, 4 num_categories, 8 category_index[32],
 // 136 category_name_offset[32], 264 category_names (512 bytes; the
 // in-memory terminator after them is not part of the file).
-void put_group_data(be_out_cursor& c, const group_data& gd) {
+void put_group_data(orvane::be_out_cursor& c, const group_data& gd) {
   put_u32(c, gd.struct_size);
   put_u32(c, gd.num_categories);
   for (const std::uint32_t index : gd.category_index) put_u32(c, index);
@@ -42,7 +42,7 @@ void put_group_data(be_out_cursor& c, const group_data& gd) {
 // 20 stored, 24 days_of_week, 25 after_padding, 26 before_padding, 27 flags,
 // 28 category, 32 channel_id, 36 unknown1..7, 64 seconds_reserved,
 // 68 label (48), 116 show (444), 560 theme (64).
-void put_guide_channel(be_out_cursor& c, const guide_channel& gc) {
+void put_guide_channel(orvane::be_out_cursor& c, const guide_channel& gc) {
   put_u32(c, gc.channel_type);
   put_u32(c, gc.quality);
   put_u64(c, gc.space_allocated);
@@ -68,7 +68,7 @@ void put_guide_channel(be_out_cursor& c, const guide_channel& gc) {
 }
 
 // 64 bytes: 0 flags, 4 kelmot_id, 8 minutes, 12 keywords (52).
-void put_theme_record(be_out_cursor& c, const theme_record& t) {
+void put_theme_record(orvane::be_out_cursor& c, const theme_record& t) {
   put_u32(c, t.flags);
   put_u32(c, t.kelmot_id);
   put_u32(c, t.minutes);
@@ -79,7 +79,7 @@ void put_theme_record(be_out_cursor& c, const theme_record& t) {
 // 16 guaranteed, 20 flags, 24 channel (80), 104 program (272),
 // 376 ivs_status .. 420 instance (twelve u32), 424 unused1 (u16),
 // 426 padding_before, 427 padding_after, 428 index_size, 436 mpeg_size.
-void put_show_record(be_out_cursor& c, const show_record& rs) {
+void put_show_record(orvane::be_out_cursor& c, const show_record& rs) {
   put_u32(c, rs.channel_id);
   put_u32(c, rs.show_id);
   put_u32(c, rs.input_source);
@@ -109,7 +109,7 @@ void put_show_record(be_out_cursor& c, const show_record& rs) {
 
 // 80 bytes: 0 struct_size, 4 unknown1, 8 isvalid, 12 headend_channel (56),
 // 68 headend (8), 76 guide_index.
-void put_channel_record(be_out_cursor& c, const channel_record& cr) {
+void put_channel_record(orvane::be_out_cursor& c, const channel_record& cr) {
   put_u32(c, cr.struct_size);
   put_u32(c, cr.unknown1);
   put_u32(c, cr.isvalid);
@@ -120,7 +120,7 @@ void put_channel_record(be_out_cursor& c, const channel_record& cr) {
 
 // 56 bytes: 0 tmsid, 4 tuning (u16), 6 device, 7 service_tier, 8 name (16),
 // 24 description (32).
-void put_headend_channel(be_out_cursor& c, const headend_channel& hc) {
+void put_headend_channel(orvane::be_out_cursor& c, const headend_channel& hc) {
   put_u32(c, hc.tmsid);
   put_u16(c, hc.tuning);
   put_u8(c, hc.device);
@@ -131,7 +131,7 @@ void put_headend_channel(be_out_cursor& c, const headend_channel& hc) {
 
 // 272 bytes: 0 struct_size, 4 unknown1, 8 isvalid, 12 tuning,
 // 16 fixed_program_record (256).
-void put_program_record(be_out_cursor& c, const program_record& prog) {
+void put_program_record(orvane::be_out_cursor& c, const program_record& prog) {
   put_u32(c, prog.struct_size);
   put_u32(c, prog.unknown1);
   put_u32(c, prog.isvalid);
@@ -143,7 +143,7 @@ void put_program_record(be_out_cursor& c, const program_record& prog) {
 // 18 record_len (u16), 20 text_len[8], 28 text (228). The parts, movie and
 // text_offset members are computed by the parser and have no file bytes of
 // their own: the parts and movie data lie inside text.
-void put_fixed_program_record(be_out_cursor& c, const fixed_program_record& prog) {
+void put_fixed_program_record(orvane::be_out_cursor& c, const fixed_program_record& prog) {
   put_u32(c, prog.flags);
   put_u32(c, prog.event_time);
   put_u32(c, prog.tmsid);
@@ -163,10 +163,10 @@ std::size_t fitting_length(std::size_t length, std::size_t room) {
 }
 
 template <typename Record>
-std::vector<std::uint8_t> bytes_with(std::size_t size, void (*put)(be_out_cursor&, const Record&),
+std::vector<std::uint8_t> bytes_with(std::size_t size, void (*put)(orvane::be_out_cursor&, const Record&),
                                      const Record& record) {
   std::vector<std::uint8_t> bytes(size);
-  be_out_cursor c(bytes);
+  orvane::be_out_cursor c(bytes);
   put(c, record);
   return bytes;
 }
@@ -205,7 +205,7 @@ std::vector<std::uint8_t> build_snapshot(const snapshot_source& source) {
   std::vector<std::uint8_t> bytes(k_guide_header_size + k_group_data_size +
                                   k_guide_channel_size * source.channels.size() +
                                   k_show_record_size * source.shows.size());
-  be_out_cursor c(bytes);
+  orvane::be_out_cursor c(bytes);
   put_guide_header(c, source.header);
   put_group_data(c, source.groups);
   for (const guide_channel& gc : source.channels) put_guide_channel(c, gc);
@@ -270,7 +270,7 @@ program_record make_program_record(std::uint32_t flags, std::uint32_t event_time
   fp.tmsid = tmsid;
   fp.minutes = minutes;
 
-  be_out_cursor text(reinterpret_cast<std::uint8_t*>(fp.text), sizeof fp.text);
+  orvane::be_out_cursor text(reinterpret_cast<std::uint8_t*>(fp.text), sizeof fp.text);
   if (flags & 0x40) {
     put_u16(text, parts.part_number);
     put_u16(text, parts.total_parts);

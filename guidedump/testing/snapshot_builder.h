@@ -13,15 +13,15 @@
 #include "guidedump/core/records.h"
 
 // File form of each record; each writes exactly the record's file size.
-void put_guide_header(be_out_cursor& c, const guide_header& h);
-void put_group_data(be_out_cursor& c, const group_data& gd);
-void put_guide_channel(be_out_cursor& c, const guide_channel& gc);
-void put_theme_record(be_out_cursor& c, const theme_record& t);
-void put_show_record(be_out_cursor& c, const show_record& rs);
-void put_channel_record(be_out_cursor& c, const channel_record& cr);
-void put_headend_channel(be_out_cursor& c, const headend_channel& hc);
-void put_program_record(be_out_cursor& c, const program_record& prog);
-void put_fixed_program_record(be_out_cursor& c, const fixed_program_record& prog);
+void put_guide_header(orvane::be_out_cursor& c, const guide_header& h);
+void put_group_data(orvane::be_out_cursor& c, const group_data& gd);
+void put_guide_channel(orvane::be_out_cursor& c, const guide_channel& gc);
+void put_theme_record(orvane::be_out_cursor& c, const theme_record& t);
+void put_show_record(orvane::be_out_cursor& c, const show_record& rs);
+void put_channel_record(orvane::be_out_cursor& c, const channel_record& cr);
+void put_headend_channel(orvane::be_out_cursor& c, const headend_channel& hc);
+void put_program_record(orvane::be_out_cursor& c, const program_record& prog);
+void put_fixed_program_record(orvane::be_out_cursor& c, const fixed_program_record& prog);
 
 // The bytes of one record, for tests of a single parser.
 std::vector<std::uint8_t> bytes_of(const guide_header& h);

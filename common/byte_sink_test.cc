@@ -1,0 +1,26 @@
+#include "common/byte_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "common/version_text.h"
+
+namespace {
+
+TEST(ByteSink, MemorySinkKeepsEveryByteInOrder) {
+  orvane::memory_sink sink;
+  const std::uint8_t record[] = {0x00, 0xFF, 0x0A};
+  EXPECT_EQ(sink.write(std::string_view("ab")), 0);
+  EXPECT_EQ(sink.write(std::span<const std::uint8_t>(record)), 0);
+  EXPECT_EQ(sink.bytes(), std::string("ab\x00\xFF\n", 5));
+}
+
+TEST(VersionText, NamesTheProgramThePackageAndTheLicence) {
+  EXPECT_EQ(orvane::version_text("guidedump"), std::string("guidedump (orvane tools) ") + orvane::k_version +
+                                                   "\nCopyright (C) 2026 the orvane tools authors\n"
+                                                   "License: MIT\n");
+}
+
+}  // namespace
