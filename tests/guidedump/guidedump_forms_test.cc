@@ -21,7 +21,7 @@
 namespace {
 
 const std::string k_program = GUIDEDUMP_PATH;
-const std::string k_sample = GUIDEDUMP_SAMPLE;
+const std::string k_sample = SAMPLE_PATH;
 constexpr char k_dtd[] = "/usr/share/xmltv/xmltv.dtd";
 
 run_options stdin_bytes(const std::vector<std::uint8_t>& bytes) {
@@ -75,7 +75,7 @@ TEST_F(GuidedumpForms, HelpAndVersionGoToStandardOutputWithStatus0) {
   const run_result version = run_program(k_program, {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.err, "");
-  EXPECT_EQ(lines_of(version.out).at(0), std::string("guidedump (orvane tools) ") + GUIDEDUMP_PROJECT_VERSION);
+  EXPECT_EQ(lines_of(version.out).at(0), std::string("guidedump (orvane tools) ") + PROJECT_VERSION_TEXT);
 }
 
 TEST_F(GuidedumpForms, OutputThatCannotBeWrittenIsAnErrorWithStatus1InEveryForm) {
@@ -267,7 +267,7 @@ class GuidedumpReadme : public GuidedumpForms {
  protected:
   // The lines of the README's JSON section.
   static std::vector<std::string> json_section() {
-    const std::vector<std::string> all = lines_of(read_file(GUIDEDUMP_README));
+    const std::vector<std::string> all = lines_of(read_file(README_PATH));
     const auto begin = std::find(all.begin(), all.end(), "### JSON (`--json`)");
     const auto end = std::find(begin, all.end(), "### XMLTV (`--xmltv`)");
     EXPECT_NE(end, all.end()) << "the README has no JSON section";
