@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "commercial/testing/index_testing.h"
+#include "tests/support/client_program.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -24,31 +25,6 @@ namespace {
 const std::string k_commercial = COMMERCIAL_PATH;
 const std::string k_guidedump = GUIDEDUMP_PATH;
 const std::string k_pages = MAN_SOURCE_DIR;
-
-// The program's path on PATH, or "" when there is none.
-std::string find_program(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
-}
-
-bool under_ci() {
-  const char* ci = std::getenv("CI");
-  return ci != nullptr && std::string(ci) == "true";
-}
-
-// Finds a program or ends the test: a skip naming its package, a failure
-// under CI.
-#define REQUIRE_PROGRAM(variable, name, package)                                     \
-  const std::string variable = find_program(name);                                   \
-  if (variable.empty()) {                                                            \
-    if (under_ci()) FAIL() << name << " is missing: install the package " package;   \
-    GTEST_SKIP() << name << " is missing: install the Debian package " package;       \
-  }
 
 // Tab stops in columns from the block's indent: the explicit ones, then
 // one every `repeat` columns after the last (.ta T), none when 0.
