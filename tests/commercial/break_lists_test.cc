@@ -682,7 +682,7 @@ std::size_t entries_in(const std::string& folder) {
 
 // Each -o the real run refuses, the dry run refuses with the same message
 // and status, and each it takes, the dry run takes without creating it.
-TEST(DryRunOutput, RefusesExactlyWhatTheRealRunRefuses) {
+TEST_F(BreakLists, DryRunOutputRefusesExactlyWhatTheRealRunRefuses) {
   struct output_case {
     const char* name;
     std::string output;                   // relative to the case's own folder
@@ -732,12 +732,11 @@ TEST(DryRunOutput, RefusesExactlyWhatTheRealRunRefuses) {
 }
 
 // Nothing is written, so nothing waits for a FIFO's reader to come.
-TEST(DryRunOutput, NeverWaitsOnAFifo) {
-  const temp_dir dir;
-  ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+TEST_F(BreakLists, DryRunOutputNeverWaitsOnAFifo) {
+  ASSERT_EQ(mkfifo(file("pipe").c_str(), 0600), 0);
   run_options options = with_stdin(index_of({{1, 0}}));
   options.time_limit = 5;
-  const run_result r = run_program(k_program, {"--dry-run", "-r", "-o", dir.file("pipe")}, options);
+  const run_result r = run_program(k_program, {"--dry-run", "-r", "-o", file("pipe")}, options);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, "## 1 record would change\n");

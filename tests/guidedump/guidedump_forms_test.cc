@@ -263,19 +263,16 @@ TEST_F(GuidedumpForms, JsonGivesNullForASectionNeverRead) {
 
 // The README's JSON section: its sketch's members and warning, and its jq
 // examples, which run on the sample as shown, with the lines they show.
-class GuidedumpReadme : public GuidedumpForms {
- protected:
-  // The lines of the README's JSON section.
-  static std::vector<std::string> json_section() {
-    const std::vector<std::string> all = lines_of(read_file(README_PATH));
-    const auto begin = std::find(all.begin(), all.end(), "### JSON (`--json`)");
-    const auto end = std::find(begin, all.end(), "### XMLTV (`--xmltv`)");
-    EXPECT_NE(end, all.end()) << "the README has no JSON section";
-    return {begin, end};
-  }
-};
+// The lines of the README's JSON section.
+std::vector<std::string> json_section() {
+  const std::vector<std::string> all = lines_of(read_file(README_PATH));
+  const auto begin = std::find(all.begin(), all.end(), "### JSON (`--json`)");
+  const auto end = std::find(begin, all.end(), "### XMLTV (`--xmltv`)");
+  EXPECT_NE(end, all.end()) << "the README has no JSON section";
+  return {begin, end};
+}
 
-TEST_F(GuidedumpReadme, JsonSketchShowsTheMembersAndAWarningAsTheyAre) {
+TEST_F(GuidedumpForms, ReadmeJsonSketchShowsTheMembersAndAWarningAsTheyAre) {
   REQUIRE_CLIENT(jq_path, "jq", "jq");
   // The sketch's members: lines that begin an object member at its top level.
   std::string sketch_keys;
@@ -300,7 +297,7 @@ TEST_F(GuidedumpReadme, JsonSketchShowsTheMembersAndAWarningAsTheyAre) {
   EXPECT_EQ(jq(jq_path, odd.out, ".warnings[0] | ., length > 0", {"-r"}), std::string(sketch_warning).append("\ntrue\n"));
 }
 
-TEST_F(GuidedumpReadme, JqExamplesRunOnTheSampleAndPrintWhatTheyShow) {
+TEST_F(GuidedumpForms, ReadmeJqExamplesRunOnTheSampleAndPrintWhatTheyShow) {
   REQUIRE_CLIENT(jq_path, "jq", "jq");
   REQUIRE_CLIENT(bash, "bash", "bash");
   // The sample as the examples name it, and a damaged file for the one
