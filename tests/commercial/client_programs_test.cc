@@ -36,7 +36,7 @@ std::string index_of(const std::vector<std::int64_t>& offsets, const std::vector
   return bytes;
 }
 
-TEST(Ffmpeg, ReadsTheChaptersOfTheListing) {
+TEST(ClientPrograms, FfmpegReadsTheChaptersOfTheListing) {
   REQUIRE_PROGRAM(ffprobe, "ffprobe", "ffmpeg");
   // Records 0.1 s apart over 100 s, marked from 10 to 25.5 s and 60 to
   // 61.3 s, and the last record alone.
@@ -67,7 +67,7 @@ TEST(Ffmpeg, ReadsTheChaptersOfTheListing) {
 
 // Times that go back within a marked stretch: every chapter that the
 // listing writes, one for each rising piece, is one FFmpeg accepts.
-TEST(Ffmpeg, ReadsTheChaptersOfAnIndexWhoseTimesGoBack) {
+TEST(ClientPrograms, FfmpegReadsTheChaptersOfAnIndexWhoseTimesGoBack) {
   REQUIRE_PROGRAM(ffprobe, "ffprobe", "ffmpeg");
   const std::int64_t s = 1000000000;
   temp_dir dir;
@@ -202,7 +202,7 @@ std::vector<bool> inside(const std::vector<std::int64_t>& offsets, const std::ve
   return marked;
 }
 
-TEST(Comskip, DetectedBreaksAreMarkedExactly) {
+TEST(ClientPrograms, ComskipDetectedBreaksAreMarkedExactly) {
   REQUIRE_PROGRAM(ffmpeg, "ffmpeg", "ffmpeg");
   REQUIRE_PROGRAM(comskip, "comskip", "comskip");
   temp_dir dir;
@@ -302,7 +302,7 @@ TEST(Comskip, DetectedBreaksAreMarkedExactly) {
 
 // What FFmpeg writes, in each container a recording may come in, named as
 // the index: refused, and left as it was.
-TEST(Ffmpeg, RecordingsAndContainersAreRefusedAsNoIndex) {
+TEST(ClientPrograms, FfmpegRecordingsAndContainersAreRefusedAsNoIndex) {
   REQUIRE_PROGRAM(ffmpeg, "ffmpeg", "ffmpeg");
   struct container_case {
     const char* format;
