@@ -52,91 +52,136 @@ run_options with_stdin(const std::string& bytes) {
   return options;
 }
 
+// A file's path and its bytes: written before a run, or expected after it.
+struct file_bytes {
+  std::string path;
+  std::string bytes;
+};
+
+// One run of the program and everything it must leave behind: the status,
+// both outputs whole, and the bytes of each file named in after.
+struct run_case {
+  std::string name{};
+  std::vector<std::string> args{};
+  run_options options{};
+  std::vector<file_bytes> before{};  // written just before the run
+  int status = 0;
+  std::string err{};
+  std::string out{};
+  std::vector<file_bytes> after{};
+};
+
+// Runs the cases in order, each on the files the earlier ones left.
+void expect_runs(std::span<const run_case> cases) {
+  for (const run_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const file_bytes& f : c.before) write_file(f.path, f.bytes);
+    const run_result r = run_program(k_program, c.args, c.options);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, c.out);
+    for (const file_bytes& f : c.after) {
+      SCOPED_TRACE(f.path);
+      EXPECT_EQ(read_file(f.path), f.bytes);
+    }
+  }
+}
+
 TEST(Commercial, FilterMarksTheWindowFromStandardInputToStandardOutput) {
   const sample s = ten_records();
-  const run_result r = run_program(k_program, {"-s", "3", "-e", "5"}, with_stdin(s.input));
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, s.expected);
+  const run_case cases[] = {
+      {.name = "filter", .args = {"-s", "3", "-e", "5"}, .options = with_stdin(s.input), .out = s.expected},
+  };
+  expect_runs(cases);
 }
 
 TEST(Commercial, InputFileToStandardOutputAndStandardInputToOutputFile) {
   const sample s = ten_records();
   temp_dir dir;
-  write_file(dir.file("in.idx"), s.input);
-  const run_result from_file = run_program(k_program, {"-i", dir.file("in.idx"), "-s", "3", "-e", "5"});
-  EXPECT_EQ(from_file.status, 0);
-  EXPECT_EQ(from_file.err, "");
-  EXPECT_EQ(from_file.out, s.expected);
-
-  const run_result to_file = run_program(k_program, {"-o", dir.file("out.idx"), "-s3", "-e5"}, with_stdin(s.input));
-  EXPECT_EQ(to_file.status, 0);
-  EXPECT_EQ(to_file.err, "");
-  EXPECT_EQ(to_file.out, "");
-  EXPECT_EQ(read_file(dir.file("out.idx")), s.expected);
+  const std::string in = dir.file("in.idx");
+  const std::string out = dir.file("out.idx");
+  const run_case cases[] = {
+      {.name = "-i to standard output",
+       .args = {"-i", in, "-s", "3", "-e", "5"},
+       .before = {{in, s.input}},
+       .out = s.expected},
+      {.name = "standard input to -o",
+       .args = {"-o", out, "-s3", "-e5"},
+       .options = with_stdin(s.input),
+       .after = {{out, s.expected}}},
+  };
+  expect_runs(cases);
 }
 
 TEST(Commercial, FileToFileReplacesALongerOutputWhole) {
   const sample s = ten_records();
   temp_dir dir;
-  write_file(dir.file("in.idx"), s.input);
-  write_file(dir.file("out.idx"), std::string(5000, 'z'));
-  const run_result r = run_program(k_program, {"-i", dir.file("in.idx"), "-o", dir.file("out.idx"), "-s", "3", "-e", "5"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(read_file(dir.file("out.idx")), s.expected);
-  EXPECT_EQ(read_file(dir.file("in.idx")), s.input);
+  const std::string in = dir.file("in.idx");
+  const std::string out = dir.file("out.idx");
+  const run_case cases[] = {
+      {.name = "-i and -o",
+       .args = {"-i", in, "-o", out, "-s", "3", "-e", "5"},
+       .before = {{in, s.input}, {out, std::string(5000, 'z')}},
+       .after = {{out, s.expected}, {in, s.input}}},
+  };
+  expect_runs(cases);
 }
 
 TEST(Commercial, OperandIsEditedInPlace) {
   const sample s = ten_records();
   temp_dir dir;
-  write_file(dir.file("rec.idx"), s.input);
-  const run_result r = run_program(k_program, {dir.file("rec.idx"), "-s", "3", "-e", "5"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(read_file(dir.file("rec.idx")), s.expected);
+  const std::string rec = dir.file("rec.idx");
+  const run_case cases[] = {
+      {.name = "operand",
+       .args = {rec, "-s", "3", "-e", "5"},
+       .before = {{rec, s.input}},
+       .after = {{rec, s.expected}}},
+  };
+  expect_runs(cases);
 }
 
 TEST(Commercial, LoneDashIsAFileName) {
   const sample s = ten_records();
   temp_dir dir;
-  write_file(dir.file("-"), s.input);
-  run_options options;
-  options.directory = dir.path();
-  const run_result r = run_program(k_program, {"-s", "3", "-", "-e", "5"}, options);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(read_file(dir.file("-")), s.expected);
+  run_options in_dir;
+  in_dir.directory = dir.path();
+  const run_case cases[] = {
+      {.name = "-",
+       .args = {"-s", "3", "-", "-e", "5"},
+       .options = in_dir,
+       .before = {{dir.file("-"), s.input}},
+       .after = {{dir.file("-"), s.expected}}},
+  };
+  expect_runs(cases);
 }
 
 TEST(Commercial, SameFileForInputAndOutputIsEditedInPlace) {
   const sample s = ten_records();
   temp_dir dir;
-  write_file(dir.file("rec.idx"), s.input);
-  const run_result both = run_program(k_program, {"-i", dir.file("rec.idx"), "-o", dir.file("rec.idx"), "-s", "3", "-e", "5"});
-  EXPECT_EQ(both.status, 0);
-  EXPECT_EQ(both.err, "");
-  EXPECT_EQ(read_file(dir.file("rec.idx")), s.expected);
-
-  write_file(dir.file("other.idx"), s.input);
+  const std::string rec = dir.file("rec.idx");
+  const std::string other = dir.file("other.idx");
+  const std::string third = dir.file("third.idx");
   run_options from_stdin;
-  from_stdin.stdin_path = dir.file("other.idx");
-  const run_result redirected = run_program(k_program, {"-o", dir.file("other.idx"), "-s", "3", "-e", "5"}, from_stdin);
-  EXPECT_EQ(redirected.status, 0);
-  EXPECT_EQ(redirected.err, "");
-  EXPECT_EQ(read_file(dir.file("other.idx")), s.expected);
-
-  // Through a second name of the same file.
-  write_file(dir.file("third.idx"), s.input);
-  ASSERT_EQ(link(dir.file("third.idx").c_str(), dir.file("alias.idx").c_str()), 0);
-  const run_result linked = run_program(k_program, {"-i", dir.file("third.idx"), "-o", dir.file("alias.idx"), "-r", "-s", "0", "-e", "2"});
-  EXPECT_EQ(linked.status, 0);
+  from_stdin.stdin_path = other;
+  write_file(third, s.input);
+  ASSERT_EQ(link(third.c_str(), dir.file("alias.idx").c_str()), 0);
   std::string cleared = s.input;
   for (int i = 1; i <= 3; ++i) cleared[static_cast<std::size_t>(32 * i + 1)] = '\x80';  // bit 0x01 was clear already
-  EXPECT_EQ(read_file(dir.file("third.idx")), cleared);
+  const run_case cases[] = {
+      {.name = "-i and -o",
+       .args = {"-i", rec, "-o", rec, "-s", "3", "-e", "5"},
+       .before = {{rec, s.input}},
+       .after = {{rec, s.expected}}},
+      {.name = "standard input and -o",
+       .args = {"-o", other, "-s", "3", "-e", "5"},
+       .options = from_stdin,
+       .before = {{other, s.input}},
+       .after = {{other, s.expected}}},
+      {.name = "a second name of the same file",
+       .args = {"-i", third, "-o", dir.file("alias.idx"), "-r", "-s", "0", "-e", "2"},
+       .after = {{third, cleared}}},
+  };
+  expect_runs(cases);
 }
 
 // The arguments as one line, to name a case.
@@ -260,34 +305,44 @@ TEST(Commercial, ParserDiagnosticIsFollowedByTheEmptyUsageError) {
 TEST(Commercial, PosixlyCorrectEndsOptionsAtTheFirstOperand) {
   const sample s = ten_records();
   temp_dir dir;
-  write_file(dir.file("rec.idx"), s.input);
+  const std::string rec = dir.file("rec.idx");
   run_options posix;
   posix.environment = {"POSIXLY_CORRECT=1"};
-  const run_result r = run_program(k_program, {dir.file("rec.idx"), "-s", "3", "-e", "5"}, posix);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, usage_error("If input and output are separate files, must use -i and -o"));
-  EXPECT_EQ(read_file(dir.file("rec.idx")), s.input);
-
-  const run_result options_first = run_program(k_program, {"-s", "3", "-e", "5", dir.file("rec.idx")}, posix);
-  EXPECT_EQ(options_first.status, 0);
-  EXPECT_EQ(read_file(dir.file("rec.idx")), s.expected);
+  const run_case cases[] = {
+      {.name = "operand first",
+       .args = {rec, "-s", "3", "-e", "5"},
+       .options = posix,
+       .before = {{rec, s.input}},
+       .status = 1,
+       .err = usage_error("If input and output are separate files, must use -i and -o"),
+       .after = {{rec, s.input}}},
+      {.name = "options first", .args = {"-s", "3", "-e", "5", rec}, .options = posix, .after = {{rec, s.expected}}},
+  };
+  expect_runs(cases);
 }
 
 TEST(Commercial, LaterUsageErrorLeavesAnExistingOutputFileIntact) {
   temp_dir dir;
-  write_file(dir.file("keep.idx"), "precious records");
-  const run_result r = run_program(k_program, {"-o", dir.file("keep.idx"), "-s", "10"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, usage_error("If you specify start or end, specify both"));
-  EXPECT_EQ(read_file(dir.file("keep.idx")), "precious records");
-
-  const run_result bad_option = run_program(k_program, {"-o", dir.file("keep.idx"), "-z"});
-  EXPECT_EQ(bad_option.status, 1);
-  EXPECT_EQ(read_file(dir.file("keep.idx")), "precious records");
-
-  // A file that did not exist is created when -o is met.
-  const run_result created = run_program(k_program, {"-o", dir.file("new.idx"), "-s", "bad"});
-  EXPECT_EQ(created.err, usage_error("Start time must be numeric"));
+  const std::string keep = dir.file("keep.idx");
+  const run_case cases[] = {
+      {.name = "usage error",
+       .args = {"-o", keep, "-s", "10"},
+       .before = {{keep, "precious records"}},
+       .status = 1,
+       .err = usage_error("If you specify start or end, specify both"),
+       .after = {{keep, "precious records"}}},
+      {.name = "unknown option",
+       .args = {"-o", keep, "-z"},
+       .status = 1,
+       .err = k_program + ": invalid option -- 'z'\n" + usage_error(""),
+       .after = {{keep, "precious records"}}},
+      // A file that did not exist is created when -o is met.
+      {.name = "new file",
+       .args = {"-o", dir.file("new.idx"), "-s", "bad"},
+       .status = 1,
+       .err = usage_error("Start time must be numeric")},
+  };
+  expect_runs(cases);
   struct stat st;
   ASSERT_EQ(stat(dir.file("new.idx").c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 0);
@@ -381,22 +436,26 @@ TEST(Commercial, EveryOtherByteComesOutAsItWentIn) {
 TEST(Commercial, PartialRecordAtTheEndIsCopiedUnchangedWithAWarning) {
   const sample s = ten_records();
   const std::string tail = "\x01\x02\x03\x04\x05\x06\x07";
-  const run_result r = run_program(k_program, {"-s", "3", "-e", "5"}, with_stdin(s.input + tail));
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, s.expected + tail);
-  EXPECT_EQ(r.err, "*** WARNING: input ends with a partial record of 7 bytes; copied unchanged\n");
-
   temp_dir dir;
-  write_file(dir.file("rec.idx"), s.input + tail);
-  const run_result in_place = run_program(k_program, {dir.file("rec.idx"), "-s", "3", "-e", "5"});
-  EXPECT_EQ(in_place.status, 0);
-  EXPECT_EQ(in_place.err, "*** WARNING: input ends with a partial record of 7 bytes; left unchanged\n");
-  EXPECT_EQ(read_file(dir.file("rec.idx")), s.expected + tail);
-
-  const run_result only = run_program(k_program, {"-r"}, with_stdin("x"));
-  EXPECT_EQ(only.status, 0);
-  EXPECT_EQ(only.out, "x");
-  EXPECT_EQ(only.err, "*** WARNING: input ends with a partial record of 1 byte; copied unchanged\n");
+  const std::string rec = dir.file("rec.idx");
+  const run_case cases[] = {
+      {.name = "filter",
+       .args = {"-s", "3", "-e", "5"},
+       .options = with_stdin(s.input + tail),
+       .err = "*** WARNING: input ends with a partial record of 7 bytes; copied unchanged\n",
+       .out = s.expected + tail},
+      {.name = "in place",
+       .args = {rec, "-s", "3", "-e", "5"},
+       .before = {{rec, s.input + tail}},
+       .err = "*** WARNING: input ends with a partial record of 7 bytes; left unchanged\n",
+       .after = {{rec, s.expected + tail}}},
+      {.name = "nothing but a fragment",
+       .args = {"-r"},
+       .options = with_stdin("x"),
+       .err = "*** WARNING: input ends with a partial record of 1 byte; copied unchanged\n",
+       .out = "x"},
+  };
+  expect_runs(cases);
 }
 
 TEST(Commercial, EmptyInputGivesEmptyOutput) {
@@ -424,34 +483,45 @@ TEST(Commercial, ClosedStandardErrorNeverLetsAMessageIntoAFile) {
   temp_dir dir;
   const std::string keep = dir.file("keep.idx");
   const std::string missing = dir.file("missing");
-  const usage_case cases[] = {
-      {{"-o", keep, "-s", "1"}, "usage error after -o"},
-      {{"-o", keep, "-i", missing, "-s", "1", "-e", "2"}, "input that cannot be opened after -o"},
-      {{"-o", keep, "-z"}, "unknown option after -o"},
-  };
-  for (const usage_case& c : cases) {
-    SCOPED_TRACE(c.message);
-    write_file(keep, s.input);
-    const run_result r = run_program(k_program, c.args, closed(false, false, true, &s.input));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_TRUE(read_file(keep) == s.input);
-  }
-
-  // In place with standard input closed too: both opens of the file would
-  // land on the closed descriptors, the one for update on 2.
   const std::string rec = dir.file("rec.idx");
-  write_file(rec, s.input);
-  const run_result refused = run_program(k_program, {rec, "-s", "1"}, closed(true, false, true));
-  EXPECT_EQ(refused.status, 1);
-  EXPECT_TRUE(read_file(rec) == s.input);
-
-  // A run that warns about a trailing fragment edits the file and nothing else.
   const std::string tail = "\x01\x02\x03";
-  write_file(rec, s.input + tail);
-  const run_result warned = run_program(k_program, {rec, "-s", "3", "-e", "5"}, closed(true, false, true));
-  EXPECT_EQ(warned.status, 0);
-  EXPECT_TRUE(read_file(rec) == s.expected + tail);
+  const run_options no_errors = closed(false, false, true, &s.input);
+  const run_case cases[] = {
+      {.name = "usage error after -o",
+       .args = {"-o", keep, "-s", "1"},
+       .options = no_errors,
+       .before = {{keep, s.input}},
+       .status = 1,
+       .after = {{keep, s.input}}},
+      {.name = "input that cannot be opened after -o",
+       .args = {"-o", keep, "-i", missing, "-s", "1", "-e", "2"},
+       .options = no_errors,
+       .before = {{keep, s.input}},
+       .status = 1,
+       .after = {{keep, s.input}}},
+      {.name = "unknown option after -o",
+       .args = {"-o", keep, "-z"},
+       .options = no_errors,
+       .before = {{keep, s.input}},
+       .status = 1,
+       .after = {{keep, s.input}}},
+      // In place with standard input closed too: both opens of the file
+      // would land on the closed descriptors, the one for update on 2.
+      {.name = "in place, usage error",
+       .args = {rec, "-s", "1"},
+       .options = closed(true, false, true),
+       .before = {{rec, s.input}},
+       .status = 1,
+       .after = {{rec, s.input}}},
+      // A run that warns about a trailing fragment edits the file and
+      // nothing else.
+      {.name = "in place, warning",
+       .args = {rec, "-s", "3", "-e", "5"},
+       .options = closed(true, false, true),
+       .before = {{rec, s.input + tail}},
+       .after = {{rec, s.expected + tail}}},
+  };
+  expect_runs(cases);
 }
 
 // A closed standard input or output is still unreadable or unwritable: the
@@ -462,39 +532,47 @@ TEST(Commercial, ClosedStandardInputOrOutputFailsAsBefore) {
   const std::string rec = dir.file("rec.idx");
   write_file(rec, s.input);
   const std::string empty;
-  struct closed_case {
-    const char* name;
-    std::vector<std::string> args;
-    run_options options;
-    int status;
-    std::string err;
-    std::string out = "";
+  const std::string unreadable = fatal_error("Couldn't read input: Bad file descriptor");
+  const std::string unwritable = fatal_error("Couldn't write output: Bad file descriptor");
+  const run_case cases[] = {
+      {.name = "filter, input closed",
+       .args = {"-s", "3", "-e", "5"},
+       .options = closed(true, false, false),
+       .status = 1,
+       .err = unreadable},
+      {.name = "filter, output closed",
+       .args = {"-s", "3", "-e", "5"},
+       .options = closed(false, true, false, &s.input),
+       .status = 1,
+       .err = unwritable},
+      {.name = "empty input, output closed",
+       .args = {"-s", "3", "-e", "5"},
+       .options = closed(false, true, false, &empty),
+       .status = 1,
+       .err = unwritable},
+      {.name = "both closed", .args = {"-r"}, .options = closed(true, true, false), .status = 1, .err = unreadable},
+      {.name = "-i, output closed",
+       .args = {"-i", rec, "-s", "3", "-e", "5"},
+       .options = closed(false, true, false),
+       .status = 1,
+       .err = unwritable},
+      {.name = "-o, input closed",
+       .args = {"-o", dir.file("out.idx"), "-s", "3", "-e", "5"},
+       .options = closed(true, false, false),
+       .status = 1,
+       .err = unreadable},
+      {.name = "-i, input closed",
+       .args = {"-i", rec, "-s", "3", "-e", "5"},
+       .options = closed(true, false, false),
+       .out = s.expected},
+      {.name = "in place, input and output closed",
+       .args = {rec, "-r", "-s", "9", "-e", "9"},
+       .options = closed(true, true, false)},
+      {.name = "help, all but errors closed", .args = {"-h"}, .options = closed(true, true, false), .err = k_usage},
+      {.name = "help, all closed", .args = {"-h"}, .options = closed(true, true, true)},
   };
-  const closed_case cases[] = {
-      {"filter, input closed", {"-s", "3", "-e", "5"}, closed(true, false, false), 1,
-       fatal_error("Couldn't read input: Bad file descriptor")},
-      {"filter, output closed", {"-s", "3", "-e", "5"}, closed(false, true, false, &s.input), 1,
-       fatal_error("Couldn't write output: Bad file descriptor")},
-      {"empty input, output closed", {"-s", "3", "-e", "5"}, closed(false, true, false, &empty), 1,
-       fatal_error("Couldn't write output: Bad file descriptor")},
-      {"both closed", {"-r"}, closed(true, true, false), 1, fatal_error("Couldn't read input: Bad file descriptor")},
-      {"-i, output closed", {"-i", rec, "-s", "3", "-e", "5"}, closed(false, true, false), 1,
-       fatal_error("Couldn't write output: Bad file descriptor")},
-      {"-o, input closed", {"-o", dir.file("out.idx"), "-s", "3", "-e", "5"}, closed(true, false, false), 1,
-       fatal_error("Couldn't read input: Bad file descriptor")},
-      {"-i, input closed", {"-i", rec, "-s", "3", "-e", "5"}, closed(true, false, false), 0, "", s.expected},
-      {"in place, input and output closed", {rec, "-r", "-s", "9", "-e", "9"}, closed(true, true, false), 0, ""},
-      {"help, all but errors closed", {"-h"}, closed(true, true, false), 0, k_usage},
-      {"help, all closed", {"-h"}, closed(true, true, true), 0, ""},
-  };
-  for (const closed_case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const run_result r = run_program(k_program, c.args, c.options);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_TRUE(r.out == c.out);
-    EXPECT_EQ(r.err, c.err);
-  }
-  EXPECT_TRUE(read_file(rec) == s.input);
+  expect_runs(cases);
+  EXPECT_EQ(read_file(rec), s.input);
 }
 
 // A FIFO in a scratch directory, held open for reading and writing by the
@@ -529,27 +607,27 @@ class held_fifo {
 TEST(Commercial, PipeAsInputAndOutputIsRefused) {
   const sample s = ten_records();
   temp_dir dir;
+  const std::string pipe = dir.file("pipe");
   run_options limited;
   limited.time_limit = 5;
-  {
-    SCOPED_TRACE("-i and -o");
-    const held_fifo fifo(dir, s.input);
-    const run_result r = run_program(k_program, {"-i", fifo.path(), "-o", fifo.path(), "-s", "1", "-e", "2"}, limited);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, fatal_error("Output is the input pipe"));
-    EXPECT_TRUE(fifo.rest() == s.input);
-  }
-  ASSERT_EQ(unlink(dir.file("pipe").c_str()), 0);
-  {
-    SCOPED_TRACE("standard input and output");
-    const held_fifo fifo(dir, s.input);
-    run_options options = limited;
-    options.stdin_path = fifo.path();
-    options.stdout_path = fifo.path();
-    const run_result r = run_program(k_program, {"-s", "1", "-e", "2"}, options);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, fatal_error("Output is the input pipe"));
-    EXPECT_TRUE(fifo.rest() == s.input);
+  run_options redirected = limited;
+  redirected.stdin_path = pipe;
+  redirected.stdout_path = pipe;
+  const run_case cases[] = {
+      {.name = "-i and -o", .args = {"-i", pipe, "-o", pipe, "-s", "1", "-e", "2"}, .options = limited},
+      {.name = "standard input and output", .args = {"-s", "1", "-e", "2"}, .options = redirected},
+  };
+  for (const run_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      const held_fifo fifo(dir, s.input);
+      const run_result r = run_program(k_program, c.args, c.options);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, fatal_error("Output is the input pipe"));
+      EXPECT_TRUE(fifo.rest() == s.input);
+    }
+    ASSERT_EQ(unlink(pipe.c_str()), 0);
   }
 }
 
