@@ -8,74 +8,20 @@
 #include <utility>
 #include <vector>
 
+#include "commercial/core/break_table.h"
 #include "commercial/core/index_record.h"
 
 namespace {
-
-// The first break that does not end before an offset, in about one step
-// whatever the offset: the offsets from the first break's start to the
-// last break's end are cut into as many equal buckets (a power of two
-// wide) as twice the breaks, and each bucket keeps the first break that
-// does not end before the bucket's start. Only the few breaks between one
-// bucket's entry and the next's are then searched.
-class break_buckets {
- public:
-  // Makes the buckets of the breaks, which must outlive them.
-  void build(std::span<const time_span> breaks) {
-    breaks_ = breaks;
-    built_ = true;
-    // Entries of 32 bits keep the table small; a list of more breaks
-    // (64 GiB of them) is searched whole.
-    if (breaks_.empty() || breaks_.size() > std::numeric_limits<std::uint32_t>::max()) return;
-    const std::uint64_t width = static_cast<std::uint64_t>(breaks_.back().last) - start();
-    const std::uint64_t wanted = 2 * static_cast<std::uint64_t>(breaks_.size());
-    while ((width >> shift_) >= wanted) ++shift_;
-    const std::uint64_t count = (width >> shift_) + 1;
-    entries_.resize(static_cast<std::size_t>(count) + 1);
-    std::uint32_t next = 0;
-    for (std::uint64_t bucket = 0; bucket < count; ++bucket) {
-      const std::uint64_t bucket_start = bucket << shift_;
-      while (next < breaks_.size() && static_cast<std::uint64_t>(breaks_[next].last) - start() < bucket_start) ++next;
-      entries_[static_cast<std::size_t>(bucket)] = next;
-    }
-    entries_.back() = static_cast<std::uint32_t>(breaks_.size());
-  }
-
-  bool built() const { return built_; }
-
-  std::size_t first_ending_at_or_after(std::int64_t offset) const {
-    if (breaks_.empty() || offset <= breaks_.front().last) return 0;
-    if (offset > breaks_.back().last) return breaks_.size();
-    const time_span* from = breaks_.data();
-    const time_span* to = breaks_.data() + breaks_.size();
-    if (!entries_.empty()) {
-      // Here the first break's start <= its end < offset <= the last end.
-      const auto bucket = static_cast<std::size_t>((static_cast<std::uint64_t>(offset) - start()) >> shift_);
-      from = breaks_.data() + entries_[bucket];
-      to = breaks_.data() + entries_[bucket + 1];
-    }
-    const time_span* const found =
-        std::partition_point(from, to, [offset](const time_span& s) { return s.last < offset; });
-    return static_cast<std::size_t>(found - breaks_.data());
-  }
-
- private:
-  std::uint64_t start() const { return static_cast<std::uint64_t>(breaks_.front().first); }
-
-  std::span<const time_span> breaks_;
-  bool built_ = false;
-  unsigned shift_ = 0;
-  std::vector<std::uint32_t> entries_;
-};
 
 // Finds whether a record's offset lies in a break. Offsets fall into
 // stretches that share the answer: a break itself, or the gap between two
 // breaks. The finder keeps the stretch of the last offset and the one
 // before it, so that rising offsets and offsets that jump back and forth
 // between two places cost a comparison or two; any other offset finds its
-// stretch by a short walk forward or, failing that, through the buckets
-// (made at the first such offset), so that no order of time stamps costs
-// much more than rising ones.
+// stretch by a short walk forward or, failing that, in the table (made at
+// the first such offset). Where most offsets need the table, the pass asks
+// it about every record instead (scattered), which costs the same whatever
+// the order of the time stamps.
 struct break_finder {
   // Offsets in [low, high] all lie in break index (inside) or all lie in
   // the gap before it (index: the first break after the gap).
@@ -89,14 +35,21 @@ struct break_finder {
 
   explicit break_finder(std::span<const time_span> spans) : breaks(spans) {}
 
-  // Makes current the stretch that holds the offset.
-  void locate(std::int64_t offset) {
+  // Makes current the stretch that holds the offset. Returns whether it
+  // was neither of the two kept.
+  bool locate(std::int64_t offset) {
     if (other.holds(offset)) {
       std::swap(current, other);
-      return;
+      return false;
     }
     other = current;
     current = stretch_at(first_ending_at_or_after(offset), offset);
+    return true;
+  }
+
+  const break_table& table() {
+    if (!table_) table_.emplace(breaks);
+    return *table_;
   }
 
   // The first break that does not end before the offset: a few steps
@@ -110,8 +63,7 @@ struct break_finder {
       }
       if (from == breaks.size()) return from;
     }
-    if (!buckets.built()) buckets.build(breaks);
-    return buckets.first_ending_at_or_after(offset);
+    return table().first_ending_at_or_after(offset);
   }
 
   // The stretch around the offset, given the first break that does not
@@ -135,7 +87,15 @@ struct break_finder {
   std::span<const time_span> breaks;
   stretch current;
   stretch other;
-  break_buckets buckets;
+  // Whether the pass asks the table about every record (for how many
+  // more windows), and what it has seen since it last chose.
+  bool scattered = false;
+  std::size_t windows_left = 0;
+  std::size_t seen = 0;
+  std::size_t misses = 0;  // records whose stretch was located
+
+ private:
+  std::optional<break_table> table_;
 };
 
 // What the pass keeps from one block to the next.
@@ -151,6 +111,14 @@ struct pass_state {
 };
 
 constexpr std::size_t k_flag_offset = 1;
+// Records between two choices of how to find the breaks, the share of
+// them (one in so many) that makes the pass choose the table, and the
+// windows it then stays with it.
+constexpr std::size_t k_window = 256;
+constexpr std::size_t k_scattered = 8;
+constexpr std::size_t k_retry = 256;
+// How far ahead (in bytes) the table is asked to fetch a record's bucket.
+constexpr std::size_t k_ahead = 16 * k_index_record_size;
 
 // The record's offset from record 1; record 1 sets the base.
 std::int64_t record_offset(const std::uint8_t* bytes, std::uint64_t n, pass_state& state) {
@@ -250,21 +218,72 @@ int mark_block(std::span<std::uint8_t> block, std::uint64_t block_offset, pass_s
     if (step(at, offset, finder.current.inside) != 0) return -1;
   }
   const std::size_t head_end = at;
-  // The current stretch, kept in registers.
-  std::int64_t low = finder.current.low;
-  std::int64_t high = finder.current.high;
-  bool inside = finder.current.inside;
-  for (; at < block.size(); at += k_index_record_size) {
-    orvane::be_cursor time(block.data() + at + k_index_timestamp_offset, 8);
-    const auto offset = static_cast<std::int64_t>(get_u64(time) - state.base_time);
-    if (offset < low || offset > high) {
-      finder.locate(offset);
-      low = finder.current.low;
-      high = finder.current.high;
-      inside = finder.current.inside;
+  std::vector<std::uint8_t> flags_after;  // made where the table is first asked
+  // The offset of record `at`.
+  auto offset_at = [&](std::size_t record) {
+    orvane::be_cursor time(block.data() + record + k_index_timestamp_offset, 8);
+    return static_cast<std::int64_t>(get_u64(time) - state.base_time);
+  };
+  while (at < block.size()) {
+    // Every k_window records the pass chooses again whether to go by the
+    // stretches or ask the table about every record.
+    const std::size_t end = std::min(block.size(), at + (k_window - finder.seen) * k_index_record_size);
+    finder.seen += (end - at) / k_index_record_size;
+    if (!finder.scattered) {
+      // The current stretch, kept in registers.
+      std::int64_t low = finder.current.low;
+      std::int64_t high = finder.current.high;
+      bool inside = finder.current.inside;
+      for (; at < end; at += k_index_record_size) {
+        const std::int64_t offset = offset_at(at);
+        if (offset < low || offset > high) {
+          if (finder.locate(offset)) ++finder.misses;
+          low = finder.current.low;
+          high = finder.current.high;
+          inside = finder.current.inside;
+        }
+        if (!inside && plain_outside) continue;
+        if (step(at, offset, inside) != 0) return -1;
+      }
+    } else {
+      // A local base, not the state's, so that the loop stores nothing.
+      const break_table& table = finder.table();
+      const std::uint64_t base_time = state.base_time;
+      auto offset_of = [&](std::size_t record) {
+        orvane::be_cursor time(block.data() + record + k_index_timestamp_offset, 8);
+        return static_cast<std::int64_t>(get_u64(time) - base_time);
+      };
+      // Each flag after the change, outside then inside a break: looked up,
+      // as a branch on inside would be mispredicted.
+      if (flags_after.empty()) {
+        flags_after.resize(512);
+        for (unsigned flag = 0; flag < 256; ++flag) {
+          flags_after[flag] = static_cast<std::uint8_t>(flag & ~clear_outside);
+          flags_after[256 + flag] = static_cast<std::uint8_t>((flag | set_inside) & ~clear_inside);
+        }
+      }
+      for (; at < end; at += k_index_record_size) {
+        if (at + k_ahead < block.size()) table.prefetch(offset_of(at + k_ahead));
+        const std::int64_t offset = offset_of(at);
+        const bool inside = table.in_break(offset);
+        // Only a change or a listing needs the step.
+        const std::uint8_t flag = block[at + k_flag_offset];
+        if (flags_after[(inside ? 256U : 0U) | flag] == flag && listing == nullptr) continue;
+        if (step(at, offset, inside) != 0) return -1;
+      }
     }
-    if (!inside && plain_outside) continue;
-    if (step(at, offset, inside) != 0) return -1;
+    if (finder.seen < k_window) break;
+    // Scattered when more than one record in k_scattered needed a stretch
+    // the finder did not keep; once scattered, every k_retry windows one
+    // goes by the stretches again, to see whether they serve once more.
+    if (finder.scattered) {
+      finder.scattered = --finder.windows_left != 0;
+    } else if (finder.misses * k_scattered > k_window) {
+      finder.scattered = true;
+      finder.windows_left = k_retry;
+    }
+    finder.seen = 0;
+    finder.misses = 0;
   }
   state.record_number += (block.size() - head_end) / k_index_record_size;
   // The offset of the block's last record, where a listing's chapters end.

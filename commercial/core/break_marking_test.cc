@@ -206,6 +206,63 @@ TEST(RunBreakPass, TimesOutOfOrderMarkExactlyTheRecordsInBreaks) {
   }
 }
 
+// Orders that change along the index, each for tens of thousands of
+// records: random, rising, back and forth, random again, rising again. The
+// pass takes to the table and back to the stretches as they change, and
+// marks, lists and rewrites in place exactly as the plain reference does.
+TEST(RunBreakPass, OrdersThatChangeAlongTheIndexMarkExactlyTheRecordsInBreaks) {
+  std::vector<time_span> breaks;
+  for (std::int64_t b = 0; b < 300; ++b) breaks.push_back({1000 + 1000 * b, 1300 + 1000 * b});
+  std::mt19937_64 random(3);
+  enum class order { at_random, rising, back_and_forth };
+  const std::pair<order, std::size_t> stretches[] = {{order::at_random, 70000},
+                                                     {order::rising, 70000},
+                                                     {order::back_and_forth, 20000},
+                                                     {order::at_random, 3000},
+                                                     {order::rising, 80000}};
+  std::string input = make_record(0x01, 77) + make_record(0x00, 1000000000000000000ull);
+  std::int64_t rising = 0;
+  for (const auto& [kind, count] : stretches) {
+    for (std::size_t i = 0; i < count; ++i) {
+      std::int64_t offset = 0;
+      if (kind == order::at_random) offset = static_cast<std::int64_t>(random() % 320000) - 10000;
+      if (kind == order::rising) offset = rising += static_cast<std::int64_t>(random() % 8);
+      if (kind == order::back_and_forth) offset = i % 2 == 0 ? 1150 : 250500;
+      const auto flag = static_cast<std::uint8_t>(random() % 3 == 0 ? 0x02 : 0x00);
+      input += make_record(flag, 1000000000000000000ull + static_cast<std::uint64_t>(offset), static_cast<std::uint8_t>(i));
+    }
+  }
+  for (const break_mode mode : {break_mode::add, break_mode::replace}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    break_pass_options options;
+    options.breaks = breaks;
+    options.mode = mode;
+    options.bits = 0x03;
+    options.listed_bits = 0x01;
+    const reference_result expected = reference(input, breaks, options);
+    orvane::unique_fd in = file_with(input);
+    orvane::unique_fd out = file_with("");
+    index_input stream_in(in.get(), 0, 32 * 1000);
+    index_output stream_out = index_output::stream(out.get());
+    orvane::unique_fd listed = file_with("");
+    break_listing listing(listing_format::edl, listed.get());
+    break_pass_result result;
+    ASSERT_EQ(run_break_pass(stream_in, &stream_out, options, &listing, result), 0);
+    ASSERT_EQ(listing.finish(result.last_offset), 0);
+    EXPECT_TRUE(contents(out.get()) == expected.bytes);
+    EXPECT_EQ(contents(listed.get()), edl_of(expected.runs));
+    EXPECT_EQ(result.changed, expected.changed);
+
+    orvane::unique_fd file = file_with(input);
+    orvane::unique_fd reader(open(("/proc/self/fd/" + std::to_string(file.get())).c_str(), O_RDONLY));
+    index_input place_in(reader.get(), 0, 32 * 999);
+    index_output place_out = index_output::in_place(file.get());
+    ASSERT_EQ(run_break_pass(place_in, &place_out, options, nullptr, result), 0);
+    EXPECT_TRUE(contents(file.get()) == expected.bytes);
+    EXPECT_EQ(result.changed, expected.changed);
+  }
+}
+
 TEST(RunBreakPass, ReadAndWriteFailuresAreReported) {
   orvane::unique_fd directory(open("/", O_RDONLY | O_DIRECTORY));
   orvane::unique_fd out = file_with("");
