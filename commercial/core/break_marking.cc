@@ -246,9 +246,11 @@ int mark_block(std::span<std::uint8_t> block, std::uint64_t block_offset, pass_s
         if (step(at, offset, inside) != 0) return -1;
       }
     } else {
-      // A local base, not the state's, so that the loop stores nothing.
+      // A local base and count, not the state's, so that the loop stores
+      // no more than flags.
       const break_table& table = finder.table();
       const std::uint64_t base_time = state.base_time;
+      std::uint64_t changed = 0;
       auto offset_of = [&](std::size_t record) {
         orvane::be_cursor time(block.data() + record + k_index_timestamp_offset, 8);
         return static_cast<std::int64_t>(get_u64(time) - base_time);
@@ -266,11 +268,20 @@ int mark_block(std::span<std::uint8_t> block, std::uint64_t block_offset, pass_s
         if (at + k_ahead < block.size()) table.prefetch(offset_of(at + k_ahead));
         const std::int64_t offset = offset_of(at);
         const bool inside = table.in_break(offset);
-        // Only a change or a listing needs the step.
         const std::uint8_t flag = block[at + k_flag_offset];
-        if (flags_after[(inside ? 256U : 0U) | flag] == flag && listing == nullptr) continue;
+        const std::uint8_t flag_after = flags_after[(inside ? 256U : 0U) | flag];
+        if (listing == nullptr && !rewrites) {
+          // Nothing to hand on: the flag is stored and counted whether or
+          // not it changed, as a branch on the change would be mispredicted.
+          block[at + k_flag_offset] = flag_after;
+          changed += flag_after != flag ? 1 : 0;
+          continue;
+        }
+        // Only a change or a listing needs the step.
+        if (flag_after == flag && listing == nullptr) continue;
         if (step(at, offset, inside) != 0) return -1;
       }
+      state.changed += changed;
     }
     if (finder.seen < k_window) break;
     // Scattered when more than one record in k_scattered needed a stretch
