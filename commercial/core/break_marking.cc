@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <limits>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include "commercial/core/break_table.h"
@@ -36,16 +35,20 @@ struct break_finder {
   explicit break_finder(std::span<const time_span> spans) : breaks(spans) {}
 
   // Makes current the stretch that holds the offset. Returns whether it
-  // was neither of the two kept.
+  // was neither of the two kept. Turning from one to the other flips an
+  // index: a swap of the stretches themselves stalls on its own stores.
   bool locate(std::int64_t offset) {
-    if (other.holds(offset)) {
-      std::swap(current, other);
+    if (kept[now ^ 1].holds(offset)) {
+      now ^= 1;
       return false;
     }
-    other = current;
-    current = stretch_at(first_ending_at_or_after(offset), offset);
+    const stretch found = stretch_at(first_ending_at_or_after(offset), offset);
+    now ^= 1;
+    kept[now] = found;
     return true;
   }
+
+  const stretch& current() const { return kept[now]; }
 
   const break_table& table() {
     if (!table_) table_.emplace(breaks);
@@ -56,8 +59,8 @@ struct break_finder {
   // forward from the current stretch, else through the buckets.
   std::size_t first_ending_at_or_after(std::int64_t offset) {
     constexpr std::size_t k_steps = 2;
-    if (offset > current.high) {
-      std::size_t from = current.index;
+    if (offset > current().high) {
+      std::size_t from = current().index;
       for (std::size_t step = 0; step < k_steps && from < breaks.size(); ++step, ++from) {
         if (breaks[from].last >= offset) return from;
       }
@@ -85,8 +88,8 @@ struct break_finder {
   }
 
   std::span<const time_span> breaks;
-  stretch current;
-  stretch other;
+  stretch kept[2];  // the current stretch, kept[now], and the one before it
+  std::size_t now = 0;
   // Whether the pass asks the table about every record (for how many
   // more windows), and what it has seen since it last chose.
   bool scattered = false;
@@ -215,7 +218,7 @@ int mark_block(std::span<std::uint8_t> block, std::uint64_t block_offset, pass_s
     if (state.record_number++ == 0) continue;
     const std::int64_t offset = record_offset(block.data() + at, 1, state);
     finder.locate(offset);
-    if (step(at, offset, finder.current.inside) != 0) return -1;
+    if (step(at, offset, finder.current().inside) != 0) return -1;
   }
   const std::size_t head_end = at;
   std::vector<std::uint8_t> flags_after;  // made where the table is first asked
@@ -231,16 +234,16 @@ int mark_block(std::span<std::uint8_t> block, std::uint64_t block_offset, pass_s
     finder.seen += (end - at) / k_index_record_size;
     if (!finder.scattered) {
       // The current stretch, kept in registers.
-      std::int64_t low = finder.current.low;
-      std::int64_t high = finder.current.high;
-      bool inside = finder.current.inside;
+      std::int64_t low = finder.current().low;
+      std::int64_t high = finder.current().high;
+      bool inside = finder.current().inside;
       for (; at < end; at += k_index_record_size) {
         const std::int64_t offset = offset_at(at);
         if (offset < low || offset > high) {
           if (finder.locate(offset)) ++finder.misses;
-          low = finder.current.low;
-          high = finder.current.high;
-          inside = finder.current.inside;
+          low = finder.current().low;
+          high = finder.current().high;
+          inside = finder.current().inside;
         }
         if (!inside && plain_outside) continue;
         if (step(at, offset, inside) != 0) return -1;
