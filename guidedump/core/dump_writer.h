@@ -53,8 +53,8 @@ class dump_writer {
   virtual void time(dump_field field, std::uint32_t value) = 0;
   // Text up to its first NUL byte or size bytes, whichever comes first.
   virtual void text(dump_field field, const char* text, std::size_t size) = 0;
-  // A value looked up by equality in table.
-  virtual void enumeration(dump_field field, std::uint32_t value, const named_value* table) = 0;
+  // A value named by the first equal row of table.
+  virtual void enumeration(dump_field field, std::uint32_t value, const enumeration_table& table) = 0;
   // A bit set named row by row through table.
   virtual void flags(dump_field field, std::uint32_t value, const named_value* table) = 0;
 
@@ -89,7 +89,7 @@ inline void dump_u32(dump_field field, std::uint32_t value) { g_dump_writer->u32
 inline void dump_u64(dump_field field, std::uint64_t value) { g_dump_writer->u64(field, value); }
 inline void dump_time(dump_field field, std::uint32_t value) { g_dump_writer->time(field, value); }
 inline void dump_string(dump_field field, const char* text, std::size_t size) { g_dump_writer->text(field, text, size); }
-inline void dump_enum(dump_field field, std::uint32_t value, const named_value* table) {
+inline void dump_enum(dump_field field, std::uint32_t value, const enumeration_table& table) {
   g_dump_writer->enumeration(field, value, table);
 }
 inline void dump_flags(dump_field field, std::uint32_t value, const named_value* table) {

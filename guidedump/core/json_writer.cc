@@ -24,15 +24,6 @@ char* put_number(char* p, std::uint64_t value) { return std::to_chars(p, p + 20,
 
 json_writer::json_writer(output_buffer& out) : out_(out) {}
 
-json_writer::row_name json_writer::enumeration_name(std::uint32_t value, const named_value* table) {
-  return names_.find(value, table, [](const named_value& row) {
-    if (row.name == nullptr) return row_name{};
-    const std::string_view name = row.name;
-    const bool plain = !name.empty() && name.size() <= k_key_room && is_plain_json_text(name);
-    return row_name{row.name, plain ? name.size() : 0};
-  });
-}
-
 void json_writer::put_string(std::string_view bytes, const char* hex_key) {
   text_.clear();
   if (append_json_string(text_, bytes) || hex_key == nullptr) {
@@ -264,14 +255,14 @@ void json_writer::put_name(const char* name) {
   put_string(text, nullptr);
 }
 
-void json_writer::enumeration(dump_field f, std::uint32_t value, const named_value* table) {
-  const row_name name = enumeration_name(value, table);
-  if (name.plain_size != 0) {
-    char* p = begin_member(f, k_number_room + name.plain_size + 16);
+void json_writer::enumeration(dump_field f, std::uint32_t value, const enumeration_table& table) {
+  const value_name name = table.find(value);
+  if (name.plain && name.size != 0 && name.size <= k_key_room) {
+    char* p = begin_member(f, k_number_room + name.size + 16);
     p = put_literal(p, "{\"value\":");
     p = put_number(p, value);
     p = put_literal(p, ",\"name\":\"");
-    p = put_literal(p, {name.name, name.plain_size});
+    p = put_literal(p, {name.name, name.size});
     p = put_literal(p, "\"}");
     out_.commit(p);
     return;

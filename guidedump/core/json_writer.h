@@ -9,8 +9,7 @@
 // A block is an object, a list an array, an absent record null. Numbers
 // are JSON numbers, except 64-bit values, which are decimal strings (a JSON
 // reader's numbers are doubles). Enumerations are {"value", "name"}, bit
-// sets {"value", "names", "unknown"}, times {"epoch", "utc"}. Enumeration
-// tables are constant data: their rows never change while the writer lives. A text that is
+// sets {"value", "names", "unknown"}, times {"epoch", "utc"}. A text that is
 // not UTF-8 is read as ISO-8859-1 and its bytes are added as "<key>_hex".
 
 #include <cstddef>
@@ -21,7 +20,6 @@
 #include <vector>
 
 #include "guidedump/core/dump_writer.h"
-#include "guidedump/core/enumeration_index.h"
 #include "guidedump/core/messages.h"
 #include "guidedump/core/output_buffer.h"
 
@@ -43,7 +41,7 @@ class json_writer final : public dump_writer {
   void u64(dump_field f, std::uint64_t value) override;
   void time(dump_field f, std::uint32_t value) override;
   void text(dump_field f, const char* text, std::size_t size) override;
-  void enumeration(dump_field f, std::uint32_t value, const named_value* table) override;
+  void enumeration(dump_field f, std::uint32_t value, const enumeration_table& table) override;
   void flags(dump_field f, std::uint32_t value, const named_value* table) override;
   int flush() override;
 
@@ -74,19 +72,10 @@ class json_writer final : public dump_writer {
   // hex_key is given, the member "<hex_key>_hex" with the bytes.
   void put_string(std::string_view bytes, const char* hex_key);
   void put_name(const char* name);  // a table row's name, or null
-  // The name of the first row of an enumeration table equal to value (null
-  // when none is), with its size when it is plain text that needs no
-  // escaping.
-  struct row_name {
-    const char* name = nullptr;
-    std::size_t plain_size = 0;  // 0: not known to be plain
-  };
-  row_name enumeration_name(std::uint32_t value, const named_value* table);
   void end_object();
 
   output_buffer& out_;
   std::string text_;                 // a text being escaped
-  enumeration_index<row_name> names_;
   std::vector<level> levels_;        // the open objects and arrays, innermost last
   std::vector<bool> block_emitted_;  // for each open block or list: whether it opened a level
   bool input_open_ = false;

@@ -182,7 +182,7 @@ TEST(JsonWriter, BitSetsNameWhatTheListingNamesAndKeepTheRest) {
 TEST(JsonWriter, EnumerationWithoutARowHasANullName) {
   json_capture capture;
   capture.writer().open_input("x");
-  capture.writer().enumeration({"e", "E"}, 0xFFFFFFFF, k_colours);
+  capture.writer().enumeration({"e", "E"}, 0xFFFFFFFF, enumeration_table(k_colours));
   capture.writer().close_input();
   EXPECT_EQ(capture.text(), R"({"source":"x","e":{"value":4294967295,"name":null},"warnings":[],"error":null})" "\n");
 }
@@ -194,7 +194,7 @@ TEST(JsonWriter, EnumerationNamesAreTheFirstEqualRowsEscapedWhereNeeded) {
   json_writer& w = capture.writer();
   w.open_input("x");
   w.open_list({"e", nullptr});
-  for (const std::uint32_t value : {1u, 2u, 300u, 3u, 1u}) w.enumeration({nullptr, nullptr}, value, k_odd);
+  for (const std::uint32_t value : {1u, 2u, 300u, 3u, 1u}) w.enumeration({nullptr, nullptr}, value, enumeration_table(k_odd));
   w.close_list();
   w.close_input();
   EXPECT_EQ(capture.text(),

@@ -29,7 +29,7 @@ class null_writer final : public dump_writer {
   void u64(dump_field, std::uint64_t) override {}
   void time(dump_field, std::uint32_t) override {}
   void text(dump_field, const char*, std::size_t) override {}
-  void enumeration(dump_field, std::uint32_t, const named_value*) override {}
+  void enumeration(dump_field, std::uint32_t, const enumeration_table&) override {}
   void flags(dump_field, std::uint32_t, const named_value*) override {}
   int flush() override { return out_ != nullptr ? out_->flush() : 0; }
 

@@ -2,7 +2,8 @@
 
 // The named-value tables of the listing. Enumerations are looked up by
 // equality, bit sets row by row in this order, so the row order is the order
-// in which names are printed.
+// in which names are printed. Each enumeration's index is built here, from
+// its rows, when the program is compiled.
 
 // Header flags: only bit 0 survives reading.
 const named_value guide_header_flags_table[] = {
@@ -51,7 +52,7 @@ const named_value mpaa_rating_table[] = {
 };
 
 // Genre codes 1 to 176; codes 0 and 177 to 255 have no row.
-const named_value genre_table[] = {
+constexpr named_value genre_rows[] = {
     {1, "Action"},
     {2, "AdultsOnly"},
     {3, "Adventure"},
@@ -231,12 +232,12 @@ const named_value genre_table[] = {
     {0xFFFFFFFF, nullptr},
 };
 
-const named_value input_source_table[] = {
+constexpr named_value input_source_rows[] = {
     {0, "Raw RF"}, {1, "Line 1 Direct"}, {2, "Line 2 Direct"}, {3, "Tuner"}, {0xFFFFFFFF, nullptr},
 };
 
 // Recording quality of shows and guide channels.
-const named_value quality_table[] = {
+constexpr named_value quality_rows[] = {
     {0, "High"},
     {1, "Medium"},
     {2, "Standard"},
@@ -252,7 +253,7 @@ const named_value show_flags_table[] = {
     {0xFFFFFFFF, nullptr},
 };
 
-const named_value ivs_status_table[] = {
+constexpr named_value ivs_status_rows[] = {
     {0, "Local"},
     {1, "LAN"},
     {2, "Internet Downloadable"},
@@ -268,13 +269,13 @@ const named_value ivs_status_table[] = {
 };
 
 // Service tiers; 0 has no row.
-const named_value service_tier_table[] = {
+constexpr named_value service_tier_rows[] = {
     {1, "Basic"},        {2, "Extended Basic"}, {3, "Premium"},
     {4, "Pay-Per-View"}, {5, "Music"},          {0xFFFFFFFF, nullptr},
 };
 
 // Headend devices: 0 to 26, then 64 to 90 with the same names.
-const named_value device_table[] = {
+constexpr named_value device_rows[] = {
     {0, "Standard"},
     {1, "A Lineup"},
     {2, "B Lineup"},
@@ -333,7 +334,7 @@ const named_value device_table[] = {
 };
 
 // Kinds of guide channel; 0 has no row.
-const named_value guide_channel_type_table[] = {
+constexpr named_value guide_channel_type_rows[] = {
     {1, "Recurring"}, {2, "Theme"}, {3, "Single"}, {4, "Zone"}, {0xFFFFFFFF, nullptr},
 };
 
@@ -355,3 +356,25 @@ const named_value theme_flags_table[] = {
     {0x08, "Title match"},  {0x10, "Description search"}, {0x20, "Random"},
     {0xFFFFFFFF, nullptr},
 };
+
+// The XMLTV form's ratings, in the order it writes them. The TV parental
+// guideline bits of the program flags, by their V-chip names:
+const named_value xmltv_vchip_rating_table[] = {
+    {0x8000, "TV-Y"},  {0x10000, "TV-Y7"}, {0x1000, "TV-G"},
+    {0x4000, "TV-PG"}, {0x800, "TV-14"},   {0x2000, "TV-MA"},
+    {0xFFFFFFFF, nullptr},
+};
+
+// The MPAA rating bits as the film industry spells them.
+const named_value xmltv_mpaa_rating_table[] = {
+    {0x02, "G"}, {0x10, "PG"}, {0x20, "PG-13"}, {0x40, "R"}, {0x04, "NC-17"}, {0x01, "AO"}, {0x08, "NR"},
+    {0xFFFFFFFF, nullptr},
+};
+
+constexpr enumeration_table genre_table{genre_rows};
+constexpr enumeration_table input_source_table{input_source_rows};
+constexpr enumeration_table quality_table{quality_rows};
+constexpr enumeration_table ivs_status_table{ivs_status_rows};
+constexpr enumeration_table service_tier_table{service_tier_rows};
+constexpr enumeration_table device_table{device_rows};
+constexpr enumeration_table guide_channel_type_table{guide_channel_type_rows};

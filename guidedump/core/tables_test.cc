@@ -23,14 +23,14 @@ TEST(Tables, EveryTableHasItsRowsAndEndRow) {
       {"guide_header_flags_table", guide_header_flags_table, 1},
       {"program_flags_table", program_flags_table, 29},
       {"mpaa_rating_table", mpaa_rating_table, 7},
-      {"genre_table", genre_table, 176},
-      {"input_source_table", input_source_table, 4},
-      {"quality_table", quality_table, 3},
+      {"genre_table", genre_rows, 176},
+      {"input_source_table", input_source_rows, 4},
+      {"quality_table", quality_rows, 3},
       {"show_flags_table", show_flags_table, 4},
-      {"ivs_status_table", ivs_status_table, 11},
-      {"service_tier_table", service_tier_table, 5},
-      {"device_table", device_table, 54},
-      {"guide_channel_type_table", guide_channel_type_table, 4},
+      {"ivs_status_table", ivs_status_rows, 11},
+      {"service_tier_table", service_tier_rows, 5},
+      {"device_table", device_rows, 54},
+      {"guide_channel_type_table", guide_channel_type_rows, 4},
       {"days_of_week_table", days_of_week_table, 7},
       {"guide_channel_flags_table", guide_channel_flags_table, 3},
       {"theme_flags_table", theme_flags_table, 6},
@@ -44,24 +44,24 @@ TEST(Tables, EveryTableHasItsRowsAndEndRow) {
 }
 
 TEST(Tables, GenreCodesAreTheirRowNumbers) {
-  for (int i = 0; i < 176; ++i) EXPECT_EQ(genre_table[i].value, static_cast<std::uint32_t>(i + 1));
-  EXPECT_STREQ(genre_table[0].name, "Action");
-  EXPECT_STREQ(genre_table[4].name, "Animated");
-  EXPECT_STREQ(genre_table[91].name, "News");
-  EXPECT_STREQ(genre_table[146].name, "FrenchBiographie");
-  EXPECT_STREQ(genre_table[175].name, "FrenchWestern");
+  for (int i = 0; i < 176; ++i) EXPECT_EQ(genre_rows[i].value, static_cast<std::uint32_t>(i + 1));
+  EXPECT_STREQ(genre_rows[0].name, "Action");
+  EXPECT_STREQ(genre_rows[4].name, "Animated");
+  EXPECT_STREQ(genre_rows[91].name, "News");
+  EXPECT_STREQ(genre_rows[146].name, "FrenchBiographie");
+  EXPECT_STREQ(genre_rows[175].name, "FrenchWestern");
 }
 
 TEST(Tables, DeviceValuesSixtyFourOnRepeatTheFirstNames) {
   for (int n = 0; n < 27; ++n) {
     SCOPED_TRACE(n);
-    EXPECT_EQ(device_table[n].value, static_cast<std::uint32_t>(n));
-    EXPECT_EQ(device_table[27 + n].value, static_cast<std::uint32_t>(64 + n));
-    EXPECT_STREQ(device_table[27 + n].name, device_table[n].name);
+    EXPECT_EQ(device_rows[n].value, static_cast<std::uint32_t>(n));
+    EXPECT_EQ(device_rows[27 + n].value, static_cast<std::uint32_t>(64 + n));
+    EXPECT_STREQ(device_rows[27 + n].name, device_rows[n].name);
   }
-  EXPECT_STREQ(device_table[0].name, "Standard");
-  EXPECT_STREQ(device_table[7].name, "Non-Addressable Converter");
-  EXPECT_STREQ(device_table[26].name, "Zenith");
+  EXPECT_STREQ(device_rows[0].name, "Standard");
+  EXPECT_STREQ(device_rows[7].name, "Non-Addressable Converter");
+  EXPECT_STREQ(device_rows[26].name, "Zenith");
 }
 
 TEST(Tables, ProgramFlagsHaveOneBitEachAndNoRowForBitsEightToTen) {
@@ -81,7 +81,7 @@ TEST(Tables, ProgramFlagsHaveOneBitEachAndNoRowForBitsEightToTen) {
 TEST(Tables, MisspelledNamesStayAsTheyAre) {
   EXPECT_STREQ(show_flags_table[2].name, "AutoSkip explicitely set");
   EXPECT_EQ(show_flags_table[3].value, 0x10u);
-  EXPECT_STREQ(ivs_status_table[10].name, "Internet File Not Found");
+  EXPECT_STREQ(ivs_status_rows[10].name, "Internet File Not Found");
 }
 
 }  // namespace

@@ -247,18 +247,15 @@ void text_writer::text(dump_field field, const char* text, std::size_t size) {
   out_.put('\n');
 }
 
-void text_writer::enumeration(dump_field field, std::uint32_t value, const named_value* table) {
+void text_writer::enumeration(dump_field field, std::uint32_t value, const enumeration_table& table) {
   if (field.label == nullptr) return;
-  const char* name = "Unrecognized item";
-  if (table != nullptr) {
-    const char* const found = names_.find(value, table, [](const named_value& row) { return row.name; });
-    if (found != nullptr) name = found;
-  }
+  value_name found = table.find(value);
+  if (found.name == nullptr) found = {"Unrecognized item", 17, true};
   char* p = begin_line(field.label, k_value_room);
   p = put_decimal(p, value);
   *p++ = ' ';
   out_.commit(p);
-  out_.put(name, std::strlen(name));
+  out_.put(found.name, found.size);
   out_.put('\n');
 }
 

@@ -10,7 +10,6 @@
 #include <cstdint>
 
 #include "guidedump/core/dump_writer.h"
-#include "guidedump/core/enumeration_index.h"
 #include "guidedump/core/output_buffer.h"
 
 class text_writer final : public dump_writer {
@@ -32,7 +31,7 @@ class text_writer final : public dump_writer {
   void u64(dump_field field, std::uint64_t value) override;
   void time(dump_field field, std::uint32_t value) override;
   void text(dump_field field, const char* text, std::size_t size) override;
-  void enumeration(dump_field field, std::uint32_t value, const named_value* table) override;
+  void enumeration(dump_field field, std::uint32_t value, const enumeration_table& table) override;
   void flags(dump_field field, std::uint32_t value, const named_value* table) override;
 
   int flush() override { return out_.flush(); }
@@ -52,5 +51,4 @@ class text_writer final : public dump_writer {
   static constexpr std::size_t k_max_open = 64;
   bool printed_[k_max_open] = {};
   std::size_t open_ = 0;
-  enumeration_index<const char*> names_;
 };

@@ -155,7 +155,7 @@ TEST(DumpWriter, NumbersAgreeWithPrintfForms) {
       std::snprintf(line, sizeof line, "%s%-24s\t0x%016llx %24llu\n", "", "u64",
                     static_cast<unsigned long long>(v64), static_cast<unsigned long long>(v64));
       expected += line;
-      dump_enum({nullptr, "enum"}, v, k_colours);
+      dump_enum({nullptr, "enum"}, v, enumeration_table(k_colours));
       std::snprintf(line, sizeof line, "%s%-24s\t%lu Unrecognized item\n", "", "enum",
                     static_cast<unsigned long>(v));
       if (v >= 1 && v <= 4 && v != 3) {
@@ -229,7 +229,7 @@ TEST(DumpWriter, EnumForms) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(listing_of([&] { dump_enum({nullptr, "E"}, c.value, c.table); }), c.line);
+    EXPECT_EQ(listing_of([&] { dump_enum({nullptr, "E"}, c.value, enumeration_table(c.table)); }), c.line);
   }
 }
 
@@ -239,14 +239,16 @@ TEST(DumpWriter, EnumForms) {
 TEST(DumpWriter, EnumerationNamesComeFromTheFirstEqualRowOfEachTable) {
   const named_value first[] = {{7, "Seven"}, {300, "Big"}, {7, "Later seven"}, {2, "Two"}, {0xFFFFFFFF, nullptr}};
   const named_value second[] = {{2, "Deux"}, {7, "Sept"}, {0xFFFFFFFF, nullptr}};
+  const enumeration_table first_table(first);
+  const enumeration_table second_table(second);
   const std::string out = listing_of([&] {
     for (int round = 0; round < 2; ++round) {
-      dump_enum({nullptr, "A"}, 7, first);
-      dump_enum({nullptr, "B"}, 7, second);
-      dump_enum({nullptr, "C"}, 300, first);
-      dump_enum({nullptr, "D"}, 2, first);
-      dump_enum({nullptr, "E"}, 3, second);
-      dump_enum({nullptr, "F"}, 0xFFFFFFFF, first);
+      dump_enum({nullptr, "A"}, 7, first_table);
+      dump_enum({nullptr, "B"}, 7, second_table);
+      dump_enum({nullptr, "C"}, 300, first_table);
+      dump_enum({nullptr, "D"}, 2, first_table);
+      dump_enum({nullptr, "E"}, 3, second_table);
+      dump_enum({nullptr, "F"}, 0xFFFFFFFF, first_table);
     }
   });
   const std::string round =
@@ -452,7 +454,7 @@ TEST(DumpWriter, UnlabelledFieldsAndAbsentRecordsPrintNothing) {
     dump_close_list();
     dump_absent({"channel", nullptr});
     dump_string({"name", nullptr}, "x", 1);
-    dump_enum({"kind", nullptr}, 1, k_colours);
+    dump_enum({"kind", nullptr}, 1, enumeration_table(k_colours));
     dump_flags({"bits", nullptr}, 1, k_colours);
     dump_time({"when", nullptr}, 0);
     dump_u64({"size", nullptr}, 1);

@@ -15,19 +15,6 @@ namespace {
 // Program flags that XMLTV has a place for.
 constexpr std::uint32_t k_closed_captioned = 0x1, k_stereo = 0x2, k_repeat = 0x4;
 
-// The TV parental guideline bits of the program flags, by their V-chip names.
-constexpr named_value k_vchip_ratings[] = {
-    {0x8000, "TV-Y"},  {0x10000, "TV-Y7"}, {0x1000, "TV-G"},
-    {0x4000, "TV-PG"}, {0x800, "TV-14"},   {0x2000, "TV-MA"},
-    {0xFFFFFFFF, nullptr},
-};
-
-// The MPAA rating bits as the film industry spells them.
-constexpr named_value k_mpaa_ratings[] = {
-    {0x02, "G"}, {0x10, "PG"}, {0x20, "PG-13"}, {0x40, "R"}, {0x04, "NC-17"}, {0x01, "AO"}, {0x08, "NR"},
-    {0xFFFFFFFF, nullptr},
-};
-
 // The texts of the program record, in the order of text_len.
 enum text_index { k_title, k_episode, k_description, k_actor, k_guest, k_kelmot, k_producer, k_director };
 
@@ -93,19 +80,12 @@ void append_credits(std::string& out, const fixed_program_record& prog) {
   out += "    </credits>\n";
 }
 
-const char* name_of(std::uint32_t value, const named_value* table) {
-  for (const named_value* row = table; row->name != nullptr; ++row) {
-    if (row->value == value) return row->name;
-  }
-  return nullptr;
-}
-
 void append_categories(std::string& out, const fixed_program_record& prog) {
   for (int k = 0; k < 4; ++k) {
     const std::uint8_t code = prog.genre[k];
     bool repeated = false;
     for (int j = 0; j < k; ++j) repeated = repeated || prog.genre[j] == code;
-    const char* const name = code != 0 && !repeated ? name_of(code, genre_table) : nullptr;
+    const char* const name = code != 0 && !repeated ? genre_table.find(code).name : nullptr;
     if (name != nullptr) append_element(out, "    ", "category", name);
   }
 }
@@ -210,9 +190,9 @@ void append_programme(std::string& out, const show_record& rs) {
   if ((prog.flags & k_stereo) != 0) out += "    <audio>\n      <stereo>stereo</stereo>\n    </audio>\n";
   if ((prog.flags & k_repeat) != 0) out += "    <previously-shown />\n";
   if ((prog.flags & k_closed_captioned) != 0) out += "    <subtitles type=\"teletext\" />\n";
-  append_ratings(out, "VCHIP", prog.flags, k_vchip_ratings);
+  append_ratings(out, "VCHIP", prog.flags, xmltv_vchip_rating_table);
   if (movie) {
-    append_ratings(out, "MPAA", prog.movie.mpaa_rating, k_mpaa_ratings);
+    append_ratings(out, "MPAA", prog.movie.mpaa_rating, xmltv_mpaa_rating_table);
     append_star_rating(out, prog.movie.stars_times_ten);
   }
   out += "  </programme>\n";
