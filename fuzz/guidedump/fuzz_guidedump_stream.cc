@@ -9,15 +9,11 @@
 #include <string>
 
 #include "fuzz/guidedump/fuzz_support.h"
-#include "guidedump/core/stream.h"
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzz_quiet_setup(argc, argv);
-  return 0;
-}
+#include "guidedump/cli/local_time.h"
+#include "guidedump/core/output_forms.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string listing = fuzz_listing_of(data, size, "stdin", dump_stream);
+  const std::string listing = fuzz_output_of<listing_output>(data, size, "stdin", fuzz_mode::stream, system_local_time);
   fuzz_check_size("listing", listing.size(), k_listing_factor, size, "stdin");
   return 0;
 }

@@ -1,20 +1,26 @@
 #pragma once
 // What the guidedump fuzz targets share: messages that are formatted and
-// dropped, a listing that goes to /dev/null, and one run of a dump routine
-// over the fuzzer's bytes as an open stream.
+// dropped, and one run of the shell's file or standard-input mode over the
+// fuzzer's bytes as a file in memory, in an output form, inside a block.
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
 
-#include "guidedump/core/dump_writer.h"
+#include "common/byte_sink.h"
+#include "common/descriptor_io.h"
+#include "common/unique_fd.h"
+#include "guidedump/cli/driver.h"
+#include "guidedump/cli/input_reader.h"
 #include "guidedump/core/messages.h"
-#include "guidedump/core/output_buffer.h"
 #include "guidedump/core/output_factors.h"
-#include "guidedump/core/text_writer.h"
 
 // Soft checks and parse failures report a message for every doubtful
 // value; they are made whole and dropped, so that standard error keeps
@@ -27,61 +33,37 @@ class dropped_messages final : public message_sink {
   std::size_t bytes_ = 0;
 };
 
-// For LLVMFuzzerInitialize. The listing goes to /dev/null, so that every
-// line form is still produced and handed to a stream.
-inline void fuzz_quiet_setup(int*, char***) {
-  static dropped_messages g_messages;
-  static output_buffer g_listing(std::fopen("/dev/null", "w"));
-  static text_writer g_writer(g_listing);
-  set_message_sink(&g_messages);
-  dump_set_writer(&g_writer);
-}
+enum class fuzz_mode {
+  file,   // dump_file, as for a file named on the command line
+  stream  // dump_stream, as for standard input
+};
 
-// For LLVMFuzzerTestOneInput: `dump` reads the bytes as a stream, inside a
-// block named `block_name`, as the program runs it.
-inline void fuzz_dump_bytes(const std::uint8_t* data, std::size_t size, const char* block_name,
-                            int (*dump)(std::FILE*)) {
-  // fmemopen wants a buffer even for an empty input; nothing writes to it.
-  static std::uint8_t empty = 0;
-  void* const bytes = size == 0 ? &empty : const_cast<std::uint8_t*>(data);
-  std::FILE* const stream = fmemopen(bytes, size, "r");
-  if (stream == nullptr) return;
-  dump_open_input(block_name);
-  dump(stream);
-  dump_close_input();
-  dump_flush();
-  std::fclose(stream);
-}
-
-// What write printed into an output buffer, as text.
-template <typename F>
-std::string fuzz_output_of(F write) {
-  char* data = nullptr;
-  std::size_t size = 0;
-  std::FILE* const stream = open_memstream(&data, &size);
-  if (stream == nullptr) std::abort();
-  {
-    output_buffer out(stream);
-    write(out);
-    if (out.flush() != 0) std::abort();
+// What a Form, made over a byte sink, the extra arguments and the dropped
+// messages, writes for the bytes read in mode, inside a block named
+// block_name, as the program runs it.
+template <typename Form, typename... Args>
+std::string fuzz_output_of(const std::uint8_t* data, std::size_t size, const char* block_name, fuzz_mode mode,
+                           Args... args) {
+  const orvane::unique_fd fd(memfd_create("fuzz", MFD_CLOEXEC));
+  if (!fd.valid() || orvane::write_all(fd.get(), std::span<const std::uint8_t>(data, size)) != 0 ||
+      lseek(fd.get(), 0, SEEK_SET) != 0) {
+    std::abort();
   }
-  std::fclose(stream);
-  std::string text(data, size);
-  std::free(data);
-  return text;
-}
-
-// The listing of the bytes as dump runs them, inside a block named
-// block_name.
-inline std::string fuzz_listing_of(const std::uint8_t* data, std::size_t size, const char* block_name,
-                                   int (*dump)(std::FILE*)) {
-  return fuzz_output_of([&](output_buffer& out) {
-    text_writer writer(out);
-    dump_writer& quiet = dump_current_writer();
-    dump_set_writer(&writer);
-    fuzz_dump_bytes(data, size, block_name, dump);
-    dump_set_writer(&quiet);
-  });
+  dropped_messages messages;
+  orvane::memory_sink out;
+  {
+    Form form(out, args..., messages);
+    form.begin_input(block_name);
+    if (mode == fuzz_mode::file) {
+      dump_file(fd.get(), form);
+    } else {
+      input_reader in(fd.get());
+      dump_stream(in, form);
+    }
+    form.end_input();
+    if (form.finish() != 0) std::abort();
+  }
+  return out.bytes();
 }
 
 // Ends the run when a form wrote more than its factor allows for an input

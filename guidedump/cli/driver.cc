@@ -1,25 +1,26 @@
 #include "guidedump/cli/driver.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <string>
 
+#include "common/be_cursor.h"
+#include "common/descriptor_io.h"
+#include "common/unique_fd.h"
 #include "common/version_text.h"
-#include "guidedump/core/check_form.h"
 #include "guidedump/cli/command_line.h"
-#include "guidedump/core/dump_writer.h"
-#include "guidedump/core/guide.h"
-#include "guidedump/core/guide_dump.h"
 #include "guidedump/cli/input_reader.h"
-#include "guidedump/core/json_writer.h"
+#include "guidedump/cli/local_time.h"
+#include "guidedump/core/guide.h"
 #include "guidedump/core/messages.h"
-#include "guidedump/core/null_writer.h"
-#include "guidedump/core/output_buffer.h"
-#include "guidedump/core/stream.h"
-#include "guidedump/core/text_writer.h"
-#include "guidedump/core/xmltv_writer.h"
+#include "guidedump/core/output_forms.h"
 
 namespace {
 
@@ -30,6 +31,20 @@ constexpr int k_status_usage = 2;
 constexpr int k_status_damaged = 3;  // --check: an input is not whole and sound
 constexpr int k_status_bad_file = 255;  // the -1 of a file that cannot be opened or read
 
+constexpr int k_standard_input = 0;
+constexpr int k_standard_output = 1;
+constexpr int k_standard_error = 2;
+
+// Each message and a line feed on standard error, as they come.
+class standard_error_sink final : public message_sink {
+ public:
+  void report(message_kind, std::string_view line) override {
+    std::string text(line);
+    text += '\n';
+    orvane::write_all(k_standard_error, text);  // nowhere is left to say that it failed
+  }
+};
+
 struct file_kind {
   // A regular file or a character device: read only as far as the snapshot
   // announces. Anything else (a pipe, a FIFO) is read to its end.
@@ -37,11 +52,10 @@ struct file_kind {
   std::uint64_t size = 0;  // what a regular file says it holds: a hint, never a limit
 };
 
-file_kind kind_of(std::FILE* stream) {
+file_kind kind_of(int fd) {
   file_kind kind;
   struct stat st;
-  const int fd = fileno(stream);
-  if (fd < 0 || fstat(fd, &st) != 0) return kind;
+  if (fstat(fd, &st) != 0) return kind;
   if (S_ISREG(st.st_mode)) {
     kind.read_as_file = true;
     kind.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
@@ -52,118 +66,118 @@ file_kind kind_of(std::FILE* stream) {
   return kind;
 }
 
-// The output form of this run, chosen once at start. The XMLTV document
-// is written when the run ends, whatever ended it, so that it holds every
-// input read so far.
-struct run_form {
-  output_form form = output_form::text;
-  output_buffer* out = nullptr;
-  const xmltv_writer* xmltv = nullptr;
-  const check_sink* check = nullptr;
+// One run of the program over its inputs, in the form chosen once at start.
+class run {
+ public:
+  explicit run(snapshot_output& form) : form_(form) {}
+
+  int list_files(const std::vector<const char*>& files);
+
+ private:
+  // Hands the output on; says that standard output could not be written,
+  // with the reason, when any write failed. Returns 0, or -1 then.
+  int finish_output() {
+    const int error = form_.finish();
+    if (error == 0) return 0;
+    report_message(form_, message_kind::read_error, "guidedump: error writing standard output: %s",
+                   std::strerror(error));
+    return -1;
+  }
+
+  // Ends the program with status after finishing the output: a failed
+  // write of the output turns any status into the write error's.
+  int finish(int status) { return finish_output() < 0 ? k_status_write_error : status; }
+
+  // Ends the program after an input that cannot be opened or read. A form
+  // that keeps messages keeps this one in that input's output, so it is
+  // reported before the output is finished; the other forms finish their
+  // output first.
+  template <typename... Args>
+  int fail_input(const char* format, Args... args) {
+    if (form_.keeps_messages()) {
+      report_message(form_, message_kind::read_error, format, args...);
+      return finish(k_status_bad_file);
+    }
+    const int status = finish(k_status_bad_file);
+    report_message(form_, message_kind::read_error, format, args...);
+    return status;
+  }
+
+  // The status of a run that read every input: with --check, whether all
+  // of them were whole and sound.
+  int finish_run() { return finish(form_.damaged() ? k_status_damaged : k_status_ok); }
+
+  snapshot_output& form_;
 };
-run_form g_run;
 
-// Says that standard output could not be written, with errno's reason
-// when a write set one.
-void report_write_error() {
-  if (errno != 0) {
-    report_message(message_kind::read_error, "guidedump: error writing standard output: %s", std::strerror(errno));
-  } else {
-    report_message(message_kind::read_error, "guidedump: error writing standard output");
-  }
-}
-
-// Hands the output to standard output. Returns 0, or -1 after a message
-// when any part of it could not be written.
-int finish_output() {
-  if (g_run.xmltv != nullptr) {
-    g_run.xmltv->write_document(*g_run.out);
-    g_run.xmltv = nullptr;
-  }
-  errno = 0;
-  if (dump_flush() == 0) return 0;
-  report_write_error();
-  return -1;
-}
-
-// Ends the program with status after flushing the output: a failed write
-// of the output turns any status into the write error's.
-int finish(int status) { return finish_output() < 0 ? k_status_write_error : status; }
-
-// Ends the program after an input that cannot be opened or read. The JSON
-// form keeps the message in that input's object, so it is reported before
-// the output is finished; the other forms finish their output first.
-template <typename... Args>
-int fail_input(const char* format, Args... args) {
-  if (g_run.form == output_form::json) {
-    report_message(message_kind::read_error, format, args...);
-    return finish(k_status_bad_file);
-  }
-  const int status = finish(k_status_bad_file);
-  report_message(message_kind::read_error, format, args...);
-  return status;
-}
-
-// The status of a run that read every input: with --check, whether all of
-// them were whole and sound.
-int finish_run() {
-  const int status = g_run.check != nullptr && g_run.check->damaged() ? k_status_damaged : k_status_ok;
-  return finish(status);
-}
-
-int list_files(const std::vector<const char*>& files) {
+int run::list_files(const std::vector<const char*>& files) {
   if (files.empty()) {
-    dump_open_input("stdin");
-    const int result = dump_stream(stdin);
-    dump_close_input();
+    form_.begin_input("stdin");
+    input_reader in(k_standard_input);
+    const int result = dump_stream(in, form_);
+    form_.end_input();
     return result < 0 ? finish(k_status_bad_file) : finish_run();
   }
 
   for (std::size_t i = 0; i < files.size(); ++i) {
     const char* const name = files[i];
-    std::FILE* const stream = std::fopen(name, "rb");
-    if (stream == nullptr) {
-      if (g_run.form == output_form::json) {
-        // The file gets an object of its own, whose error says why it is empty.
-        dump_open_input(name);
-        dump_close_input();
+    orvane::unique_fd file(open(name, O_RDONLY | O_CLOEXEC));
+    if (!file.valid()) {
+      if (form_.keeps_messages()) {
+        // The file gets an output of its own, whose error says why it is empty.
+        form_.begin_input(name);
+        form_.end_input();
       }
       return fail_input("Couldn't open %s", name);
     }
     // A file that opens but cannot be read (a directory, an I/O error)
     // leaves its block empty and closed, so the listing stays well formed,
     // and ends the program like a file that cannot be opened.
-    dump_open_input(name);
-    const int result = dump_file(stream);
-    const int read_error = errno;
-    dump_close_input();
-    std::fclose(stream);
-    if (result < 0) {
+    form_.begin_input(name);
+    const int read_error = dump_file(file.get(), form_);
+    form_.end_input();
+    file.close();
+    if (read_error != 0) {
       if (read_error == ENOMEM) return fail_input("Not enough memory to read %s", name);
       return fail_input("Couldn't read %s: %s", name, std::strerror(read_error));
     }
     // Once the listing cannot be written, no further file is opened.
-    if (i + 1 < files.size() && dump_flush() != 0) return finish(k_status_ok);
+    if (i + 1 < files.size() && form_.flush() != 0) return finish(k_status_ok);
   }
   return finish_run();
 }
 
 // --help and --version: the text on standard output, status 0, or 1 when
 // it cannot be written.
-int print_text(const std::string& text) {
-  errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return k_status_ok;
-  report_write_error();
+int print_text(message_sink& messages, const std::string& text) {
+  if (orvane::write_all(k_standard_output, text) == 0) return k_status_ok;
+  report_message(messages, message_kind::read_error, "guidedump: error writing standard output: %s",
+                 std::strerror(errno));
   return k_status_write_error;
+}
+
+// The chosen form, over standard output.
+std::unique_ptr<snapshot_output> make_form(output_form form, orvane::byte_sink& out, message_sink& next) {
+  switch (form) {
+    case output_form::json:
+      return std::make_unique<json_output>(out, next);
+    case output_form::xmltv:
+      return std::make_unique<xmltv_output>(out, next);
+    case output_form::check:
+      return std::make_unique<check_output>(next);
+    case output_form::text:
+      break;
+  }
+  return std::make_unique<listing_output>(out, system_local_time, next);
 }
 
 }  // namespace
 
-int dump_file(std::FILE* stream) {
-  const file_kind kind = kind_of(stream);
-  input_reader in(stream);
+int dump_file(int fd, snapshot_output& form) {
+  const file_kind kind = kind_of(fd);
+  input_reader in(fd);
   guide_snapshot ss;
-  parse_end end = parse_snapshot(in, ss, kind.size);
+  parse_end end = parse_snapshot(in, ss, form, kind.size);
   // A pipe or a FIFO is read to its end, so that what writes it never finds
   // it closed early; its rest is never held.
   if (!kind.read_as_file && (end == parse_end::complete || end == parse_end::failed) &&
@@ -171,67 +185,67 @@ int dump_file(std::FILE* stream) {
     end = parse_end::read_error;
   }
   in.release();
-  int result = 0;
-  if (end == parse_end::read_error) {
-    errno = in.error();
-    return -1;
-  }
-  output_snapshot(ss);
+  if (end == parse_end::read_error) return in.error();
+  form.snapshot(ss);
   release_snapshot(ss);
-  if (end == parse_end::out_of_memory) {
-    errno = ENOMEM;
-    result = -1;
+  return end == parse_end::out_of_memory ? ENOMEM : 0;
+}
+
+// The snapshot is read section by section, each section as large as the
+// parser asks for, and handed on once the parser asks for no more. The input
+// is read forward only, never measured or repositioned, so a pipe serves as
+// well as a file.
+int dump_stream(input_reader& in, snapshot_output& form) {
+  guide_snapshot ss;
+  int status = 0;
+  try {
+    orvane::be_cursor no_section;
+    std::int32_t asked = stream_step(no_section, ss, form);
+    while (asked > 0) {
+      const auto size = static_cast<std::size_t>(asked);
+      const read_end end = in.read(size);
+      if (end == read_end::read_error) {
+        report_message(form, message_kind::read_error, "Couldn't read standard input: %s", std::strerror(in.error()));
+        status = -1;
+        break;
+      }
+      if (end == read_end::out_of_memory) throw std::bad_alloc();
+      if (end == read_end::input_ended) {
+        // A partial section is never parsed.
+        report_message(form, message_kind::parse_error, "Input ends inside the %s: %zu bytes needed, %zu read",
+                       awaited_section(ss).c_str(), size, in.bytes().size());
+        break;
+      }
+      orvane::be_cursor cursor(in.bytes());
+      asked = stream_step(cursor, ss, form);
+    }
+  } catch (const std::bad_alloc&) {
+    report_message(form, message_kind::read_error, "Not enough memory to read the %s", awaited_section(ss).c_str());
+    status = -1;
   }
-  return result;
+  in.release();
+  form.snapshot(ss);
+  release_snapshot(ss);
+  return status;
 }
 
 int guidedump_main(int argc, char** argv) {
+  standard_error_sink errors;
   const command_line cl = read_command_line(argc, argv);
   switch (cl.action) {
     case command_action::help:
-      return print_text(k_guidedump_help);
+      return print_text(errors, k_guidedump_help);
     case command_action::version:
-      return print_text(orvane::version_text("guidedump"));
+      return print_text(errors, orvane::version_text("guidedump"));
     case command_action::usage_error:
-      report_message(message_kind::read_error, "guidedump: %s", cl.message.c_str());
-      std::fputs(k_guidedump_try_help, stderr);
+      report_message(errors, message_kind::read_error, "guidedump: %s", cl.message.c_str());
+      orvane::write_all(k_standard_error, k_guidedump_try_help);
       return k_status_usage;
     case command_action::run:
       break;
   }
 
-  output_buffer out(stdout);
-  text_writer listing(out);
-  json_writer json(out);
-  null_writer no_listing;
-  null_writer document_at_end(&out);
-  xmltv_writer xmltv;
-  json_message_sink json_messages(json, standard_error_sink());
-  check_sink check(standard_error_sink());
-  g_run = run_form{cl.form, &out, nullptr, nullptr};
-  switch (cl.form) {
-    case output_form::text:
-      dump_set_writer(&listing);
-      break;
-    case output_form::json:
-      dump_set_writer(&json);
-      set_message_sink(&json_messages);
-      break;
-    case output_form::xmltv:
-      dump_set_writer(&document_at_end);
-      set_snapshot_collector(&xmltv);
-      g_run.xmltv = &xmltv;
-      break;
-    case output_form::check:
-      dump_set_writer(&no_listing);
-      set_message_sink(&check);
-      g_run.check = &check;
-      break;
-  }
-  const int status = list_files(cl.files);
-  set_snapshot_collector(nullptr);
-  set_message_sink(nullptr);
-  dump_set_writer(nullptr);
-  g_run = run_form{};
-  return status;
+  orvane::descriptor_sink out(k_standard_output);
+  const std::unique_ptr<snapshot_output> form = make_form(cl.form, out, errors);
+  return run(*form).list_files(cl.files);
 }

@@ -2,6 +2,7 @@
 // cannot be read.
 #include "guidedump/cli/driver.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,10 @@
 
 #include "guidedump/core/guide.h"
 #include "guidedump/core/guide_dump.h"
+#include "common/byte_sink.h"
+#include "guidedump/cli/local_time.h"
+#include "guidedump/core/output_forms.h"
+#include "guidedump/testing/descriptor_testing.h"
 #include "guidedump/testing/listing_testing.h"
 #include "guidedump/testing/stream_testing.h"
 #include "guidedump/testing/snapshot_builder.h"
@@ -37,41 +42,26 @@ std::vector<std::uint8_t> sample_snapshot(std::uint32_t shows) {
 
 // The listing that dump_file prints for the stream that open gives, and its result.
 struct dumped {
-  int result = 0;
-  int error = 0;
+  int result = 0;  // 0, or the error number of a read that failed
   std::string listing;
 };
 
-dumped dump_of(std::FILE* stream) {
-  dumped d;
-  d.listing = listing_of([&] {
-    errno = 0;
-    d.result = dump_file(stream);
-    d.error = errno;
-  });
-  return d;
+dumped dump_of(int fd) {
+  const streamed s = listed_run([&](snapshot_output& form) { return dump_file(fd, form); });
+  return dumped{s.result, s.listing};
 }
 
 // The listing of bytes parsed in memory.
 std::string listing_in_memory(const std::vector<std::uint8_t>& bytes) {
   guide_snapshot ss;
-  messages_of([&] { parse_snapshot(bytes, ss); });
-  return listing_of([&] { dump_snapshot(ss); });
-}
-
-std::FILE* file_holding(const std::vector<std::uint8_t>& bytes) {
-  std::FILE* f = std::tmpfile();
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::rewind(f);
-  return f;
+  messages_of([&](message_sink& m) { parse_snapshot(bytes, ss, m); });
+  return listing_of([&](dump_writer& w) { dump_snapshot(w, ss); });
 }
 
 TEST(DumpFile, SeekableFileIsListedWhole) {
   // More shows than one piece of the file holds.
   const std::vector<std::uint8_t> bytes = sample_snapshot(1300);
-  std::FILE* f = file_holding(bytes);
-  const dumped d = dump_of(f);
-  std::fclose(f);
+  const dumped d = dump_of(fd_holding(bytes).get());
   EXPECT_EQ(d.result, 0);
   EXPECT_EQ(d.listing, listing_in_memory(bytes));
   EXPECT_EQ(count_of(d.listing, "    Orvane Show {"), 1300u);
@@ -81,9 +71,7 @@ TEST(DumpFile, PipeIsReadToItsEndInPieces) {
   // Far more than one piece, and more than a pipe holds at once.
   const std::vector<std::uint8_t> bytes = sample_snapshot(400);
   ASSERT_GT(bytes.size(), 150000u);
-  std::FILE* f = file_holding(bytes);
-  const dumped expected = dump_of(f);
-  std::fclose(f);
+  const dumped expected = dump_of(fd_holding(bytes).get());
 
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
@@ -96,10 +84,9 @@ TEST(DumpFile, PipeIsReadToItsEndInPieces) {
     }
     close(fds[1]);
   });
-  std::FILE* in = fdopen(fds[0], "rb");
-  const dumped d = dump_of(in);
+  const dumped d = dump_of(fds[0]);
   writer.join();
-  std::fclose(in);
+  close(fds[0]);
   EXPECT_EQ(d.result, 0);
   EXPECT_EQ(d.listing, expected.listing);
 }
@@ -107,13 +94,12 @@ TEST(DumpFile, PipeIsReadToItsEndInPieces) {
 TEST(DumpFile, DirectoryCannotBeReadAndPrintsNothing) {
   std::string pattern = (std::filesystem::temp_directory_path() / "guidedump-dir-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  std::FILE* f = std::fopen(pattern.c_str(), "rb");
-  ASSERT_NE(f, nullptr) << "opening a directory for reading succeeds on this system";
+  const int f = open(pattern.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(f, 0) << "opening a directory for reading succeeds on this system";
   const dumped d = dump_of(f);
-  std::fclose(f);
+  close(f);
   rmdir(pattern.c_str());
-  EXPECT_EQ(d.result, -1);
-  EXPECT_EQ(d.error, EISDIR);
+  EXPECT_EQ(d.result, EISDIR);
   EXPECT_EQ(d.listing, "");
 }
 

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "common/descriptor_io.h"
+
 namespace {
 
 // The buffer starts at this size and doubles as bytes arrive, up to the
@@ -22,30 +24,23 @@ bool input_reader::grow_to(std::size_t size) {
   return true;
 }
 
+ssize_t input_reader::read_some(std::span<std::uint8_t> bytes) { return orvane::read_some(fd_, bytes); }
+
 read_end input_reader::read_into(std::uint8_t* data, std::size_t size, std::size_t& got) {
   got = 0;
   while (got < size) {
-    errno = 0;
-    got += std::fread(data + got, 1, size - got, stream_);
-    if (got == size) break;
-    if (!std::ferror(stream_)) return read_end::input_ended;
-    if (errno == EINTR) {
-      std::clearerr(stream_);
-      continue;
+    const ssize_t count = read_some(std::span<std::uint8_t>(data + got, size - got));
+    if (count == 0) return read_end::input_ended;
+    if (count < 0) {
+      error_ = errno != 0 ? errno : EIO;
+      return read_end::read_error;
     }
-    error_ = errno != 0 ? errno : EIO;
-    return read_end::read_error;
+    got += static_cast<std::size_t>(count);
   }
   return read_end::complete;
 }
 
 read_end input_reader::read(std::size_t size) {
-  if (stream_ == nullptr) {
-    const std::size_t got = std::min(size, memory_.size());
-    view_ = memory_.first(got);
-    memory_ = memory_.subspan(got);
-    return got == size ? read_end::complete : read_end::input_ended;
-  }
   filled_ = 0;
   const read_end end = fill(size);
   view_ = {buffer_.get(), filled_};
@@ -67,10 +62,6 @@ read_end input_reader::fill(std::size_t size) {
 }
 
 read_end input_reader::skip_rest() {
-  if (stream_ == nullptr) {
-    memory_ = {};
-    return read_end::complete;
-  }
   std::uint8_t piece[k_first_piece];
   for (;;) {
     std::size_t got = 0;

@@ -2,6 +2,7 @@
 // interrupted and piecewise reads, inputs in memory.
 #include "guidedump/cli/input_reader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "guidedump/testing/descriptor_testing.h"
 
 namespace {
 
@@ -24,13 +27,10 @@ std::vector<std::uint8_t> copy_of(std::span<const std::uint8_t> bytes) { return 
 
 TEST(InputReader, ReadsExactlyWhatIsAskedForInOrderFromFileAndMemory) {
   const std::vector<std::uint8_t> bytes = counting_bytes(100000);
-  std::FILE* f = std::tmpfile();
-  ASSERT_NE(f, nullptr);
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::rewind(f);
-  input_reader from_file(f);
-  input_reader from_memory(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
-  for (input_reader* in : {&from_file, &from_memory}) {
+  const orvane::unique_fd f = fd_holding(bytes);
+  input_reader from_file(f.get());
+  memory_source from_memory(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+  for (piece_source* in : {static_cast<piece_source*>(&from_file), static_cast<piece_source*>(&from_memory)}) {
     SCOPED_TRACE(in == &from_file ? "file" : "memory");
     std::size_t at = 0;
     for (const std::size_t size : {std::size_t{32}, std::size_t{776}, std::size_t{70000}, std::size_t{0}}) {
@@ -45,7 +45,6 @@ TEST(InputReader, ReadsExactlyWhatIsAskedForInOrderFromFileAndMemory) {
     EXPECT_EQ(in->read(1), read_end::input_ended);
     EXPECT_TRUE(in->bytes().empty());
   }
-  std::fclose(f);
 }
 
 TEST(InputReader, BytesThatArriveInSmallPiecesMakeOneRead) {
@@ -59,37 +58,32 @@ TEST(InputReader, BytesThatArriveInSmallPiecesMakeOneRead) {
     }
     close(fds[1]);
   });
-  std::FILE* f = fdopen(fds[0], "rb");
-  input_reader in(f);
+  input_reader in(fds[0]);
   EXPECT_EQ(in.read(bytes.size()), read_end::complete);
   EXPECT_EQ(copy_of(in.bytes()), bytes);
   writer.join();
   EXPECT_EQ(in.skip_rest(), read_end::complete);
-  std::fclose(f);
+  close(fds[0]);
 }
 
 TEST(InputReader, ReadErrorKeepsItsReason) {
   const std::string dir = std::filesystem::temp_directory_path().string();
-  std::FILE* f = std::fopen(dir.c_str(), "rb");
-  ASSERT_NE(f, nullptr);
-  input_reader in(f);
+  const orvane::unique_fd f(open(dir.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(f.valid());
+  input_reader in(f.get());
   EXPECT_EQ(in.read(32), read_end::read_error);
   EXPECT_EQ(in.error(), EISDIR);
   EXPECT_TRUE(in.bytes().empty());
-  std::fclose(f);
 }
 
 TEST(InputReader, SkipRestReadsToTheEndWithoutKeepingIt) {
   const std::vector<std::uint8_t> bytes = counting_bytes(300000);
-  std::FILE* f = std::tmpfile();
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::rewind(f);
-  input_reader in(f);
+  const orvane::unique_fd f = fd_holding(bytes);
+  input_reader in(f.get());
   ASSERT_EQ(in.read(10), read_end::complete);
   EXPECT_EQ(in.skip_rest(), read_end::complete);
-  EXPECT_EQ(std::ftell(f), static_cast<long>(bytes.size()));
+  EXPECT_EQ(lseek(f.get(), 0, SEEK_CUR), static_cast<off_t>(bytes.size()));
   EXPECT_EQ(in.read(1), read_end::input_ended);
-  std::fclose(f);
 }
 
 }  // namespace

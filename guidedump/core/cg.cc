@@ -39,7 +39,7 @@ int parse_movie_info(orvane::be_cursor& c, movie_info& movie) {
 // text_offset and the end offset are 8-bit values and wrap modulo 256, as the
 // recorder computes them; record_len is the 28-byte head plus the used text,
 // rounded up to a multiple of 4, or 0 for "not given".
-int parse_fixed_program_record(orvane::be_cursor& cursor, fixed_program_record& record) {
+int parse_fixed_program_record(orvane::be_cursor& cursor, fixed_program_record& record, message_sink& messages) {
   if (!cursor.has(k_fixed_program_record_size)) return -1;
   orvane::be_cursor in = cursor;
   fixed_program_record local{};
@@ -65,7 +65,7 @@ int parse_fixed_program_record(orvane::be_cursor& cursor, fixed_program_record& 
     prog->text_offset[i] = static_cast<std::uint8_t>(prog->text_offset[i - 1] + prog->text_len[i - 1]);
   }
   const auto offset = static_cast<std::uint8_t>(prog->text_offset[7] + prog->text_len[7]);
-  SOFT_CHECK(prog->record_len == 0 || ((offset + 28 + 3) & 0xfffc) == prog->record_len);
+  SOFT_CHECK(messages, prog->record_len == 0 || ((offset + 28 + 3) & 0xfffc) == prog->record_len);
 
   record = local;
   cursor = in;

@@ -18,7 +18,7 @@ fixed_program_record parsed(const std::vector<std::uint8_t>& bytes, std::string*
   fixed_program_record prog{};
   orvane::be_cursor c = cursor_over(bytes);
   int result = -1;
-  const std::string printed = messages_of([&] { result = parse_fixed_program_record(c, prog); });
+  const std::string printed = messages_of([&](message_sink& m) { result = parse_fixed_program_record(c, prog, m); });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(c.pos, bytes.data() + 256);
   if (err != nullptr) *err = printed;

@@ -1,5 +1,5 @@
-// The --check form's sink: which messages make an input damaged.
-#include "guidedump/core/check_form.h"
+// The --check form: which messages make an input damaged.
+#include "guidedump/core/output_forms.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +26,10 @@ TEST(CheckSink, SoftChecksAndParseErrorsAreDamageNotesAndReadErrorsAreNot) {
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));
     recording_sink next;
-    check_sink sink(next);
-    EXPECT_FALSE(sink.damaged());
-    sink.report(c.kind, "a message");
-    EXPECT_EQ(sink.damaged(), c.damaged);
+    check_output form(next);
+    EXPECT_FALSE(form.damaged());
+    form.report(c.kind, "a message");
+    EXPECT_EQ(form.damaged(), c.damaged);
     EXPECT_EQ(next.lines, "a message\n");
   }
 }

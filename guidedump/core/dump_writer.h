@@ -1,12 +1,13 @@
 #pragma once
 // The dump writer: the operations through which every dump routine prints
 // a record, whatever the output form. Each implementation is one form (the
-// text listing; JSON); the program chooses one at start, and the dump
-// routines never know which.
+// text listing; JSON; nothing, for the forms without a listing); the
+// output form chooses one, and the dump routines never know which.
 //
 // Every operation carries the field's names: its key, the snake_case name
 // of the field in the records ("num_channels_1", "keywords"), and its
-// label in the listing ("Num Channels #1", "Keywrods").
+// label in the listing ("Num Channels #1", "Keywrods"). The dump routines
+// are given the writer they print through.
 
 #include <cstddef>
 #include <cstdint>
@@ -58,40 +59,7 @@ class dump_writer {
   // A bit set named row by row through table.
   virtual void flags(dump_field field, std::uint32_t value, const named_value* table) = 0;
 
-  // Hands everything written so far to the output. Returns 0, or -1 with
-  // errno set when any write has failed.
+  // Hands everything written so far to the output. Returns 0, or the error
+  // number of the first write that failed.
   virtual int flush() = 0;
 };
-
-// The writer that the dump routines print through, chosen once at start.
-// Until one is chosen, and after dump_set_writer(nullptr), the dump
-// routines print nothing.
-void dump_set_writer(dump_writer* writer);
-dump_writer& dump_current_writer();
-
-// The current writer itself, for the operations below; inline, since the
-// listing calls them millions of times.
-extern dump_writer* g_dump_writer;
-
-// The dump routines' operations, each handed to the current writer.
-inline int dump_flush() { return g_dump_writer->flush(); }
-inline void dump_open_input(const char* name) { g_dump_writer->open_input(name); }
-inline void dump_close_input() { g_dump_writer->close_input(); }
-inline void dump_open(dump_field field) { g_dump_writer->open_block(field); }
-inline void dump_close() { g_dump_writer->close_block(); }
-inline void dump_open_list(dump_field field) { g_dump_writer->open_list(field); }
-inline void dump_close_list() { g_dump_writer->close_list(); }
-inline void dump_absent(dump_field field) { g_dump_writer->absent(field); }
-inline bool dump_unread(dump_field field) { return g_dump_writer->unread(field); }
-inline void dump_u8(dump_field field, std::uint32_t value) { g_dump_writer->u8(field, value); }
-inline void dump_u16(dump_field field, std::uint32_t value) { g_dump_writer->u16(field, value); }
-inline void dump_u32(dump_field field, std::uint32_t value) { g_dump_writer->u32(field, value); }
-inline void dump_u64(dump_field field, std::uint64_t value) { g_dump_writer->u64(field, value); }
-inline void dump_time(dump_field field, std::uint32_t value) { g_dump_writer->time(field, value); }
-inline void dump_string(dump_field field, const char* text, std::size_t size) { g_dump_writer->text(field, text, size); }
-inline void dump_enum(dump_field field, std::uint32_t value, const enumeration_table& table) {
-  g_dump_writer->enumeration(field, value, table);
-}
-inline void dump_flags(dump_field field, std::uint32_t value, const named_value* table) {
-  g_dump_writer->flags(field, value, table);
-}

@@ -33,7 +33,7 @@ constexpr std::uint32_t k_received_bit = 0x00010000;
 //  16 group_data_offset   20 channel_offset   24 show_offset   28 flags
 // Only bit 0 of flags has a meaning; the others are dropped on reading. The
 // checks' sums wrap in 32 bits, like the recorder's own.
-int parse_guide_header(orvane::be_cursor& cursor, guide_header& header) {
+int parse_guide_header(orvane::be_cursor& cursor, guide_header& header, message_sink& messages) {
   if (!cursor.has(k_guide_header_size)) return -1;
   orvane::be_cursor in = cursor;
   guide_header local{};
@@ -48,12 +48,12 @@ int parse_guide_header(orvane::be_cursor& cursor, guide_header& header) {
   h->show_offset = get_u32(in);
   h->flags = get_u32(in) & 1;
 
-  SOFT_CHECK(h->version == 0x00030001);
-  SOFT_CHECK(h->struct_size == 32);
-  SOFT_CHECK(h->num_channels_1 == h->num_channels_2);
-  SOFT_CHECK(h->group_data_offset == 32);
-  SOFT_CHECK(h->channel_offset == h->group_data_offset + 776);
-  SOFT_CHECK(h->show_offset == h->group_data_offset + 776 + 624 * h->num_channels_1);
+  SOFT_CHECK(messages, h->version == 0x00030001);
+  SOFT_CHECK(messages, h->struct_size == 32);
+  SOFT_CHECK(messages, h->num_channels_1 == h->num_channels_2);
+  SOFT_CHECK(messages, h->group_data_offset == 32);
+  SOFT_CHECK(messages, h->channel_offset == h->group_data_offset + 776);
+  SOFT_CHECK(messages, h->show_offset == h->group_data_offset + 776 + 624 * h->num_channels_1);
 
   header = local;
   cursor = in;
@@ -65,10 +65,10 @@ int parse_guide_header(orvane::be_cursor& cursor, guide_header& header) {
 //   8 32 x u32 category_index (bit numbers, taken modulo 32)
 // 136 32 x u32 category_name_offset (into category_names)
 // 264 512 bytes category_names
-// The table gets one row for each category in use (at most the 32 that the
-// arrays hold), then "Received", then the end row; its names point into
-// the caller's group data.
-int parse_group_data(orvane::be_cursor& cursor, group_data& groups, named_value* category_table) {
+// The table gets one row for each category in use (at most the 32 that the arrays hold), then
+// "Received", then the end row; its names point into the caller's group data.
+int parse_group_data(orvane::be_cursor& cursor, group_data& groups, named_value* category_table,
+                     message_sink& messages) {
   if (!cursor.has(k_group_data_size)) return -1;
   orvane::be_cursor in = cursor;
   group_data local{};
@@ -81,8 +81,8 @@ int parse_group_data(orvane::be_cursor& cursor, group_data& groups, named_value*
   get_bytes(in, gd->category_names, 512);
   gd->category_names[512] = '\0';
 
-  SOFT_CHECK(gd->struct_size == 776);
-  SOFT_CHECK(gd->num_categories <= 32);
+  SOFT_CHECK(messages, gd->struct_size == 776);
+  SOFT_CHECK(messages, gd->num_categories <= 32);
 
   groups = local;
   cursor = in;
@@ -121,7 +121,7 @@ int parse_headend_channel(orvane::be_cursor& cursor, headend_channel& record) {
 //  12 56 bytes headend_channel   68 8 bytes headend   76 u32 guide_index
 // A record in use has struct_size 80, unknown1 1 and isvalid 1; an empty one
 // (struct_size and isvalid 0) must be zero throughout.
-int parse_channel_record(orvane::be_cursor& cursor, channel_record& record) {
+int parse_channel_record(orvane::be_cursor& cursor, channel_record& record, message_sink& messages) {
   if (!cursor.has(k_channel_record_size)) return -1;
   orvane::be_cursor in = cursor;
   channel_record local{};
@@ -135,11 +135,11 @@ int parse_channel_record(orvane::be_cursor& cursor, channel_record& record) {
   c->guide_index = get_u32(in);
 
   if (c->struct_size != 0) {
-    SOFT_CHECK(c->struct_size == 80);
-    SOFT_CHECK(c->unknown1 == 1);
-    SOFT_CHECK(c->isvalid == 1);
+    SOFT_CHECK(messages, c->struct_size == 80);
+    SOFT_CHECK(messages, c->unknown1 == 1);
+    SOFT_CHECK(messages, c->isvalid == 1);
   } else if (c->isvalid == 0) {
-    SOFT_CHECK(memcmp(c, lots_of_zeros, sizeof *c) == 0);
+    SOFT_CHECK(messages, memcmp(c, lots_of_zeros, sizeof *c) == 0);
   }
 
   record = local;
@@ -156,7 +156,7 @@ int parse_channel_record(orvane::be_cursor& cursor, channel_record& record) {
 //     upgrade_flag, instance
 // 424 u16 unused1   426 u8 padding_before   427 u8 padding_after
 // 428 u64 index_size   436 u64 mpeg_size
-int parse_show_record(orvane::be_cursor& cursor, show_record& record) {
+int parse_show_record(orvane::be_cursor& cursor, show_record& record, message_sink& messages) {
   if (!cursor.has(k_show_record_size)) return -1;
   orvane::be_cursor in = cursor;
   show_record local{};
@@ -168,8 +168,8 @@ int parse_show_record(orvane::be_cursor& cursor, show_record& record) {
   rs->quality = get_u32(in);
   rs->guaranteed = get_u32(in);
   rs->flags = get_u32(in);
-  if (parse_channel_record(in, rs->channel) < 0) return -1;
-  if (parse_program_record(in, rs->program) < 0) return -1;
+  if (parse_channel_record(in, rs->channel, messages) < 0) return -1;
+  if (parse_program_record(in, rs->program, messages) < 0) return -1;
   rs->ivs_status = get_u32(in);
   rs->remote_guide_id = get_u32(in);
   rs->download_id = get_u32(in);
@@ -189,7 +189,7 @@ int parse_show_record(orvane::be_cursor& cursor, show_record& record) {
   rs->mpeg_size = get_u64(in);
 
   // Made whatever the two records hold: two empty records agree on 0.
-  SOFT_CHECK(rs->program.fixed_program_record.tmsid == rs->channel.headend_channel.tmsid);
+  SOFT_CHECK(messages, rs->program.fixed_program_record.tmsid == rs->channel.headend_channel.tmsid);
 
   record = local;
   cursor = in;
@@ -219,7 +219,7 @@ int parse_theme_record(orvane::be_cursor& cursor, theme_record& record) {
 //  24 u8 days_of_week   25 u8 after_padding   26 u8 before_padding   27 u8 flags
 //  28 10 x u32: category, channel_id, unknown1 to unknown7, seconds_reserved
 //  68 48 bytes label   116 444 bytes show (show_record)   560 64 bytes theme
-int parse_guide_channel(orvane::be_cursor& cursor, guide_channel& record) {
+int parse_guide_channel(orvane::be_cursor& cursor, guide_channel& record, message_sink& messages) {
   if (!cursor.has(k_guide_channel_size)) return -1;
   orvane::be_cursor in = cursor;
   guide_channel local{};
@@ -244,7 +244,7 @@ int parse_guide_channel(orvane::be_cursor& cursor, guide_channel& record) {
   local.unknown7 = get_u32(in);
   local.seconds_reserved = get_u32(in);
   get_bytes(in, local.label, sizeof local.label);
-  if (parse_show_record(in, local.show) < 0) return -1;
+  if (parse_show_record(in, local.show, messages) < 0) return -1;
   if (parse_theme_record(in, local.theme) < 0) return -1;
 
   record = local;
@@ -254,33 +254,33 @@ int parse_guide_channel(orvane::be_cursor& cursor, guide_channel& record) {
 
 // The two walks that both snapshot parsers share. The cursor is asked once
 // how many whole records it holds; those cannot fail to parse.
-int parse_channel_section(orvane::be_cursor& cursor, guide_snapshot& ss, std::size_t count) {
+int parse_channel_section(orvane::be_cursor& cursor, guide_snapshot& ss, std::size_t count, message_sink& messages) {
   const std::size_t whole = std::min(count, cursor.remaining() / k_guide_channel_size);
-  for (std::size_t i = 0; i < whole; ++i) parse_guide_channel(cursor, ss.channels.emplace_back());
+  for (std::size_t i = 0; i < whole; ++i) parse_guide_channel(cursor, ss.channels.emplace_back(), messages);
   if (whole < count) {
-    report_message(message_kind::parse_error, "Error parsing orvane channel %zu", ss.channels.size());
+    report_message(messages, message_kind::parse_error, "Error parsing orvane channel %zu", ss.channels.size());
     return -1;
   }
   return 0;
 }
 
-int parse_show_run(orvane::be_cursor& cursor, guide_snapshot& ss, std::size_t count, std::size_t numbered_from) {
+int parse_show_run(orvane::be_cursor& cursor, guide_snapshot& ss, std::size_t count, std::size_t numbered_from,
+                   message_sink& messages) {
   const std::size_t whole = std::min(count, cursor.remaining() / k_show_record_size);
-  for (std::size_t i = 0; i < whole; ++i) parse_show_record(cursor, ss.shows.emplace_back());
+  for (std::size_t i = 0; i < whole; ++i) parse_show_record(cursor, ss.shows.emplace_back(), messages);
   if (whole < count) {
-    report_message(message_kind::parse_error, "Error parsing orvane show %zu", ss.shows.size() - numbered_from);
+    report_message(messages, message_kind::parse_error, "Error parsing orvane show %zu",
+                   ss.shows.size() - numbered_from);
     return -1;
   }
   return 0;
 }
 
-// The whole-file parse. The sections are read back to back from the start;
-// the header's offsets are only compared with the position reached, which
-// counts the bytes read from the start of the snapshot. The counts in the
-// file are claims: the records are read in pieces of whole records as far
-// as the input holds them, and the first record that is missing is the one
-// reported, so a snapshot that announces more than it carries costs no more
-// than what it carries.
+// The whole-file parse. The sections are read back to back from the start; the header's offsets
+// are only compared with the position reached, which counts the bytes read from the start of the
+// snapshot. The counts in the file are claims: the records are read in pieces of whole records as
+// far as the input holds them, and the first record that is missing is the one reported, so a
+// snapshot that announces more than it carries costs no more than what it carries.
 namespace {
 
 constexpr std::size_t k_channels_per_piece = 256;
@@ -299,7 +299,7 @@ std::uint64_t records_room(std::uint64_t size_hint, std::uint64_t position, std:
   return std::min(claimed, (size_hint - position) / size);
 }
 
-parse_end parse_sections(input_reader& in, guide_snapshot& snapshot, std::uint64_t size_hint) {
+parse_end parse_sections(piece_source& in, guide_snapshot& snapshot, message_sink& messages, std::uint64_t size_hint) {
   guide_snapshot* const ss = &snapshot;
   const std::uint64_t start = 0;
   std::uint64_t p = start;
@@ -307,24 +307,24 @@ parse_end parse_sections(input_reader& in, guide_snapshot& snapshot, std::uint64
   read_end end = in.read(k_guide_header_size);
   if (read_failed(end)) return end_of_read(end);
   orvane::be_cursor header(in.bytes());
-  if (parse_guide_header(header, ss->guide_header) < 0) {
-    report_message(message_kind::parse_error, "Error parsing guide header");
+  if (parse_guide_header(header, ss->guide_header, messages) < 0) {
+    report_message(messages, message_kind::parse_error, "Error parsing guide header");
     return parse_end::failed;
   }
   ss->parsed = parsed_through::header;
   p += k_guide_header_size;
-  SOFT_CHECK(p == start + ss->guide_header.group_data_offset);
+  SOFT_CHECK(messages, p == start + ss->guide_header.group_data_offset);
 
   end = in.read(k_group_data_size);
   if (read_failed(end)) return end_of_read(end);
   orvane::be_cursor groups(in.bytes());
-  if (parse_group_data(groups, ss->group_data, ss->category_table) < 0) {
-    report_message(message_kind::parse_error, "Error parsing group data");
+  if (parse_group_data(groups, ss->group_data, ss->category_table, messages) < 0) {
+    report_message(messages, message_kind::parse_error, "Error parsing group data");
     return parse_end::failed;
   }
   ss->parsed = parsed_through::group_data;
   p += k_group_data_size;
-  SOFT_CHECK(p == start + ss->guide_header.channel_offset);
+  SOFT_CHECK(messages, p == start + ss->guide_header.channel_offset);
 
   const std::uint32_t announced_channels = ss->guide_header.num_channels_1;
   ss->channels.reserve(records_room(size_hint, p, k_guide_channel_size, announced_channels));
@@ -334,14 +334,14 @@ parse_end parse_sections(input_reader& in, guide_snapshot& snapshot, std::uint64
     end = in.read(count * k_guide_channel_size);
     if (read_failed(end)) return end_of_read(end);
     orvane::be_cursor piece(in.bytes());
-    const int parsed = parse_channel_section(piece, *ss, count);
+    const int parsed = parse_channel_section(piece, *ss, count, messages);
     for (std::size_t i = done; i < ss->channels.size(); ++i) stored_sum += ss->channels[i].stored;
     if (parsed < 0) return parse_end::failed;
     done += count;
     p += count * k_guide_channel_size;
   }
   ss->parsed = parsed_through::channel_section;
-  SOFT_CHECK(p == start + ss->guide_header.show_offset);
+  SOFT_CHECK(messages, p == start + ss->guide_header.show_offset);
 
   // The shows are counted in 64 bits, so that a huge sum cannot wrap to a
   // small one.
@@ -351,7 +351,7 @@ parse_end parse_sections(input_reader& in, guide_snapshot& snapshot, std::uint64
     end = in.read(count * k_show_record_size);
     if (read_failed(end)) return end_of_read(end);
     orvane::be_cursor piece(in.bytes());
-    if (parse_show_run(piece, *ss, count, 0) < 0) return parse_end::failed;
+    if (parse_show_run(piece, *ss, count, 0, messages) < 0) return parse_end::failed;
     done += count;
   }
   return parse_end::complete;
@@ -359,17 +359,17 @@ parse_end parse_sections(input_reader& in, guide_snapshot& snapshot, std::uint64
 
 }  // namespace
 
-parse_end parse_snapshot(input_reader& in, guide_snapshot& ss, std::uint64_t size_hint) {
+parse_end parse_snapshot(piece_source& in, guide_snapshot& ss, message_sink& messages, std::uint64_t size_hint) {
   try {
-    return parse_sections(in, ss, size_hint);
+    return parse_sections(in, ss, messages, size_hint);
   } catch (const std::bad_alloc&) {
     return parse_end::out_of_memory;
   }
 }
 
-int parse_snapshot(std::span<const std::uint8_t> bytes, guide_snapshot& ss) {
-  input_reader in(bytes);
-  return parse_snapshot(in, ss, bytes.size()) == parse_end::complete ? 0 : -1;
+int parse_snapshot(std::span<const std::uint8_t> bytes, guide_snapshot& ss, message_sink& messages) {
+  memory_source in(bytes);
+  return parse_snapshot(in, ss, messages, bytes.size()) == parse_end::complete ? 0 : -1;
 }
 
 void release_snapshot(guide_snapshot& ss) {
@@ -377,12 +377,10 @@ void release_snapshot(guide_snapshot& ss) {
   std::vector<show_record>().swap(ss.shows);
 }
 
-// The standard-input parser. Its stage is ss.stream_state; the channel
-// position, while the shows are read, is the header's num_channels_2. Every
-// size asked for comes from the input, so each is computed in 64 bits and
-// refused when it does not fit the step's result; the sum of all stored
-// values is refused beyond 32 bits. The shows array grows with the shows
-// parsed, never with what the channels claim.
+// The standard-input parser. Its stage is ss.stream_state; the channel position, while the shows
+// are read, is the header's num_channels_2. Every size asked for comes from the input, so each is
+// computed in 64 bits and refused when it does not fit the step's result; the sum of all stored
+// values is refused beyond 32 bits. The shows array grows with the shows parsed, never with claims.
 namespace {
 
 constexpr std::uint64_t k_largest_section = INT32_MAX;
@@ -402,7 +400,7 @@ std::int32_t stage_result(guide_snapshot& ss, stream_stage next, std::uint64_t s
 // Moves to the shows of channel i, or to the end when there is no such
 // channel; returns the size of the next section, or -1 after a message when
 // that channel's shows are too many to be asked for at once.
-std::int32_t ask_for_shows_of(guide_snapshot& ss, std::size_t i) {
+std::int32_t ask_for_shows_of(guide_snapshot& ss, std::size_t i, message_sink& messages) {
   if (i >= ss.channels.size()) {
     ss.guide_header.num_channels_2 = ss.guide_header.num_channels_1;
     return stage_result(ss, stream_stage::done, 0);
@@ -410,22 +408,23 @@ std::int32_t ask_for_shows_of(guide_snapshot& ss, std::size_t i) {
   const std::uint32_t stored = ss.channels[i].stored;
   const std::uint64_t size = std::uint64_t{stored} * k_show_record_size;
   if (size > k_largest_section) {
-    report_message(message_kind::parse_error, "Show section of channel %zu (%u shows, %llu bytes) is too large to read",
-                   i, stored, static_cast<unsigned long long>(size));
+    report_message(messages, message_kind::parse_error,
+                   "Show section of channel %zu (%u shows, %llu bytes) is too large to read", i, stored,
+                   static_cast<unsigned long long>(size));
     return -1;
   }
   ss.guide_header.num_channels_2 = static_cast<std::uint32_t>(i);
   return stage_result(ss, stream_stage::shows, size);
 }
 
-std::int32_t stream_channels(orvane::be_cursor& in, guide_snapshot& ss) {
+std::int32_t stream_channels(orvane::be_cursor& in, guide_snapshot& ss, message_sink& messages) {
   const std::uint32_t announced = ss.guide_header.num_channels_1;
   ss.channels.reserve(std::min<std::size_t>(announced, in.remaining() / k_guide_channel_size));
-  if (parse_channel_section(in, ss, announced) < 0) return -1;
+  if (parse_channel_section(in, ss, announced, messages) < 0) return -1;
   std::uint64_t stored_sum = 0;
   for (const guide_channel& gc : ss.channels) stored_sum += gc.stored;
   if (stored_sum > UINT32_MAX) {
-    report_message(message_kind::parse_error, "Show section of %llu shows in all is too large to read",
+    report_message(messages, message_kind::parse_error, "Show section of %llu shows in all is too large to read",
                    static_cast<unsigned long long>(stored_sum));
     return -1;
   }
@@ -433,13 +432,13 @@ std::int32_t stream_channels(orvane::be_cursor& in, guide_snapshot& ss) {
 
   const std::size_t first = next_channel_with_shows(ss, 0);
   for (std::size_t i = 0; i < first; ++i) {
-    report_message(message_kind::note, "Skipping channel %d: %ld", static_cast<int>(i),
+    report_message(messages, message_kind::note, "Skipping channel %d: %ld", static_cast<int>(i),
                    static_cast<long>(ss.channels[i].stored));
   }
-  return ask_for_shows_of(ss, first);
+  return ask_for_shows_of(ss, first, messages);
 }
 
-std::int32_t stream_shows(orvane::be_cursor& in, guide_snapshot& ss) {
+std::int32_t stream_shows(orvane::be_cursor& in, guide_snapshot& ss, message_sink& messages) {
   const std::size_t position = ss.guide_header.num_channels_2;
   const std::uint32_t stored = ss.channels[position].stored;
   // Room for the shows of this channel's section. The array grows to at most
@@ -453,21 +452,21 @@ std::int32_t stream_shows(orvane::be_cursor& in, guide_snapshot& ss) {
     for (std::size_t i = position; i < ss.channels.size(); ++i) claimed += ss.channels[i].stored;
     ss.shows.reserve(std::max(needed, std::min(claimed, 4 * ss.shows.capacity())));
   }
-  if (parse_show_run(in, ss, stored, ss.shows.size()) < 0) return -1;
-  return ask_for_shows_of(ss, next_channel_with_shows(ss, position + 1));
+  if (parse_show_run(in, ss, stored, ss.shows.size(), messages) < 0) return -1;
+  return ask_for_shows_of(ss, next_channel_with_shows(ss, position + 1), messages);
 }
 
 }  // namespace
 
-std::int32_t stream_step(orvane::be_cursor& c, guide_snapshot& snapshot) {
+std::int32_t stream_step(orvane::be_cursor& c, guide_snapshot& snapshot, message_sink& messages) {
   guide_snapshot* const ss = &snapshot;
   switch (static_cast<stream_stage>(ss->stream_state)) {
     case stream_stage::start:
       return stage_result(*ss, stream_stage::header, k_guide_header_size);
 
     case stream_stage::header:
-      if (parse_guide_header(c, ss->guide_header) < 0) {
-        report_message(message_kind::parse_error, "Error parsing guide header");
+      if (parse_guide_header(c, ss->guide_header, messages) < 0) {
+        report_message(messages, message_kind::parse_error, "Error parsing guide header");
         return -1;
       }
       ss->parsed = parsed_through::header;
@@ -475,16 +474,17 @@ std::int32_t stream_step(orvane::be_cursor& c, guide_snapshot& snapshot) {
       return stage_result(*ss, stream_stage::group_data, k_group_data_size);
 
     case stream_stage::group_data: {
-      if (parse_group_data(c, ss->group_data, ss->category_table) < 0) {
-        report_message(message_kind::parse_error, "Error parsing group data");
+      if (parse_group_data(c, ss->group_data, ss->category_table, messages) < 0) {
+        report_message(messages, message_kind::parse_error, "Error parsing group data");
         return -1;
       }
       ss->parsed = parsed_through::group_data;
       const std::uint32_t channels = ss->guide_header.num_channels_1;
       const std::uint64_t size = std::uint64_t{channels} * k_guide_channel_size;
       if (size > k_largest_section) {
-        report_message(message_kind::parse_error, "Channel section of %u channels (%llu bytes) is too large to read",
-                       channels, static_cast<unsigned long long>(size));
+        report_message(messages, message_kind::parse_error,
+                       "Channel section of %u channels (%llu bytes) is too large to read", channels,
+                       static_cast<unsigned long long>(size));
         return -1;
       }
       // With no channel the parser rests here: nothing more is read.
@@ -493,17 +493,17 @@ std::int32_t stream_step(orvane::be_cursor& c, guide_snapshot& snapshot) {
 
     case stream_stage::channel_section:
       // Without channels the parser ended here, having asked for nothing.
-      if (ss->guide_header.num_channels_1 != 0) return stream_channels(c, snapshot);
+      if (ss->guide_header.num_channels_1 != 0) return stream_channels(c, snapshot, messages);
       break;
 
     case stream_stage::shows:
-      if (ss->guide_header.num_channels_2 < ss->channels.size()) return stream_shows(c, snapshot);
+      if (ss->guide_header.num_channels_2 < ss->channels.size()) return stream_shows(c, snapshot, messages);
       break;  // a position past the channels has nothing left to read
 
     default:
       break;
   }
-  SOFT_CHECK(0);
+  SOFT_CHECK(messages, 0);
   return 0;
 }
 

@@ -81,7 +81,7 @@ show_record full_show() {
 
 TEST_F(GuideDumpTest, ShowWithChannelAndProgram) {
   const show_record rs = full_show();
-  EXPECT_EQ(listing_of([&] { dump_show_record(rs); }),
+  EXPECT_EQ(listing_of([&](dump_writer& w) { dump_show_record(w, rs); }),
             "Orvane Show {\n"
             "  Channel ID              \t1262304000             2010-01-01 00:00:00\n"
             "  Show ID                 \t1262307600             2010-01-01 01:00:00\n"
@@ -155,7 +155,7 @@ TEST_F(GuideDumpTest, EmptyChannelAndProgramAreLeftOut) {
   show_record rs = full_show();
   rs.channel.isvalid = 0;
   rs.program.isvalid = 0;
-  const std::string out = listing_of([&] { dump_show_record(rs); });
+  const std::string out = listing_of([&](dump_writer& w) { dump_show_record(w, rs); });
   EXPECT_EQ(out.find("Channel {"), std::string::npos);
   EXPECT_EQ(out.find("Program {"), std::string::npos);
   EXPECT_EQ(out.find("Headend"), std::string::npos);
@@ -173,7 +173,7 @@ TEST_F(GuideDumpTest, ChannelRecordIsPrintedWhenIsValidIsNonZero) {
   c.headend_channel.service_tier = 0;
   set_text(c.headend, sizeof c.headend, "ABCDEFGH");
   c.guide_index = 0x41414141;  // what an overrun of the headend field would show
-  EXPECT_EQ(listing_of([&] { dump_channel_record(c); }),
+  EXPECT_EQ(listing_of([&](dump_writer& w) { dump_channel_record(w, c); }),
             "Channel {\n"
             "  Struct Size             \t0x00000000            0\n"
             "  Unknown1                \t0x00000000            0\n"
@@ -193,7 +193,7 @@ TEST_F(GuideDumpTest, ChannelRecordIsPrintedWhenIsValidIsNonZero) {
 
 TEST_F(GuideDumpTest, EmptyTextsStillPrintTheirLines) {
   const headend_channel hc{};
-  EXPECT_EQ(listing_of([&] { dump_headend_channel(hc); }),
+  EXPECT_EQ(listing_of([&](dump_writer& w) { dump_headend_channel(w, hc); }),
             "Headend Channel {\n"
             "  TMS ID                  \t0x00000000            0\n"
             "  Tuning                  \t    0x0000            0\n"
@@ -209,7 +209,7 @@ TEST_F(GuideDumpTest, ChannelRecordWithIsValidZeroPrintsNothing) {
   c.struct_size = 80;
   c.unknown1 = 1;
   c.guide_index = 3;
-  EXPECT_EQ(listing_of([&] { dump_channel_record(c); }), "");
+  EXPECT_EQ(listing_of([&](dump_writer& w) { dump_channel_record(w, c); }), "");
 }
 
 TEST_F(GuideDumpTest, GuideChannelBlock) {
@@ -242,7 +242,7 @@ TEST_F(GuideDumpTest, GuideChannelBlock) {
   gc->theme.minutes = 30;
   set_text(gc->theme.keywords, sizeof gc->theme.keywords,
            "01234567890123456789012345678901234567890123456789AB");
-  EXPECT_EQ(listing_of([&] { dump_guide_channel(*gc, categories); }),
+  EXPECT_EQ(listing_of([&](dump_writer& w) { dump_guide_channel(w, *gc, categories); }),
             "Guide Channel {\n"
             "  Guide Channel Type      \t2 Theme\n"
             "  quality                 \t3 Unrecognized item\n"
@@ -300,7 +300,7 @@ TEST_F(GuideDumpTest, GuideChannelBlock) {
 
 TEST_F(GuideDumpTest, GuideHeaderBlock) {
   const guide_header h{0x00030001, 32, 2, 3, 32, 808, 2056, 1};
-  EXPECT_EQ(listing_of([&] { dump_guide_header(h); }),
+  EXPECT_EQ(listing_of([&](dump_writer& w) { dump_guide_header(w, h); }),
             "Orvane Guide Header {\n"
             "  Version                 \t0x00030001       196609\n"
             "  Struct Size             \t0x00000020           32\n"
@@ -326,7 +326,7 @@ TEST_F(GuideDumpTest, GroupDataListsIndexesThenNames) {
   std::memcpy(gd->category_names, "News\0Sports", 12);
   std::memcpy(gd->category_names + 508, "WXYZ", 4);  // runs to the end of the area
   gd->category_names[512] = '!';                     // never printed
-  EXPECT_EQ(listing_of([&] { dump_group_data(*gd); }),
+  EXPECT_EQ(listing_of([&](dump_writer& w) { dump_group_data(w, *gd); }),
             "Group Data {\n"
             "  Struct Size             \t0x00000308          776\n"
             "  Num Categories          \t0x00000004            4\n"
@@ -345,7 +345,7 @@ TEST_F(GuideDumpTest, GroupDataWithNoCategories) {
   group_data gd{};
   gd.struct_size = 776;
   gd.category_index[0] = 5;
-  EXPECT_EQ(listing_of([&] { dump_group_data(gd); }),
+  EXPECT_EQ(listing_of([&](dump_writer& w) { dump_group_data(w, gd); }),
             "Group Data {\n"
             "  Struct Size             \t0x00000308          776\n"
             "  Num Categories          \t0x00000000            0\n"
@@ -356,7 +356,7 @@ TEST_F(GuideDumpTest, GroupDataListsAtMostThirtyTwoCategories) {
   group_data gd{};
   gd.num_categories = 40;
   for (std::uint32_t i = 0; i < 32; ++i) gd.category_index[i] = i;
-  const std::string out = listing_of([&] { dump_group_data(gd); });
+  const std::string out = listing_of([&](dump_writer& w) { dump_group_data(w, gd); });
   EXPECT_NE(out.find("  Num Categories          \t0x00000028           40\n"), std::string::npos);
   EXPECT_NE(out.find("  Category Index 31       \t0x0000001f           31\n"
                      "  Category Name 0         \t\n"),
@@ -368,7 +368,7 @@ TEST_F(GuideDumpTest, GroupDataListsAtMostThirtyTwoCategories) {
 
 TEST_F(GuideDumpTest, EmptySnapshot) {
   const auto ss = std::make_unique<guide_snapshot>();
-  EXPECT_EQ(listing_of([&] { dump_snapshot(*ss); }),
+  EXPECT_EQ(listing_of([&](dump_writer& w) { dump_snapshot(w, *ss); }),
             "Orvane Guide Snapshot {\n"
             "  Orvane Guide Header {\n"
             "    Version                 \t0x00000000            0\n"
@@ -417,7 +417,7 @@ TEST_F(GuideDumpTest, SnapshotListsEveryChannelThenEveryShow) {
   ss->category_table[0] = {0x1, ss->group_data.category_names};
   ss->category_table[1] = {0x10000, "Received"};
   ss->category_table[2] = {0xFFFFFFFF, nullptr};
-  const std::string out = listing_of([&] { dump_snapshot(*ss); });
+  const std::string out = listing_of([&](dump_writer& w) { dump_snapshot(w, *ss); });
   EXPECT_EQ(outline(out),
             "Orvane Guide Snapshot {\n"
             "Orvane Guide Header {\n}\n"

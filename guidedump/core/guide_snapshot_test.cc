@@ -21,7 +21,7 @@ struct parse_outcome {
 
 parse_outcome parse(const std::vector<std::uint8_t>& bytes, guide_snapshot& ss) {
   parse_outcome outcome;
-  outcome.err = messages_of([&] { outcome.result = parse_snapshot(bytes, ss); });
+  outcome.err = messages_of([&](message_sink& m) { outcome.result = parse_snapshot(bytes, ss, m); });
   return outcome;
 }
 

@@ -19,11 +19,11 @@ std::string guide_line(const std::string& expression) { return unexpected_line("
 
 // What parsing the bytes prints on standard error; the parse must succeed.
 template <typename Record>
-std::string checks_of(const std::vector<std::uint8_t>& bytes, int (*parse)(orvane::be_cursor&, Record&)) {
+std::string checks_of(const std::vector<std::uint8_t>& bytes, int (*parse)(orvane::be_cursor&, Record&, message_sink&)) {
   Record record{};
   orvane::be_cursor c = cursor_over(bytes);
   int result = -1;
-  const std::string err = messages_of([&] { result = parse(c, record); });
+  const std::string err = messages_of([&](message_sink& m) { result = parse(c, record, m); });
   EXPECT_EQ(result, 0);
   return err;
 }
@@ -48,7 +48,7 @@ TEST(GuideHeader, FlagsKeepOnlyBitZero) {
     put_at(bytes, 28, 4, t.stored);
     guide_header h{};
     orvane::be_cursor c = cursor_over(bytes);
-    EXPECT_EQ(messages_of([&] { EXPECT_EQ(parse_guide_header(c, h), 0); }), "");
+    EXPECT_EQ(messages_of([&](message_sink& m) { EXPECT_EQ(parse_guide_header(c, h, m), 0); }), "");
     EXPECT_EQ(h.flags, t.parsed);
   }
 }
@@ -117,7 +117,7 @@ TEST(GuideHeader, VersionCheckNamesModuleGuideAndTheLineOfTheCheck) {
   std::string text;
   for (int i = 0; i < number && std::getline(source, text); ++i) {
   }
-  EXPECT_NE(text.find("SOFT_CHECK(h->version == 0x00030001);"), std::string::npos) << "line " << number << ": " << text;
+  EXPECT_NE(text.find("SOFT_CHECK(messages, h->version == 0x00030001);"), std::string::npos) << "line " << number << ": " << text;
 }
 
 TEST(GuideHeader, WholeRecordOrNothing) {
@@ -130,9 +130,9 @@ TEST(GroupData, FieldsAtTheirOffsets) {
   using R = group_data;
   expect_fields_at_offsets<R>(
       bytes_of(make_group_data({{1, "News"}})),
-      +[](orvane::be_cursor& c, group_data& gd) {
+      +[](orvane::be_cursor& c, group_data& gd, message_sink& m) {
         named_value table[k_category_table_rows];
-        return parse_group_data(c, gd, table);
+        return parse_group_data(c, gd, table, m);
       },
       {FIELD(R, struct_size, 0, 4), FIELD(R, num_categories, 4, 4), FIELD(R, category_index[0], 8, 4),
        FIELD(R, category_index[1], 12, 4), FIELD(R, category_index[31], 132, 4),
@@ -145,8 +145,9 @@ TEST(GroupData, NamesAreCopiedWholeAndEndedInsideTheArray) {
   group_data gd;
   std::memset(static_cast<void*>(&gd), 0xFF, sizeof gd);
   named_value table[k_category_table_rows];
+  collected_messages m;
   orvane::be_cursor c = cursor_over(bytes);
-  ASSERT_EQ(parse_group_data(c, gd, table), 0);
+  ASSERT_EQ(parse_group_data(c, gd, table, m), 0);
   EXPECT_EQ(std::string(gd.category_names, 512), std::string(reinterpret_cast<const char*>(&bytes[264]), 512));
   EXPECT_EQ(gd.category_names[512], '\0');
 }
@@ -223,7 +224,7 @@ TEST(GroupData, CategoryTableRows) {
     named_value table[k_category_table_rows];
     const std::vector<std::uint8_t> bytes = bytes_of(t.groups);
     orvane::be_cursor c = cursor_over(bytes);
-    EXPECT_EQ(messages_of([&] { ASSERT_EQ(parse_group_data(c, gd, table), 0); }), t.err);
+    EXPECT_EQ(messages_of([&](message_sink& m) { ASSERT_EQ(parse_group_data(c, gd, table, m), 0); }), t.err);
     EXPECT_EQ(rows_of(table), t.rows);
   }
 }
@@ -242,8 +243,9 @@ TEST(GroupData, NamesComeFromTheirOffsetsAndStayInsideTheArea) {
   const std::vector<std::uint8_t> bytes = bytes_of(g);
   group_data gd{};
   named_value table[k_category_table_rows];
+  collected_messages m;
   orvane::be_cursor c = cursor_over(bytes);
-  ASSERT_EQ(parse_group_data(c, gd, table), 0);
+  ASSERT_EQ(parse_group_data(c, gd, table, m), 0);
   const std::string expected[] = {"News", "Sports", std::string(12, 'x'), "", ""};
   for (std::uint32_t i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
@@ -262,24 +264,25 @@ TEST(GroupData, OddStructSizeIsReportedAndTheSectionIsStill776Bytes) {
   group_data gd{};
   named_value table[k_category_table_rows];
   orvane::be_cursor c = cursor_over(bytes);
-  EXPECT_EQ(messages_of([&] { ASSERT_EQ(parse_group_data(c, gd, table), 0); }), guide_line("gd->struct_size == 776"));
+  EXPECT_EQ(messages_of([&](message_sink& m) { ASSERT_EQ(parse_group_data(c, gd, table, m), 0); }), guide_line("gd->struct_size == 776"));
   EXPECT_EQ(c.pos, bytes.data() + 776);
   EXPECT_EQ(gd.struct_size, 800u);
 }
 
 TEST(GroupData, WholeRecordOrNothing) {
   const std::vector<std::uint8_t> valid = bytes_of(make_group_data({{1, "News"}}));
-  expect_whole_record_or_nothing<group_data>(valid, +[](orvane::be_cursor& c, group_data& gd) {
+  expect_whole_record_or_nothing<group_data>(valid, +[](orvane::be_cursor& c, group_data& gd, message_sink& m) {
     named_value table[k_category_table_rows];
-    return parse_group_data(c, gd, table);
+    return parse_group_data(c, gd, table, m);
   });
   // A short section leaves the caller's table as it was, too.
   const std::vector<std::uint8_t> short_bytes(valid.begin(), valid.end() - 1);
   group_data gd{};
   named_value table[k_category_table_rows];
   for (auto& row : table) row = {7, "untouched"};
+  collected_messages m;
   orvane::be_cursor c = cursor_over(short_bytes);
-  EXPECT_EQ(parse_group_data(c, gd, table), -1);
+  EXPECT_EQ(parse_group_data(c, gd, table, m), -1);
   for (const auto& row : table) EXPECT_EQ(std::string(row.name), "untouched");
 }
 
@@ -442,9 +445,10 @@ TEST(ShowRecord, RecordsFollowEachOtherWithNoGap) {
   const std::vector<std::uint8_t> more = bytes_of(second);
   bytes.insert(bytes.end(), more.begin(), more.end());
   orvane::be_cursor c = cursor_over(bytes);
+  collected_messages m;
   show_record a{}, b{};
-  ASSERT_EQ(parse_show_record(c, a), 0);
-  ASSERT_EQ(parse_show_record(c, b), 0);
+  ASSERT_EQ(parse_show_record(c, a, m), 0);
+  ASSERT_EQ(parse_show_record(c, b, m), 0);
   EXPECT_EQ(a.show_id, 111u);
   EXPECT_EQ(b.show_id, 222u);
   EXPECT_EQ(c.pos, c.end);
@@ -477,8 +481,9 @@ TEST(GuideChannel, PaddingIsAfterThenBeforeAndSpaceIsHighHalfFirst) {
   bytes[26] = 0x0A;
   put_at(bytes, 8, 8, 0x0000000100000000u);
   guide_channel gc{};
+  collected_messages m;
   orvane::be_cursor c = cursor_over(bytes);
-  ASSERT_EQ(parse_guide_channel(c, gc), 0);
+  ASSERT_EQ(parse_guide_channel(c, gc, m), 0);
   EXPECT_EQ(gc.after_padding, 0x05);
   EXPECT_EQ(gc.before_padding, 0x0A);
   EXPECT_EQ(gc.space_allocated, 4294967296u);

@@ -85,18 +85,3 @@ class json_writer final : public dump_writer {
   std::string error_;
   bool has_error_ = false;
 };
-
-// The sink of the JSON form: each message goes to the next sink (standard
-// error, as with the listing) and is kept for the JSON object of its input.
-class json_message_sink final : public message_sink {
- public:
-  json_message_sink(json_writer& writer, message_sink& next) : writer_(writer), next_(next) {}
-  void report(message_kind kind, std::string_view line) override {
-    writer_.keep_message(kind, line);
-    next_.report(kind, line);
-  }
-
- private:
-  json_writer& writer_;
-  message_sink& next_;
-};

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "common/byte_sink.h"
+#include "guidedump/core/output_forms.h"
 #include "guidedump/testing/client_programs_testing.h"
 #include "guidedump/testing/output_checks_testing.h"
 #include "guidedump/core/tables.h"
@@ -18,26 +20,20 @@ using namespace std::string_literals;
 
 const named_value k_colours[] = {{1, "Red"}, {2, "Green"}, {4, "Blue"}, {0xFFFFFFFF, nullptr}};
 
-// What a json_writer writes, through a real output buffer on a memory stream.
+// What a json_writer writes, through a real output buffer into memory.
 class json_capture {
  public:
-  json_capture() : stream_(open_memstream(&data_, &size_)), out_(stream_), writer_(out_) {}
-  ~json_capture() {
-    std::fclose(stream_);
-    std::free(data_);
-  }
+  json_capture() : out_(sink_), writer_(out_) {}
   json_capture(const json_capture&) = delete;
   json_capture& operator=(const json_capture&) = delete;
   json_writer& writer() { return writer_; }
   std::string text() {
     EXPECT_EQ(writer_.flush(), 0);
-    return std::string(data_, size_);
+    return sink_.bytes();
   }
 
  private:
-  char* data_ = nullptr;
-  std::size_t size_ = 0;
-  std::FILE* stream_;
+  orvane::memory_sink sink_;
   output_buffer out_;
   json_writer writer_;
 };
@@ -246,25 +242,26 @@ class recording_sink final : public message_sink {
   std::string lines;
 };
 
-TEST(JsonMessageSink, KeepsTheMessageAndPassesItOnUnchanged) {
-  json_capture capture;
+TEST(JsonOutput, KeepsTheMessageAndPassesItOnUnchanged) {
+  orvane::memory_sink out;
   recording_sink next;
-  json_message_sink sink(capture.writer(), next);
-  capture.writer().open_input("x");
-  sink.report(message_kind::soft_check, "Unexpected 0 guide:9");
-  sink.report(message_kind::note, "Skipping channel 0: 0");
-  capture.writer().close_input();
+  json_output form(out, next);
+  form.begin_input("x");
+  form.report(message_kind::soft_check, "Unexpected 0 guide:9");
+  form.report(message_kind::note, "Skipping channel 0: 0");
+  form.end_input();
+  EXPECT_EQ(form.finish(), 0);
   EXPECT_EQ(next.lines, "Unexpected 0 guide:9\nSkipping channel 0: 0\n");
-  EXPECT_EQ(capture.text(), R"({"source":"x","warnings":["Unexpected 0 guide:9"],"error":null})" "\n");
+  EXPECT_EQ(out.bytes(), R"({"source":"x","warnings":["Unexpected 0 guide:9"],"error":null})" "\n");
 }
 
 // An input keeps its first thousand warnings and counts the rest, so that
 // a damaged file's object stays small; standard error still gets them all.
-TEST(JsonMessageSink, KeepsTheFirstThousandWarningsAndCountsTheRest) {
+TEST(JsonOutput, KeepsTheFirstThousandWarningsAndCountsTheRest) {
   REQUIRE_CLIENT(jq_path, "jq", "jq");
-  json_capture capture;
+  orvane::memory_sink out;
   recording_sink next;
-  json_message_sink sink(capture.writer(), next);
+  json_output form(out, next);
   const struct {
     std::size_t warnings;
     const char* kept_and_dropped;
@@ -272,14 +269,15 @@ TEST(JsonMessageSink, KeepsTheFirstThousandWarningsAndCountsTheRest) {
                {1000, "[1000,\"Unexpected 1 guide:1\",\"Unexpected 1000 guide:1\",null]"},
                {1, "[1,\"Unexpected 1 guide:1\",\"Unexpected 1 guide:1\",null]"}};
   for (const auto& c : cases) {
-    capture.writer().open_input("x");
+    form.begin_input("x");
     for (std::size_t i = 1; i <= c.warnings; ++i) {
-      sink.report(message_kind::soft_check, "Unexpected " + std::to_string(i) + " guide:1");
+      form.report(message_kind::soft_check, "Unexpected " + std::to_string(i) + " guide:1");
     }
-    sink.report(message_kind::parse_error, "Error parsing orvane show 1");
-    capture.writer().close_input();
+    form.report(message_kind::parse_error, "Error parsing orvane show 1");
+    form.end_input();
   }
-  const std::string text = capture.text();
+  EXPECT_EQ(form.finish(), 0);
+  const std::string text = out.bytes();
   EXPECT_EQ(json_lines_fault(text), "");
   EXPECT_EQ(jq(jq_path, text, ".[] | [(.warnings | length), .warnings[0], .warnings[-1], .warnings_dropped]", {"-s"}),
             std::string(cases[0].kept_and_dropped) + "\n" + cases[1].kept_and_dropped + "\n" + cases[2].kept_and_dropped +

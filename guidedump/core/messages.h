@@ -1,8 +1,8 @@
 #pragma once
-// The messages of guidedump, and the sink they go to. Parsers, the reading
-// loops and the driver report here and never print; the program's sink
-// writes each message on standard error, tests collect them as text, and
-// other output forms keep them too.
+// The messages of guidedump, and the sink they go to. Parsers and the
+// reading loops report to the sink they are given and never print: the
+// program's output form keeps what it needs of each message and passes it
+// on to standard error; tests collect them as text.
 
 #include <string_view>
 
@@ -20,15 +20,6 @@ class message_sink {
   virtual void report(message_kind kind, std::string_view line) = 0;
 };
 
-// The sink that every message goes to; null chooses the standard-error
-// sink, which is also the one in use until another is chosen.
-void set_message_sink(message_sink* sink);
-message_sink& current_message_sink();
-
-// Hands the listing written so far to its stream, then writes the message
-// and a line feed on standard error, so that listing and messages keep
-// their reading order when both go to one terminal or file.
-message_sink& standard_error_sink();
-
-// Formats a message, printf-style, and reports it to the current sink.
-void report_message(message_kind kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Formats a message, printf-style, and reports it to sink.
+void report_message(message_sink& sink, message_kind kind, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));

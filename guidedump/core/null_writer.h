@@ -5,16 +5,12 @@
 #include <cstdint>
 
 #include "guidedump/core/dump_writer.h"
-#include "guidedump/core/output_buffer.h"
 
-// Writes nothing: what the dump routines print through before a writer is
-// chosen, and in the forms without a listing. The dump routines still walk
-// every record, so --check sees every value the listing would show. A form
-// that writes its output by other means (XMLTV) gives its buffer, which
-// flush hands on.
+// Writes nothing: the writer of the forms without a listing. The dump
+// routines still walk every record, so --check sees every value the listing
+// would show.
 class null_writer final : public dump_writer {
  public:
-  explicit null_writer(output_buffer* out = nullptr) : out_(out) {}
   void open_input(const char*) override {}
   void close_input() override {}
   void open_block(dump_field) override {}
@@ -31,8 +27,5 @@ class null_writer final : public dump_writer {
   void text(dump_field, const char*, std::size_t) override {}
   void enumeration(dump_field, std::uint32_t, const enumeration_table&) override {}
   void flags(dump_field, std::uint32_t, const named_value*) override {}
-  int flush() override { return out_ != nullptr ? out_->flush() : 0; }
-
- private:
-  output_buffer* out_;
+  int flush() override { return 0; }
 };

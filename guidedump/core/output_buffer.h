@@ -1,30 +1,42 @@
 #pragma once
 // The buffered output every writer prints through: bytes gather in one
-// 64 KiB buffer and go to the stream in large pieces, since a big snapshot
-// prints millions of short lines. The first failed write is remembered,
-// with its errno, and nothing more is written after it.
+// 64 KiB buffer and go to the byte sink in large pieces, since a big
+// snapshot prints millions of short lines. The first failed write is
+// remembered, with its error number, and nothing more is written after it.
 
+#include <cassert>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
+
+#include "common/byte_sink.h"
 
 class output_buffer {
  public:
   static constexpr std::size_t k_size = 64 * 1024;
 
-  // A null stream drops every byte and counts as a failure.
-  explicit output_buffer(std::FILE* out) : out_(out) {}
+  explicit output_buffer(orvane::byte_sink& out) : out_(out) {}
   output_buffer(const output_buffer&) = delete;
   output_buffer& operator=(const output_buffer&) = delete;
 
   // Room for size bytes (at most k_size) at the end of the buffer; commit
-  // then says where the bytes written there end.
+  // then says where the bytes written there end, which must lie within the
+  // room reserved.
   char* reserve(std::size_t size) {
+    assert(size <= k_size);
     if (size > k_size - used_) flush_buffer();
+#ifndef NDEBUG
+    reserved_end_ = used_ + size;
+#endif
     return buffer_ + used_;
   }
-  void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_); }
+  void commit(const char* end) {
+    const auto used = static_cast<std::size_t>(end - buffer_);
+#ifndef NDEBUG
+    assert(used >= used_ && used <= reserved_end_);
+#endif
+    used_ = used;
+  }
 
   void put(const char* data, std::size_t size) {
     if (size > k_size - used_) {
@@ -43,11 +55,13 @@ class output_buffer {
     buffer_[used_++] = c;
   }
 
-  // Hands every buffered byte to the stream and flushes it. Returns 0, or
-  // -1 when any write has failed so far, with errno set to that of the
-  // first failure (when the stream set one).
-  int flush();
-  bool failed() const { return failed_; }
+  // Hands every buffered byte to the sink. Returns 0, or the error number
+  // of the first write that failed so far.
+  int flush() {
+    flush_buffer();
+    return error_;
+  }
+  bool failed() const { return error_ != 0; }
 
  private:
   void flush_buffer() {
@@ -57,9 +71,11 @@ class output_buffer {
   }
   void write_out(const char* data, std::size_t size);
 
-  std::FILE* out_;
+  orvane::byte_sink& out_;
   std::size_t used_ = 0;
-  bool failed_ = false;
+#ifndef NDEBUG
+  std::size_t reserved_end_ = 0;  // where the room of the last reserve ends, checked by commit
+#endif
   int error_ = 0;
   char buffer_[k_size];
 };

@@ -15,7 +15,7 @@ constexpr const char* k_module = "program";
 //  16 256 bytes fixed_program_record (module "cg")
 // An empty record is all zero; its checks are made only when struct_size is
 // non-zero, after those of the packed data.
-int parse_program_record(orvane::be_cursor& cursor, program_record& record) {
+int parse_program_record(orvane::be_cursor& cursor, program_record& record, message_sink& messages) {
   if (!cursor.has(k_program_record_size)) return -1;
   orvane::be_cursor in = cursor;
   program_record local{};
@@ -25,12 +25,12 @@ int parse_program_record(orvane::be_cursor& cursor, program_record& record) {
   prog->unknown1 = get_u32(in);
   prog->isvalid = get_u32(in);
   prog->tuning = get_u32(in);
-  if (parse_fixed_program_record(in, prog->fixed_program_record) < 0) return -1;
+  if (parse_fixed_program_record(in, prog->fixed_program_record, messages) < 0) return -1;
 
   if (prog->struct_size != 0) {
-    SOFT_CHECK(prog->struct_size == 272);
-    SOFT_CHECK(prog->unknown1 == 1);
-    SOFT_CHECK(prog->isvalid == 1);
+    SOFT_CHECK(messages, prog->struct_size == 272);
+    SOFT_CHECK(messages, prog->unknown1 == 1);
+    SOFT_CHECK(messages, prog->isvalid == 1);
   }
 
   record = local;

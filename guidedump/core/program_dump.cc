@@ -14,46 +14,46 @@ constexpr const char* k_genre_labels[4] = {"Genre 1", "Genre 2", "Genre 3", "Gen
 
 }  // namespace
 
-void dump_program_record(const program_record& prog) {
+void dump_program_record(dump_writer& w, const program_record& prog) {
   if (prog.isvalid == 0) {
-    dump_absent({"program", nullptr});
+    w.absent({"program", nullptr});
     return;
   }
-  dump_open({"program", "Program"});
-  dump_u32({"struct_size", "Struct Size"}, prog.struct_size);
-  dump_u32({"unknown1", "Unknown1"}, prog.unknown1);
-  dump_u32({"isvalid", "Is Valid"}, prog.isvalid);
-  dump_u32({"tuning", "Tuning"}, prog.tuning);
-  dump_fixed_program_record(prog.fixed_program_record);
-  dump_close();
+  w.open_block({"program", "Program"});
+  w.u32({"struct_size", "Struct Size"}, prog.struct_size);
+  w.u32({"unknown1", "Unknown1"}, prog.unknown1);
+  w.u32({"isvalid", "Is Valid"}, prog.isvalid);
+  w.u32({"tuning", "Tuning"}, prog.tuning);
+  dump_fixed_program_record(w, prog.fixed_program_record);
+  w.close_block();
 }
 
-void dump_fixed_program_record(const fixed_program_record& prog) {
-  dump_open({"fixed_program_record", "Program"});
-  dump_flags({"flags", "Flags"}, prog.flags, program_flags_table);
-  dump_time({"event_time", "Event Time"}, prog.event_time);
-  dump_u32({"tmsid", "TMS ID"}, prog.tmsid);
-  dump_u16({"minutes", "Minutes"}, prog.minutes);
+void dump_fixed_program_record(dump_writer& w, const fixed_program_record& prog) {
+  w.open_block({"fixed_program_record", "Program"});
+  w.flags({"flags", "Flags"}, prog.flags, program_flags_table);
+  w.time({"event_time", "Event Time"}, prog.event_time);
+  w.u32({"tmsid", "TMS ID"}, prog.tmsid);
+  w.u16({"minutes", "Minutes"}, prog.minutes);
   // A code of 0 means none: the listing leaves it out, and the others keep
   // their own numbers.
-  dump_open_list({"genre", nullptr});
+  w.open_list({"genre", nullptr});
   for (int k = 0; k < 4; ++k) {
-    dump_enum({nullptr, prog.genre[k] != 0 ? k_genre_labels[k] : nullptr}, prog.genre[k], genre_table);
+    w.enumeration({nullptr, prog.genre[k] != 0 ? k_genre_labels[k] : nullptr}, prog.genre[k], genre_table);
   }
-  dump_close_list();
-  dump_u16({"record_len", "Record Length"}, prog.record_len);
-  dump_open_list({"text_len", nullptr});
-  for (const std::uint8_t length : prog.text_len) dump_u8({nullptr, nullptr}, length);
-  dump_close_list();
+  w.close_list();
+  w.u16({"record_len", "Record Length"}, prog.record_len);
+  w.open_list({"text_len", nullptr});
+  for (const std::uint8_t length : prog.text_len) w.u8({nullptr, nullptr}, length);
+  w.close_list();
   if ((prog.flags & k_program_flag_parts) != 0) {
-    dump_parts_info(prog.parts);
+    dump_parts_info(w, prog.parts);
   } else {
-    dump_absent({"parts", nullptr});
+    w.absent({"parts", nullptr});
   }
   if ((prog.flags & k_program_flag_movie) != 0) {
-    dump_movie_info(prog.movie);
+    dump_movie_info(w, prog.movie);
   } else {
-    dump_absent({"movie", nullptr});
+    w.absent({"movie", nullptr});
   }
   // A text runs from its offset to its first zero byte, and never past the
   // text area; an offset outside the area gives an empty text. A text of
@@ -64,26 +64,26 @@ void dump_fixed_program_record(const fixed_program_record& prog) {
     const std::size_t offset = prog.text_offset[i];
     const dump_field field{k_text_keys[i], listed ? k_text_labels[i] : nullptr};
     if (listed && offset < area) {
-      dump_string(field, prog.text + offset, area - offset);
+      w.text(field, prog.text + offset, area - offset);
     } else {
-      dump_string(field, "", 0);
+      w.text(field, "", 0);
     }
   }
-  dump_close();
+  w.close_block();
 }
 
-void dump_parts_info(const parts_info& parts) {
-  dump_open({"parts", "Parts"});
-  dump_u16({"part_number", "Part Number"}, parts.part_number);
-  dump_u16({"total_parts", "Total Parts"}, parts.total_parts);
-  dump_close();
+void dump_parts_info(dump_writer& w, const parts_info& parts) {
+  w.open_block({"parts", "Parts"});
+  w.u16({"part_number", "Part Number"}, parts.part_number);
+  w.u16({"total_parts", "Total Parts"}, parts.total_parts);
+  w.close_block();
 }
 
-void dump_movie_info(const movie_info& movie) {
-  dump_open({"movie", "Movie"});
-  dump_flags({"mpaa_rating", "MPAA Rating"}, movie.mpaa_rating, mpaa_rating_table);
-  dump_u16({"stars_times_ten", "Stars Times Ten"}, movie.stars_times_ten);
-  dump_u16({"year", "Year"}, movie.year);
-  dump_u16({"runtime", "Runtime"}, movie.runtime);
-  dump_close();
+void dump_movie_info(dump_writer& w, const movie_info& movie) {
+  w.open_block({"movie", "Movie"});
+  w.flags({"mpaa_rating", "MPAA Rating"}, movie.mpaa_rating, mpaa_rating_table);
+  w.u16({"stars_times_ten", "Stars Times Ten"}, movie.stars_times_ten);
+  w.u16({"year", "Year"}, movie.year);
+  w.u16({"runtime", "Runtime"}, movie.runtime);
+  w.close_block();
 }

@@ -25,14 +25,14 @@ TEST_F(ProgramDumpTest, NotValidPrintsNothing) {
   prog.tuning = 5;
   prog.fixed_program_record.flags = 0x60;
   prog.fixed_program_record.text_len[0] = 5;
-  EXPECT_EQ(listing_of([&] { dump_program_record(prog); }), "");
+  EXPECT_EQ(listing_of([&](dump_writer& w) { dump_program_record(w, prog); }), "");
 }
 
 TEST_F(ProgramDumpTest, AnyNonZeroIsValidPrintsBothBlocks) {
   program_record prog{};
   prog.isvalid = 2;
   prog.tuning = 0x80000005u;
-  EXPECT_EQ(listing_of([&] { dump_program_record(prog); }),
+  EXPECT_EQ(listing_of([&](dump_writer& w) { dump_program_record(w, prog); }),
             "Program {\n"
             "  Struct Size             \t0x00000000            0\n"
             "  Unknown1                \t0x00000000            0\n"
@@ -66,7 +66,7 @@ TEST_F(ProgramDumpTest, GenresAndTexts) {
   put_text(f, 5, 213, "K");
   put_text(f, 6, 215, "P");
   put_text(f, 7, 217, "Dir");
-  EXPECT_EQ(listing_of([&] { dump_fixed_program_record(f); }),
+  EXPECT_EQ(listing_of([&](dump_writer& w) { dump_fixed_program_record(w, f); }),
             "Program {\n"
             "  Flags                   \t1704         Repeat; TV-G& 700\n"
             "  Event Time              \t2147483648             2038-01-19 03:14:08\n"
@@ -91,7 +91,7 @@ TEST_F(ProgramDumpTest, MovieWithoutParts) {
   f.flags = 0x20;
   f.movie = {0xC2, 40, 1999, 0xFFFF};
   put_text(f, 0, 8, "Matrix");
-  EXPECT_EQ(listing_of([&] { dump_fixed_program_record(f); }),
+  EXPECT_EQ(listing_of([&](dump_writer& w) { dump_fixed_program_record(w, f); }),
             "Program {\n"
             "  Flags                   \t20           Movie\n"
             "  Event Time              \t         0             1970-01-01 00:00:00\n"
@@ -114,7 +114,7 @@ TEST_F(ProgramDumpTest, PartsWithoutMovie) {
   f.parts = {3, 0xFFFF};
   f.movie = {1, 2, 3, 4};  // not printed without its flag
   put_text(f, 0, 4, "Third");
-  EXPECT_EQ(listing_of([&] { dump_fixed_program_record(f); }),
+  EXPECT_EQ(listing_of([&](dump_writer& w) { dump_fixed_program_record(w, f); }),
             "Program {\n"
             "  Flags                   \t40           Parts\n"
             "  Event Time              \t         0             1970-01-01 00:00:00\n"
@@ -142,7 +142,7 @@ TEST_F(ProgramDumpTest, TextsNeverLeaveTheTextArea) {
   f.text_len[1] = 20;
   f.text_offset[2] = 255;
   f.text_len[2] = 2;
-  const std::string out = listing_of([&] { dump_fixed_program_record(f); });
+  const std::string out = listing_of([&](dump_writer& w) { dump_fixed_program_record(w, f); });
   EXPECT_NE(out.find("  Record Length           \t    0x0000            0\n"
                      "  Title                   \tXXXXXXXX\n"
                      "  Episode                 \t\n"

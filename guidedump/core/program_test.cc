@@ -67,7 +67,7 @@ TEST(ProgramRecord, SoftChecksOnlyForARecordInUse) {
     const std::vector<std::uint8_t> bytes = bytes_of(prog);
     program_record parsed{};
     orvane::be_cursor c = cursor_over(bytes);
-    EXPECT_EQ(messages_of([&] { ASSERT_EQ(parse_program_record(c, parsed), 0); }), expected);
+    EXPECT_EQ(messages_of([&](message_sink& m) { ASSERT_EQ(parse_program_record(c, parsed, m), 0); }), expected);
     EXPECT_EQ(c.pos, bytes.data() + 272);
     // A failed check changes nothing that was read.
     EXPECT_EQ(parsed.struct_size, prog.struct_size);
@@ -82,7 +82,7 @@ TEST(ProgramRecord, PackedDataCheckComesFirst) {
   const std::vector<std::uint8_t> bytes = bytes_of(prog);
   program_record parsed{};
   orvane::be_cursor c = cursor_over(bytes);
-  EXPECT_EQ(messages_of([&] { ASSERT_EQ(parse_program_record(c, parsed), 0); }),
+  EXPECT_EQ(messages_of([&](message_sink& m) { ASSERT_EQ(parse_program_record(c, parsed, m), 0); }),
             unexpected_line("cg", "prog->record_len == 0 || ((offset + 28 + 3) & 0xfffc) == prog->record_len") +
                 unexpected_line("program", "prog->struct_size == 272"));
 }

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "common/byte_sink.h"
 #include "guidedump/core/guide.h"
+#include "guidedump/core/output_buffer.h"
 #include "guidedump/core/guide_dump.h"
 #include "guidedump/testing/listing_testing.h"
 #include "guidedump/testing/snapshot_builder.h"
@@ -62,6 +64,13 @@ namespace {
 
 // The buffer grows with the bytes that arrive, never with what a header or
 // a channel claims.
+// Takes every byte and keeps none, as /dev/null does.
+class discarding_sink final : public orvane::byte_sink {
+ public:
+  using byte_sink::write;
+  int write(std::string_view) override { return 0; }
+};
+
 TEST(DumpStream, ClaimedSectionsCostOnlyTheBytesThatArrive) {
   snapshot_source many_channels = snapshot_with({});
   many_channels.header = make_header(3441480);
@@ -89,13 +98,11 @@ TEST(DumpStream, ClaimedSectionsCostOnlyTheBytesThatArrive) {
     SCOPED_TRACE(t.name);
     std::vector<std::uint8_t> bytes = build_snapshot(t.source);
     bytes.insert(bytes.end(), t.extra, 0x5A);
-    std::FILE* stream = stream_over(bytes);
-    ASSERT_NE(stream, nullptr);
+    const orvane::unique_fd stream = fd_holding(bytes);
     g_largest_allocation = 0;
     g_watching = true;
-    const streamed s = dump_stream_of(stream);
+    const streamed s = dump_stream_of(stream.get());
     g_watching = false;
-    std::fclose(stream);
     EXPECT_EQ(s.result, 0);
     EXPECT_EQ(s.err, t.err);
     EXPECT_EQ(count_of(s.listing, k_channel_line), t.channels_listed);
@@ -113,13 +120,11 @@ TEST(DumpStream, ShowsArrayOfAnHonestSnapshotIsNeverLargerThanItsShows) {
     SCOPED_TRACE(stored.size());
     const snapshot_source source = snapshot_with(stored);
     const std::vector<std::uint8_t> bytes = build_snapshot(source);
-    std::FILE* stream = stream_over(bytes);
-    ASSERT_NE(stream, nullptr);
+    const orvane::unique_fd stream = fd_holding(bytes);
     g_largest_show_array = 0;
     g_watching = true;
-    const streamed s = dump_stream_of(stream);
+    const streamed s = dump_stream_of(stream.get());
     g_watching = false;
-    std::fclose(stream);
     EXPECT_EQ(count_of(s.listing, k_show_line), source.shows.size());
     EXPECT_EQ(g_largest_show_array, source.shows.size() * sizeof(show_record));
   }
@@ -134,7 +139,8 @@ TEST(XmltvMemory, CollectedShowsCostReferencesNotTheirText) {
   const std::vector<std::uint8_t> bytes = build_snapshot(credits_heavy_snapshot(k_shows));
   xmltv_writer writer;
   guide_snapshot ss;
-  ASSERT_EQ(parse_snapshot(std::span<const std::uint8_t>(bytes), ss), 0);
+  collected_messages m;
+  ASSERT_EQ(parse_snapshot(std::span<const std::uint8_t>(bytes), ss, m), 0);
   const std::size_t before = g_live;
   g_peak_live = before;
   g_watching = true;
@@ -143,9 +149,8 @@ TEST(XmltvMemory, CollectedShowsCostReferencesNotTheirText) {
   EXPECT_EQ(writer.programme_count(), k_shows);
   EXPECT_LE(g_peak_live - before, 128 * k_shows);
 
-  std::FILE* const sink = std::fopen("/dev/null", "w");
-  ASSERT_NE(sink, nullptr);
   {
+    discarding_sink sink;
     output_buffer out(sink);
     const std::size_t written = g_live;
     g_peak_live = written;
@@ -155,7 +160,6 @@ TEST(XmltvMemory, CollectedShowsCostReferencesNotTheirText) {
     EXPECT_EQ(out.flush(), 0);
     EXPECT_LE(g_peak_live - written, 64u * 1024);
   }
-  std::fclose(sink);
 }
 
 }  // namespace

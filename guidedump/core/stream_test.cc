@@ -1,7 +1,9 @@
 // Standard-input mode: the sections that stream_step asks for, its states
 // and channel position, sizes the input cannot back up, and dump_stream over
 // streams that end early, fail, arrive in pieces or carry trailing bytes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -46,9 +48,9 @@ stepped step_through(const std::vector<std::uint8_t>& bytes, guide_snapshot& ss,
     s.states.push_back(ss.stream_state);
     s.positions.push_back(ss.guide_header.num_channels_2);
   };
-  s.err = messages_of([&] {
+  s.err = messages_of([&](message_sink& m) {
     orvane::be_cursor none;
-    std::int32_t asked = stream_step(none, ss);
+    std::int32_t asked = stream_step(none, ss, m);
     note(asked);
     for (std::size_t fed = 0; asked > 0 && fed < max_sections; ++fed) {
       const auto size = static_cast<std::size_t>(asked);
@@ -57,7 +59,7 @@ stepped step_through(const std::vector<std::uint8_t>& bytes, guide_snapshot& ss,
                                               bytes.begin() + static_cast<std::ptrdiff_t>(s.consumed + size));
       s.consumed += size;
       orvane::be_cursor c(section.data(), section.size());
-      asked = stream_step(c, ss);
+      asked = stream_step(c, ss, m);
       if (asked >= 0) {
         EXPECT_EQ(c.pos, c.end) << "a step reads its whole section";
       }
@@ -71,16 +73,16 @@ stepped step_through(const std::vector<std::uint8_t>& bytes, guide_snapshot& ss,
 std::string stepped_listing(const std::vector<std::uint8_t>& bytes) {
   guide_snapshot ss;
   step_through(bytes, ss);
-  return listing_of([&] { dump_snapshot(ss); });
+  return listing_of([&](dump_writer& w) { dump_snapshot(w, ss); });
 }
 
 // The whole-buffer parse's listing, with "Num Channels #2" showing the
 // channel count as the standard-input mode shows it after a complete read.
 std::string file_listing_with_position(const std::vector<std::uint8_t>& bytes) {
   guide_snapshot ss;
-  messages_of([&] { parse_snapshot(bytes, ss); });
+  messages_of([&](message_sink& m) { parse_snapshot(bytes, ss, m); });
   ss.guide_header.num_channels_2 = ss.guide_header.num_channels_1;
-  return listing_of([&] { dump_snapshot(ss); });
+  return listing_of([&](dump_writer& w) { dump_snapshot(w, ss); });
 }
 
 struct sequence_case {
@@ -173,7 +175,7 @@ TEST(StreamStep, StepAfterCompletionIsASoftCheckAndAsksForNothing) {
       const std::vector<std::uint8_t> more = build_snapshot(snapshot_with({1}));
       orvane::be_cursor c(more.data(), more.size());
       std::int32_t result = -1;
-      EXPECT_EQ(messages_of([&] { result = stream_step(c, ss); }), guide_line("0"));
+      EXPECT_EQ(messages_of([&](message_sink& m) { result = stream_step(c, ss, m); }), guide_line("0"));
       EXPECT_EQ(result, 0);
       EXPECT_EQ(c.pos, more.data());
       EXPECT_EQ(ss.stream_state, t.final_state);
@@ -190,7 +192,7 @@ TEST(StreamStep, StateOutsideTheTableBehavesAsComplete) {
     ss.stream_state = state;
     orvane::be_cursor none;
     std::int32_t result = -1;
-    EXPECT_EQ(messages_of([&] { result = stream_step(none, ss); }), guide_line("0"));
+    EXPECT_EQ(messages_of([&](message_sink& m) { result = stream_step(none, ss, m); }), guide_line("0"));
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ss.stream_state, state);
   }
@@ -200,7 +202,7 @@ TEST(StreamStep, StateOutsideTheTableBehavesAsComplete) {
   ss.guide_header.num_channels_2 = 3;
   orvane::be_cursor none;
   std::int32_t result = -1;
-  EXPECT_EQ(messages_of([&] { result = stream_step(none, ss); }), guide_line("0"));
+  EXPECT_EQ(messages_of([&](message_sink& m) { result = stream_step(none, ss, m); }), guide_line("0"));
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(ss.shows.empty());
 }
@@ -221,7 +223,7 @@ short_outcome feed_short(const std::vector<std::uint8_t>& bytes, guide_snapshot&
   const std::vector<std::uint8_t> section(bytes.begin() + static_cast<std::ptrdiff_t>(s.consumed),
                                           bytes.begin() + static_cast<std::ptrdiff_t>(s.consumed + size - short_by));
   orvane::be_cursor c(section.data(), section.size());
-  outcome.err = messages_of([&] { outcome.result = stream_step(c, ss); });
+  outcome.err = messages_of([&](message_sink& m) { outcome.result = stream_step(c, ss, m); });
   return outcome;
 }
 
@@ -399,44 +401,44 @@ TEST(DumpStream, TrailingBytesAreNeverRead) {
   const std::vector<std::uint8_t> snapshot = build_snapshot(snapshot_with({1, 0}));
   std::vector<std::uint8_t> bytes = snapshot;
   bytes.insert(bytes.end(), 1000, 0xEE);
-  std::FILE* stream = stream_over(bytes);
-  ASSERT_NE(stream, nullptr);
-  const streamed s = dump_stream_of(stream);
-  EXPECT_EQ(std::ftell(stream), static_cast<long>(snapshot.size()));
-  std::fclose(stream);
+  const orvane::unique_fd stream = fd_holding(bytes);
+  const streamed s = dump_stream_of(stream.get());
+  EXPECT_EQ(lseek(stream.get(), 0, SEEK_CUR), static_cast<off_t>(snapshot.size()));
   EXPECT_EQ(s.result, 0);
   EXPECT_EQ(s.err, "");
   EXPECT_EQ(s.listing, dump_stream_of(snapshot).listing);
 }
 
-// A stream whose reads hand out at most piece bytes each; the read number
-// fail_at (counted from 1) fails with fail_errno instead.
-struct piecewise_source {
-  std::vector<std::uint8_t> bytes;
-  std::size_t piece = 1;
-  int fail_at = 0;
-  int fail_errno = 0;
-  std::size_t offset = 0;
-  int reads = 0;
-};
+// An input whose reads hand out at most piece bytes each; the read number
+// fail_at (counted from 1) fails with fail_errno instead, and one that
+// fails with EINTR is taken up again, as the descriptor reads do.
+class piecewise_reader final : public input_reader {
+ public:
+  piecewise_reader(std::vector<std::uint8_t> bytes, std::size_t piece, int fail_at, int fail_errno)
+      : input_reader(-1), bytes_(std::move(bytes)), piece_(piece), fail_at_(fail_at), fail_errno_(fail_errno) {}
 
-ssize_t read_piece(void* cookie, char* buffer, std::size_t size) {
-  auto* source = static_cast<piecewise_source*>(cookie);
-  if (++source->reads == source->fail_at) {
-    errno = source->fail_errno;
-    return -1;
+ private:
+  ssize_t read_some(std::span<std::uint8_t> buffer) override {
+    if (++reads_ == fail_at_) {
+      if (fail_errno_ != EINTR) {
+        errno = fail_errno_;
+        return -1;
+      }
+      ++reads_;  // interrupted: tried again at once
+    }
+    const std::size_t n = std::min({buffer.size(), piece_, bytes_.size() - offset_});
+    std::memcpy(buffer.data(), bytes_.data() + offset_, n);
+    offset_ += n;
+    return static_cast<ssize_t>(n);
   }
-  const std::size_t n = std::min({size, source->piece, source->bytes.size() - source->offset});
-  std::memcpy(buffer, source->bytes.data() + source->offset, n);
-  source->offset += n;
-  return static_cast<ssize_t>(n);
-}
 
-std::FILE* piecewise_stream(piecewise_source& source) {
-  cookie_io_functions_t functions{};
-  functions.read = read_piece;
-  return fopencookie(&source, "r", functions);
-}
+  std::vector<std::uint8_t> bytes_;
+  std::size_t piece_;
+  int fail_at_;
+  int fail_errno_;
+  std::size_t offset_ = 0;
+  int reads_ = 0;
+};
 
 TEST(DumpStream, PiecesOfAnySizeAndAnInterruptedReadGiveTheSameListing) {
   const std::vector<std::uint8_t> bytes = build_snapshot(snapshot_with({0, 3, 1}));
@@ -449,11 +451,8 @@ TEST(DumpStream, PiecesOfAnySizeAndAnInterruptedReadGiveTheSameListing) {
   for (const piece_case t : {piece_case{1, 0}, piece_case{7, 0}, piece_case{444, 0}, piece_case{5000, 0},
                              piece_case{7, 3}, piece_case{100, 20}}) {
     SCOPED_TRACE(testing::Message() << "piece " << t.piece << ", interrupted read " << t.interrupted_read);
-    piecewise_source source{bytes, t.piece, t.interrupted_read, EINTR};
-    std::FILE* stream = piecewise_stream(source);
-    ASSERT_NE(stream, nullptr);
-    const streamed s = dump_stream_of(stream);
-    std::fclose(stream);
+    piecewise_reader in(bytes, t.piece, t.interrupted_read, EINTR);
+    const streamed s = dump_stream_of(in);
     EXPECT_EQ(s.result, 0);
     EXPECT_EQ(s.err, whole.err);
     EXPECT_EQ(s.listing, whole.listing);
@@ -462,14 +461,12 @@ TEST(DumpStream, PiecesOfAnySizeAndAnInterruptedReadGiveTheSameListing) {
 
 TEST(DumpStream, ReadErrorIsReportedWithItsReasonAndListsWhatWasParsed) {
   const std::vector<std::uint8_t> bytes = build_snapshot(snapshot_with({2}));
-  // Pieces of 100 bytes: nine reads bring the header and the group data
-  // (808 bytes), the tenth would be the first that only the channel section
-  // needs.
-  piecewise_source source{bytes, 100, 10, EIO};
-  std::FILE* stream = piecewise_stream(source);
-  ASSERT_NE(stream, nullptr);
-  const streamed s = dump_stream_of(stream);
-  std::fclose(stream);
+  // Pieces of 100 bytes: ten reads bring the header and the group data
+  // (808 bytes; the group data's first read fills the 32 bytes the header
+  // left the buffer), the eleventh would be the first that only the channel
+  // section needs.
+  piecewise_reader in(bytes, 100, 11, EIO);
+  const streamed s = dump_stream_of(in);
   EXPECT_EQ(s.result, -1);
   EXPECT_EQ(s.err, "Couldn't read standard input: Input/output error\n");
   const std::vector<std::uint8_t> parsed(bytes.begin(), bytes.begin() + 808);
@@ -479,10 +476,9 @@ TEST(DumpStream, ReadErrorIsReportedWithItsReasonAndListsWhatWasParsed) {
 }
 
 TEST(DumpStream, StreamThatCannotBeReadListsAnEmptySnapshot) {
-  std::FILE* stream = std::fopen("/dev/null", "w");
-  ASSERT_NE(stream, nullptr);
-  const streamed s = dump_stream_of(stream);
-  std::fclose(stream);
+  const orvane::unique_fd stream(open("/dev/null", O_WRONLY | O_CLOEXEC));
+  ASSERT_TRUE(stream.valid());
+  const streamed s = dump_stream_of(stream.get());
   EXPECT_EQ(s.result, -1);
   EXPECT_EQ(s.err, "Couldn't read standard input: Bad file descriptor\n");
   EXPECT_EQ(s.listing, stepped_listing({}));
@@ -493,7 +489,7 @@ TEST(DumpStream, EmptyInputListsAnEmptySnapshot) {
   EXPECT_EQ(s.result, 0);
   EXPECT_EQ(s.err, "Input ends inside the guide header: 32 bytes needed, 0 read\n");
   guide_snapshot empty;
-  EXPECT_EQ(s.listing, listing_of([&] { dump_snapshot(empty); }));
+  EXPECT_EQ(s.listing, listing_of([&](dump_writer& w) { dump_snapshot(w, empty); }));
 }
 
 }  // namespace

@@ -91,29 +91,35 @@ char* put_two_digits(char* p, int value) {
 // returns its length, or 0 when the conversion fails. The fields are
 // formatted by hand where that gives exactly what strftime gives (a year of
 // four digits, fields in range), which is every value of 32 bits.
-std::size_t format_local_time(std::uint32_t value, char* out) {
-  const auto t = static_cast<std::time_t>(value);
-  if (t < 0 || static_cast<std::uint64_t>(t) != value) return 0;  // time_t too narrow
-  std::tm tm{};
-  if (localtime_r(&t, &tm) == nullptr) return 0;
-  const bool plain = tm.tm_year >= 1000 - 1900 && tm.tm_year <= 9999 - 1900 && tm.tm_mon >= 0 &&
-                     tm.tm_mon <= 11 && tm.tm_mday >= 1 && tm.tm_mday <= 31 && tm.tm_hour >= 0 &&
-                     tm.tm_hour <= 23 && tm.tm_min >= 0 && tm.tm_min <= 59 && tm.tm_sec >= 0 &&
-                     tm.tm_sec <= 60;
-  if (!plain) return std::strftime(out, 32, "%Y-%m-%d %H:%M:%S", &tm);
-  const int year = tm.tm_year + 1900;
+std::size_t format_local_time(local_time_function local_time, std::uint32_t value, char* out) {
+  broken_down_time tm;
+  if (!local_time(value, tm)) return 0;
+  const bool plain = tm.year >= 1000 && tm.year <= 9999 && tm.month >= 1 && tm.month <= 12 && tm.day >= 1 &&
+                     tm.day <= 31 && tm.hour >= 0 && tm.hour <= 23 && tm.minute >= 0 && tm.minute <= 59 &&
+                     tm.second >= 0 && tm.second <= 60;
+  if (!plain) {
+    std::tm fields{};
+    fields.tm_year = static_cast<int>(tm.year - 1900);
+    fields.tm_mon = tm.month - 1;
+    fields.tm_mday = tm.day;
+    fields.tm_hour = tm.hour;
+    fields.tm_min = tm.minute;
+    fields.tm_sec = tm.second;
+    return std::strftime(out, 32, "%Y-%m-%d %H:%M:%S", &fields);
+  }
+  const int year = static_cast<int>(tm.year);
   char* p = put_two_digits(out, year / 100);
   p = put_two_digits(p, year % 100);
   *p++ = '-';
-  p = put_two_digits(p, tm.tm_mon + 1);
+  p = put_two_digits(p, tm.month);
   *p++ = '-';
-  p = put_two_digits(p, tm.tm_mday);
+  p = put_two_digits(p, tm.day);
   *p++ = ' ';
-  p = put_two_digits(p, tm.tm_hour);
+  p = put_two_digits(p, tm.hour);
   *p++ = ':';
-  p = put_two_digits(p, tm.tm_min);
+  p = put_two_digits(p, tm.minute);
   *p++ = ':';
-  p = put_two_digits(p, tm.tm_sec);
+  p = put_two_digits(p, tm.second);
   return static_cast<std::size_t>(p - out);
 }
 
@@ -225,7 +231,7 @@ void text_writer::u64(dump_field field, std::uint64_t value) {
 void text_writer::time(dump_field field, std::uint32_t value) {
   if (field.label == nullptr) return;
   char date[32];
-  const std::size_t date_length = format_local_time(value, date);
+  const std::size_t date_length = format_local_time(local_time_, value, date);
   char* p = begin_line(field.label, k_value_room);
   p = put_decimal_right(p, value, 10);
   p = put_text(p, k_spaces, 13);

@@ -4,17 +4,19 @@
 // Value lines are: indent, label padded to 24 columns, a tab, the value
 // part, a newline. Blocks are "label {" ... "}", each level two spaces
 // deeper. Hexadecimal digits are lower case. Fields without a label have no
-// line, and records that are absent print nothing.
+// line, and records that are absent print nothing. Times are shown in the
+// local time that local_time gives.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "guidedump/core/dump_writer.h"
+#include "guidedump/core/local_time.h"
 #include "guidedump/core/output_buffer.h"
 
 class text_writer final : public dump_writer {
  public:
-  explicit text_writer(output_buffer& out) : out_(out) {}
+  text_writer(output_buffer& out, local_time_function local_time) : out_(out), local_time_(local_time) {}
 
   void open_input(const char* name) override;
   void close_input() override;
@@ -43,6 +45,7 @@ class text_writer final : public dump_writer {
   std::size_t indent_width() const;
 
   output_buffer& out_;
+  local_time_function local_time_;
   // Blocks with a line of their own that are open; the indent is clamped
   // to sixteen levels.
   std::size_t depth_ = 0;

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "guidedump/testing/listing_testing.h"
+#include "common/byte_sink.h"
+#include "guidedump/cli/local_time.h"
 #include "guidedump/core/output_buffer.h"
 
 namespace {
@@ -39,16 +41,16 @@ class ScopedTimeZone {
 
 const named_value k_colours[] = {{1, "Red"}, {2, "Green"}, {4, "Blue"}, {0xFFFFFFFF, nullptr}};
 
-TEST(DumpWriter, BlocksIndentTwoSpacesPerLevel) {
-  const std::string out = listing_of([&] {
-    dump_open({nullptr, "File"});
-    dump_open({nullptr, "Snapshot"});
-    dump_open({nullptr, "Group Data"});
-    dump_u32({nullptr, "Struct Size"}, 776);
-    dump_close();
-    dump_u8({nullptr, "After"}, 1);
-    dump_close();
-    dump_close();
+TEST(TextWriter, BlocksIndentTwoSpacesPerLevel) {
+  const std::string out = listing_of([&](dump_writer& w) {
+    w.open_block({nullptr, "File"});
+    w.open_block({nullptr, "Snapshot"});
+    w.open_block({nullptr, "Group Data"});
+    w.u32({nullptr, "Struct Size"}, 776);
+    w.close_block();
+    w.u8({nullptr, "After"}, 1);
+    w.close_block();
+    w.close_block();
   });
   EXPECT_EQ(out,
             "File {\n"
@@ -61,13 +63,13 @@ TEST(DumpWriter, BlocksIndentTwoSpacesPerLevel) {
             "}\n");
 }
 
-TEST(DumpWriter, IndentStopsAtSixteenBlocksAndComesBack) {
-  const std::string out = listing_of([&] {
-    for (int i = 0; i < 20; ++i) dump_open({nullptr, "B"});
-    dump_u8({nullptr, "Deep"}, 0);
-    for (int i = 0; i < 20; ++i) dump_close();
-    dump_close();  // unmatched: stays at the left margin
-    dump_u8({nullptr, "Top"}, 0);
+TEST(TextWriter, IndentStopsAtSixteenBlocksAndComesBack) {
+  const std::string out = listing_of([&](dump_writer& w) {
+    for (int i = 0; i < 20; ++i) w.open_block({nullptr, "B"});
+    w.u8({nullptr, "Deep"}, 0);
+    for (int i = 0; i < 20; ++i) w.close_block();
+    w.close_block();  // unmatched: stays at the left margin
+    w.u8({nullptr, "Top"}, 0);
   });
   const std::string deep =
       std::string(32, ' ') + "Deep                    \t      0x00            0\n";
@@ -80,39 +82,39 @@ TEST(DumpWriter, IndentStopsAtSixteenBlocksAndComesBack) {
   EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
 }
 
-TEST(DumpWriter, IntegerLineForms) {
+TEST(TextWriter, IntegerLineForms) {
   struct {
     const char* name;
-    void (*print)();
+    void (*print)(dump_writer& w);
     const char* line;
   } const cases[] = {
-      {"u32 776", [] { dump_u32({nullptr, "Struct Size"}, 776); },
+      {"u32 776", [](dump_writer& w) { w.u32({nullptr, "Struct Size"}, 776); },
        "Struct Size             \t0x00000308          776\n"},
-      {"u32 0", [] { dump_u32({nullptr, "V"}, 0); }, "V                       \t0x00000000            0\n"},
-      {"u32 0x80000000 short form", [] { dump_u32({nullptr, "V"}, 0x80000000u); },
+      {"u32 0", [](dump_writer& w) { w.u32({nullptr, "V"}, 0); }, "V                       \t0x00000000            0\n"},
+      {"u32 0x80000000 short form", [](dump_writer& w) { w.u32({nullptr, "V"}, 0x80000000u); },
        "V                       \t0x80000000   2147483648\n"},
-      {"u32 0x80000001 third column", [] { dump_u32({nullptr, "V"}, 0x80000001u); },
+      {"u32 0x80000001 third column", [](dump_writer& w) { w.u32({nullptr, "V"}, 0x80000001u); },
        "V                       \t0x80000001   2147483649             1\n"},
-      {"u32 0xFFFFFFFF", [] { dump_u32({nullptr, "V"}, 0xFFFFFFFFu); },
+      {"u32 0xFFFFFFFF", [](dump_writer& w) { w.u32({nullptr, "V"}, 0xFFFFFFFFu); },
        "V                       \t0xffffffff   4294967295    2147483647\n"},
-      {"u8 low byte only", [] { dump_u8({nullptr, "V"}, 0x1FF); },
+      {"u8 low byte only", [](dump_writer& w) { w.u8({nullptr, "V"}, 0x1FF); },
        "V                       \t      0xff          255\n"},
-      {"u8 0", [] { dump_u8({nullptr, "V"}, 0); }, "V                       \t      0x00            0\n"},
-      {"u16 low half only", [] { dump_u16({nullptr, "V"}, 0x12345); },
+      {"u8 0", [](dump_writer& w) { w.u8({nullptr, "V"}, 0); }, "V                       \t      0x00            0\n"},
+      {"u16 low half only", [](dump_writer& w) { w.u16({nullptr, "V"}, 0x12345); },
        "V                       \t    0x2345         9029\n"},
-      {"u16 0xFFFF", [] { dump_u16({nullptr, "V"}, 0xFFFF); },
+      {"u16 0xFFFF", [](dump_writer& w) { w.u16({nullptr, "V"}, 0xFFFF); },
        "V                       \t    0xffff        65535\n"},
-      {"u64 2^32", [] { dump_u64({nullptr, "V"}, 4294967296ull); },
+      {"u64 2^32", [](dump_writer& w) { w.u64({nullptr, "V"}, 4294967296ull); },
        "V                       \t0x0000000100000000               4294967296\n"},
-      {"u64 max", [] { dump_u64({nullptr, "V"}, ~0ull); },
+      {"u64 max", [](dump_writer& w) { w.u64({nullptr, "V"}, ~0ull); },
        "V                       \t0xffffffffffffffff     18446744073709551615\n"},
-      {"u64 0", [] { dump_u64({nullptr, "V"}, 0); },
+      {"u64 0", [](dump_writer& w) { w.u64({nullptr, "V"}, 0); },
        "V                       \t0x0000000000000000                        0\n"},
-      {"label of 24 characters", [] { dump_u32({nullptr, "abcdefghijklmnopqrstuvwx"}, 1); },
+      {"label of 24 characters", [](dump_writer& w) { w.u32({nullptr, "abcdefghijklmnopqrstuvwx"}, 1); },
        "abcdefghijklmnopqrstuvwx\t0x00000001            1\n"},
-      {"longer label printed whole", [] { dump_u32({nullptr, "abcdefghijklmnopqrstuvwxyz0123"}, 1); },
+      {"longer label printed whole", [](dump_writer& w) { w.u32({nullptr, "abcdefghijklmnopqrstuvwxyz0123"}, 1); },
        "abcdefghijklmnopqrstuvwxyz0123\t0x00000001            1\n"},
-      {"empty label", [] { dump_u8({nullptr, ""}, 7); },
+      {"empty label", [](dump_writer& w) { w.u8({nullptr, ""}, 7); },
        "                        \t      0x07            7\n"},
   };
   for (const auto& c : cases) {
@@ -122,26 +124,26 @@ TEST(DumpWriter, IntegerLineForms) {
 }
 
 // The hand-made numbers agree with the printf forms of the listing.
-TEST(DumpWriter, NumbersAgreeWithPrintfForms) {
+TEST(TextWriter, NumbersAgreeWithPrintfForms) {
   std::string expected;
   std::uint64_t x = 0x9E3779B97F4A7C15ull;
   char line[256];
-  const std::string out = listing_of([&] {
+  const std::string out = listing_of([&](dump_writer& w) {
     for (int i = 0; i < 2000; ++i) {
       x ^= x << 13;
       x ^= x >> 7;
       x ^= x << 17;
       const std::uint64_t v64 = i % 3 == 0 ? x >> (i % 64) : x;
       const auto v = static_cast<std::uint32_t>(i % 2 == 0 ? v64 : v64 >> (i % 32));
-      dump_u8({nullptr, "u8"}, v);
+      w.u8({nullptr, "u8"}, v);
       std::snprintf(line, sizeof line, "%s%-24s\t      0x%02x %12u\n", "", "u8", v & 0xFF,
                     v & 0xFF);
       expected += line;
-      dump_u16({nullptr, "u16"}, v);
+      w.u16({nullptr, "u16"}, v);
       std::snprintf(line, sizeof line, "%s%-24s\t    0x%04x %12u\n", "", "u16", v & 0xFFFF,
                     v & 0xFFFF);
       expected += line;
-      dump_u32({nullptr, "u32"}, v);
+      w.u32({nullptr, "u32"}, v);
       if (v <= 0x80000000u) {
         std::snprintf(line, sizeof line, "%s%-24s\t0x%08lx %12lu\n", "", "u32",
                       static_cast<unsigned long>(v), static_cast<unsigned long>(v));
@@ -151,11 +153,11 @@ TEST(DumpWriter, NumbersAgreeWithPrintfForms) {
                       static_cast<unsigned long>(v - 0x80000000u));
       }
       expected += line;
-      dump_u64({nullptr, "u64"}, v64);
+      w.u64({nullptr, "u64"}, v64);
       std::snprintf(line, sizeof line, "%s%-24s\t0x%016llx %24llu\n", "", "u64",
                     static_cast<unsigned long long>(v64), static_cast<unsigned long long>(v64));
       expected += line;
-      dump_enum({nullptr, "enum"}, v, enumeration_table(k_colours));
+      w.enumeration({nullptr, "enum"}, v, enumeration_table(k_colours));
       std::snprintf(line, sizeof line, "%s%-24s\t%lu Unrecognized item\n", "", "enum",
                     static_cast<unsigned long>(v));
       if (v >= 1 && v <= 4 && v != 3) {
@@ -166,7 +168,7 @@ TEST(DumpWriter, NumbersAgreeWithPrintfForms) {
                                : "Blue");
       }
       expected += line;
-      dump_flags({nullptr, "flags"}, v & ~7u, k_colours);
+      w.flags({nullptr, "flags"}, v & ~7u, k_colours);
       std::snprintf(line, sizeof line, "%s%-24s\t%-8lx     ", "", "flags",
                     static_cast<unsigned long>(v & ~7u));
       expected += line;
@@ -188,7 +190,7 @@ struct table_case {
   const char* line;
 };
 
-TEST(DumpWriter, FlagsForms) {
+TEST(TextWriter, FlagsForms) {
   const named_value multi_bit[] = {{3, "X"}, {0xFFFFFFFF, nullptr}};
   const named_value zero_row[] = {{0, "Never"}, {1, "One"}, {0xFFFFFFFF, nullptr}};
   const named_value shared[] = {{3, "First"}, {2, "Second"}, {4, "Third"}, {0xFFFFFFFF, nullptr}};
@@ -213,11 +215,11 @@ TEST(DumpWriter, FlagsForms) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(listing_of([&] { dump_flags({nullptr, "F"}, c.value, c.table); }), c.line);
+    EXPECT_EQ(listing_of([&](dump_writer& w) { w.flags({nullptr, "F"}, c.value, c.table); }), c.line);
   }
 }
 
-TEST(DumpWriter, EnumForms) {
+TEST(TextWriter, EnumForms) {
   const named_value equal_rows[] = {{5, "Five"}, {5, "Again"}, {0xFFFFFFFF, nullptr}};
   const table_case cases[] = {
       {"named", 2, k_colours, "E                       \t2 Green\n"},
@@ -229,26 +231,26 @@ TEST(DumpWriter, EnumForms) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(listing_of([&] { dump_enum({nullptr, "E"}, c.value, enumeration_table(c.table)); }), c.line);
+    EXPECT_EQ(listing_of([&](dump_writer& w) { w.enumeration({nullptr, "E"}, c.value, enumeration_table(c.table)); }), c.line);
   }
 }
 
 // The names come from the first equal row whatever the order of the
 // lookups: values below and above 256, several tables in turn, a value
 // that only a later duplicate row or no row has.
-TEST(DumpWriter, EnumerationNamesComeFromTheFirstEqualRowOfEachTable) {
+TEST(TextWriter, EnumerationNamesComeFromTheFirstEqualRowOfEachTable) {
   const named_value first[] = {{7, "Seven"}, {300, "Big"}, {7, "Later seven"}, {2, "Two"}, {0xFFFFFFFF, nullptr}};
   const named_value second[] = {{2, "Deux"}, {7, "Sept"}, {0xFFFFFFFF, nullptr}};
   const enumeration_table first_table(first);
   const enumeration_table second_table(second);
-  const std::string out = listing_of([&] {
+  const std::string out = listing_of([&](dump_writer& w) {
     for (int round = 0; round < 2; ++round) {
-      dump_enum({nullptr, "A"}, 7, first_table);
-      dump_enum({nullptr, "B"}, 7, second_table);
-      dump_enum({nullptr, "C"}, 300, first_table);
-      dump_enum({nullptr, "D"}, 2, first_table);
-      dump_enum({nullptr, "E"}, 3, second_table);
-      dump_enum({nullptr, "F"}, 0xFFFFFFFF, first_table);
+      w.enumeration({nullptr, "A"}, 7, first_table);
+      w.enumeration({nullptr, "B"}, 7, second_table);
+      w.enumeration({nullptr, "C"}, 300, first_table);
+      w.enumeration({nullptr, "D"}, 2, first_table);
+      w.enumeration({nullptr, "E"}, 3, second_table);
+      w.enumeration({nullptr, "F"}, 0xFFFFFFFF, first_table);
     }
   });
   const std::string round =
@@ -261,17 +263,17 @@ TEST(DumpWriter, EnumerationNamesComeFromTheFirstEqualRowOfEachTable) {
   EXPECT_EQ(out, round + round);
 }
 
-TEST(DumpWriter, StringForms) {
+TEST(TextWriter, StringForms) {
   const char field[8] = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'};  // no NUL
   const char early[8] = {'N', 'e', 'w', 's', 0, 'X', 'Y', 'Z'};
-  const std::string out = listing_of([&] {
-    dump_string({nullptr, "Plain"}, "News", 4);
-    dump_string({nullptr, "Empty"}, "", 0);
-    dump_string({nullptr, "Full field"}, field, sizeof field);
-    dump_string({nullptr, "Short field"}, early, sizeof early);
-    dump_string({nullptr, "Part of field"}, field, 3);
-    dump_string({nullptr, "Size zero"}, field, 0);
-    dump_string({nullptr, "Null"}, nullptr, 8);
+  const std::string out = listing_of([&](dump_writer& w) {
+    w.text({nullptr, "Plain"}, "News", 4);
+    w.text({nullptr, "Empty"}, "", 0);
+    w.text({nullptr, "Full field"}, field, sizeof field);
+    w.text({nullptr, "Short field"}, early, sizeof early);
+    w.text({nullptr, "Part of field"}, field, 3);
+    w.text({nullptr, "Size zero"}, field, 0);
+    w.text({nullptr, "Null"}, nullptr, 8);
   });
   EXPECT_EQ(out,
             "Plain                   \tNews\n"
@@ -284,40 +286,40 @@ TEST(DumpWriter, StringForms) {
 }
 
 // Lines longer than the writer's buffer, and many lines across its chunks.
-TEST(DumpWriter, LongTextsAndManyLinesArriveWhole) {
+TEST(TextWriter, LongTextsAndManyLinesArriveWhole) {
   const std::string long_label(100000, 'L');
   const std::string long_text(200000, 't');
   std::string expected;
-  const std::string out = listing_of([&] {
-    dump_open({nullptr, "Outer"});
+  const std::string out = listing_of([&](dump_writer& w) {
+    w.open_block({nullptr, "Outer"});
     expected += "Outer {\n";
     for (int i = 0; i < 5000; ++i) {
-      dump_u16({nullptr, "Line"}, static_cast<std::uint32_t>(i));
+      w.u16({nullptr, "Line"}, static_cast<std::uint32_t>(i));
       char line[64];
       std::snprintf(line, sizeof line, "  %-24s\t    0x%04x %12u\n", "Line", i, i);
       expected += line;
       if (i == 2500) {
-        dump_string({nullptr, "Text"}, long_text.c_str(), long_text.size());
+        w.text({nullptr, "Text"}, long_text.c_str(), long_text.size());
         expected += "  Text                    \t" + long_text + "\n";
-        dump_u32({nullptr, long_label.c_str()}, 1);
+        w.u32({nullptr, long_label.c_str()}, 1);
         expected += "  " + long_label + "\t0x00000001            1\n";
-        dump_flags({nullptr, long_label.c_str()}, 3, k_colours);
+        w.flags({nullptr, long_label.c_str()}, 3, k_colours);
         expected += "  " + long_label + "\t3            Red; Green\n";
       }
     }
-    dump_close();
+    w.close_block();
     expected += "}\n";
   });
   EXPECT_EQ(out, expected);
 }
 
-TEST(DumpWriter, TimeInUtc) {
+TEST(TextWriter, TimeInUtc) {
   ScopedTimeZone zone("UTC");
-  const std::string out = listing_of([&] {
-    dump_time({nullptr, "Zero"}, 0);
-    dump_time({nullptr, "Last signed"}, 0x7FFFFFFF);
-    dump_time({nullptr, "After 2038"}, 0x80000000u);
-    dump_time({nullptr, "Last"}, 0xFFFFFFFFu);
+  const std::string out = listing_of([&](dump_writer& w) {
+    w.time({nullptr, "Zero"}, 0);
+    w.time({nullptr, "Last signed"}, 0x7FFFFFFF);
+    w.time({nullptr, "After 2038"}, 0x80000000u);
+    w.time({nullptr, "Last"}, 0xFFFFFFFFu);
   });
   EXPECT_EQ(out,
             "Zero                    \t         0             1970-01-01 00:00:00\n"
@@ -326,20 +328,20 @@ TEST(DumpWriter, TimeInUtc) {
             "Last                    \t4294967295             2106-02-07 06:28:15\n");
 }
 
-TEST(DumpWriter, TimeFollowsTheTimeZone) {
-  const std::string out = listing_of([&] {
+TEST(TextWriter, TimeFollowsTheTimeZone) {
+  const std::string out = listing_of([&](dump_writer& w) {
     {
       ScopedTimeZone zone("EST5EDT,M3.2.0,M11.1.0");
-      dump_time({nullptr, "Winter"}, 0);
-      dump_time({nullptr, "Summer"}, 1690000000);
-      dump_time({nullptr, "November"}, 1700000000);
+      w.time({nullptr, "Winter"}, 0);
+      w.time({nullptr, "Summer"}, 1690000000);
+      w.time({nullptr, "November"}, 1700000000);
     }
     {
       ScopedTimeZone zone("IST-5:30");
-      dump_time({nullptr, "East"}, 0);
-      dump_time({nullptr, "Wrapped"}, 0xFFFFFFFFu);
+      w.time({nullptr, "East"}, 0);
+      w.time({nullptr, "Wrapped"}, 0xFFFFFFFFu);
     }
-    dump_time({nullptr, "Restored"}, 0);
+    w.time({nullptr, "Restored"}, 0);
   });
   EXPECT_EQ(out,
             "Winter                  \t         0             1969-12-31 19:00:00\n"
@@ -351,13 +353,13 @@ TEST(DumpWriter, TimeFollowsTheTimeZone) {
 }
 
 // The hand-made dates agree with localtime_r and strftime.
-TEST(DumpWriter, TimeAgreesWithStrftime) {
+TEST(TextWriter, TimeAgreesWithStrftime) {
   ScopedTimeZone zone("EST5EDT,M3.2.0,M11.1.0");
   std::string expected;
-  const std::string out = listing_of([&] {
+  const std::string out = listing_of([&](dump_writer& w) {
     for (std::uint64_t v = 0; v <= 0xFFFFFFFFu; v += 86399 * 97 + 3601) {
       const auto value = static_cast<std::uint32_t>(v);
-      dump_time({nullptr, "T"}, value);
+      w.time({nullptr, "T"}, value);
       const auto t = static_cast<std::time_t>(value);
       std::tm tm{};
       if (localtime_r(&t, &tm) == nullptr) ADD_FAILURE() << value;
@@ -372,94 +374,81 @@ TEST(DumpWriter, TimeAgreesWithStrftime) {
   EXPECT_EQ(out, expected);
 }
 
-// A text listing written through its own buffer to stream, as the program
-// writes it to standard output.
-class listing_to {
+// A byte sink that takes its first room bytes, then fails as a full disk does.
+class full_sink final : public orvane::byte_sink {
  public:
-  explicit listing_to(std::FILE* stream) : out_(stream), writer_(out_), previous_(dump_current_writer()) {
-    dump_set_writer(&writer_);
+  explicit full_sink(std::size_t room = 0) : room_(room) {}
+  using byte_sink::write;
+  int write(std::string_view bytes) override {
+    ++writes;
+    if (bytes.size() > room_) return ENOSPC;
+    room_ -= bytes.size();
+    return 0;
   }
-  ~listing_to() { dump_set_writer(&previous_); }
+  int writes = 0;
 
  private:
-  output_buffer out_;
-  text_writer writer_;
-  dump_writer& previous_;
+  std::size_t room_;
 };
 
-TEST(DumpWriterErrors, FailedWriteIsReported) {
-  std::FILE* full = std::fopen("/dev/full", "w");
-  ASSERT_NE(full, nullptr);
-  {
-    listing_to listing(full);
-    dump_open({nullptr, "Block"});
-    dump_u32({nullptr, "Value"}, 1);
-    dump_close();
-    errno = 0;
-    EXPECT_EQ(dump_flush(), -1);
-    EXPECT_EQ(errno, ENOSPC);
-    errno = 0;
-    EXPECT_EQ(dump_flush(), -1);  // stays failed
-    EXPECT_EQ(errno, ENOSPC);
-  }
-  std::fclose(full);
+TEST(TextWriterErrors, FailedWriteIsReported) {
+  full_sink full;
+  output_buffer out(full);
+  text_writer w(out, system_local_time);
+  w.open_block({nullptr, "Block"});
+  w.u32({nullptr, "Value"}, 1);
+  w.close_block();
+  EXPECT_EQ(w.flush(), ENOSPC);
+  EXPECT_EQ(w.flush(), ENOSPC);  // stays failed
+  EXPECT_EQ(full.writes, 1);
 }
 
-TEST(DumpWriterErrors, FailureInAnEarlyChunkIsReported) {
-  std::FILE* full = std::fopen("/dev/full", "w");
-  ASSERT_NE(full, nullptr);
-  std::setvbuf(full, nullptr, _IONBF, 0);
-  {
-    listing_to listing(full);
-    for (int i = 0; i < 10000; ++i) dump_u32({nullptr, "Value"}, static_cast<std::uint32_t>(i));
-    errno = 0;
-    EXPECT_EQ(dump_flush(), -1);
-    EXPECT_EQ(errno, ENOSPC);
-  }
-  std::fclose(full);
+TEST(TextWriterErrors, FailureInAnEarlyChunkIsReported) {
+  full_sink full(1000);
+  output_buffer out(full);
+  text_writer w(out, system_local_time);
+  for (int i = 0; i < 10000; ++i) w.u32({nullptr, "Value"}, static_cast<std::uint32_t>(i));
+  EXPECT_EQ(w.flush(), ENOSPC);
+  EXPECT_EQ(full.writes, 1);  // nothing is written after the first failure
 }
 
-TEST(DumpWriterErrors, NoStreamIsAFailureAndANewStreamStartsClean) {
+TEST(TextWriterErrors, FailedSinkLosesItsBytesAndANewBufferStartsClean) {
   {
-    listing_to nowhere(nullptr);
-    EXPECT_EQ(dump_flush(), 0);  // nothing written, nothing lost
-    dump_u8({nullptr, "Lost"}, 1);
-    EXPECT_EQ(dump_flush(), -1);
+    full_sink full;
+    output_buffer out(full);
+    text_writer w(out, system_local_time);
+    EXPECT_EQ(w.flush(), 0);  // nothing written, nothing lost
+    w.u8({nullptr, "Lost"}, 1);
+    EXPECT_EQ(w.flush(), ENOSPC);
   }
-  std::FILE* sink = std::tmpfile();
-  ASSERT_NE(sink, nullptr);
-  {
-    listing_to listing(sink);
-    dump_u8({nullptr, "Kept"}, 2);
-    EXPECT_EQ(dump_flush(), 0);
-  }
-  std::rewind(sink);
-  char line[64] = {};
-  ASSERT_NE(std::fgets(line, sizeof line, sink), nullptr);
-  EXPECT_STREQ(line, "Kept                    \t      0x02            2\n");
-  std::fclose(sink);
+  orvane::memory_sink kept;
+  output_buffer out(kept);
+  text_writer w(out, system_local_time);
+  w.u8({nullptr, "Kept"}, 2);
+  EXPECT_EQ(w.flush(), 0);
+  EXPECT_EQ(kept.bytes(), "Kept                    \t      0x02            2\n");
 }
 
 // Fields without a label have no line, blocks and lists without one no
 // lines of their own, and absent records nothing: the listing is what the
 // labelled operations alone print.
-TEST(DumpWriter, UnlabelledFieldsAndAbsentRecordsPrintNothing) {
-  const std::string out = listing_of([&] {
-    dump_open({"outer", "Outer"});
-    dump_u32({"hidden", nullptr}, 7);
-    dump_open_list({"list", nullptr});
-    dump_open({nullptr, nullptr});
-    dump_u8({"inner", "Inner"}, 1);
-    dump_close();
-    dump_close_list();
-    dump_absent({"channel", nullptr});
-    dump_string({"name", nullptr}, "x", 1);
-    dump_enum({"kind", nullptr}, 1, enumeration_table(k_colours));
-    dump_flags({"bits", nullptr}, 1, k_colours);
-    dump_time({"when", nullptr}, 0);
-    dump_u64({"size", nullptr}, 1);
-    dump_u16({"tuning", "Tuning"}, 2);
-    dump_close();
+TEST(TextWriter, UnlabelledFieldsAndAbsentRecordsPrintNothing) {
+  const std::string out = listing_of([&](dump_writer& w) {
+    w.open_block({"outer", "Outer"});
+    w.u32({"hidden", nullptr}, 7);
+    w.open_list({"list", nullptr});
+    w.open_block({nullptr, nullptr});
+    w.u8({"inner", "Inner"}, 1);
+    w.close_block();
+    w.close_list();
+    w.absent({"channel", nullptr});
+    w.text({"name", nullptr}, "x", 1);
+    w.enumeration({"kind", nullptr}, 1, enumeration_table(k_colours));
+    w.flags({"bits", nullptr}, 1, k_colours);
+    w.time({"when", nullptr}, 0);
+    w.u64({"size", nullptr}, 1);
+    w.u16({"tuning", "Tuning"}, 2);
+    w.close_block();
   });
   EXPECT_EQ(out,
             "Outer {\n"

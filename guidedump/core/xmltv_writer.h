@@ -17,16 +17,15 @@
 #include <unordered_set>
 #include <vector>
 
-#include "guidedump/core/guide_dump.h"
 #include "guidedump/core/output_buffer.h"
 #include "guidedump/core/records.h"
 
-class xmltv_writer final : public snapshot_collector {
+class xmltv_writer {
  public:
   // Takes the snapshot's channels and shows, leaving its arrays empty, and
   // keeps them until the writer goes: the guide channels' own shows, then
   // the show section's, in file order.
-  void collect(guide_snapshot& ss) override;
+  void collect(guide_snapshot& ss);
 
   // The whole document: the XML declaration, <tv>, the channels, the
   // programmes, </tv>.

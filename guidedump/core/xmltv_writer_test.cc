@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "common/byte_sink.h"
+#include "guidedump/core/output_buffer.h"
 #include "guidedump/testing/client_programs_testing.h"
+#include "guidedump/testing/listing_testing.h"
 #include "guidedump/core/guide.h"
 #include "guidedump/testing/output_checks_testing.h"
 #include "guidedump/testing/snapshot_builder.h"
@@ -21,24 +24,18 @@ constexpr char k_dtd[] = "/usr/share/xmltv/xmltv.dtd";
 constexpr std::uint32_t k_start = 1110823200;  // 2005-03-14 18:00:00 UTC
 
 std::string document_of(const xmltv_writer& writer) {
-  char* data = nullptr;
-  std::size_t size = 0;
-  std::FILE* const stream = open_memstream(&data, &size);
-  {
-    output_buffer out(stream);
-    writer.write_document(out);
-    EXPECT_EQ(out.flush(), 0);
-  }
-  std::fclose(stream);
-  std::string text(data, size);
-  std::free(data);
-  return text;
+  orvane::memory_sink sink;
+  output_buffer out(sink);
+  writer.write_document(out);
+  EXPECT_EQ(out.flush(), 0);
+  return sink.bytes();
 }
 
 // Parses bytes as a snapshot file, as file mode does.
 void add_bytes(xmltv_writer& writer, const std::vector<std::uint8_t>& bytes) {
   guide_snapshot ss;
-  parse_snapshot(std::span<const std::uint8_t>(bytes), ss);
+  collected_messages m;
+  parse_snapshot(std::span<const std::uint8_t>(bytes), ss, m);
   writer.collect(ss);
   release_snapshot(ss);
 }

@@ -8,50 +8,32 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <functional>
 #include <string>
 #include <string_view>
 
+#include "common/byte_sink.h"
+#include "guidedump/cli/local_time.h"
 #include "guidedump/core/dump_writer.h"
 #include "guidedump/core/messages.h"
 #include "guidedump/core/output_buffer.h"
 #include "guidedump/core/text_writer.h"
 
-// Runs print with the text listing going to an in-memory stream and returns
-// all that it printed; the writer's flush must succeed.
+// Runs print with a text listing writer, in the program's local time, and
+// returns all that it printed; the writer's flush must succeed.
 template <typename F>
 std::string listing_of(F print) {
-  char* data = nullptr;
-  std::size_t size = 0;
-  std::FILE* stream = open_memstream(&data, &size);
-  if (stream == nullptr) {
-    ADD_FAILURE() << "open_memstream failed";
-    return {};
-  }
-  {
-    output_buffer out(stream);
-    text_writer writer(out);
-    dump_writer& previous = dump_current_writer();
-    dump_set_writer(&writer);
-    print();
-    EXPECT_EQ(dump_flush(), 0);
-    dump_set_writer(&previous);
-  }
-  std::fclose(stream);
-  std::string text(data, size);
-  std::free(data);
-  return text;
+  orvane::memory_sink sink;
+  output_buffer out(sink);
+  text_writer writer(out, system_local_time);
+  print(static_cast<dump_writer&>(writer));
+  EXPECT_EQ(writer.flush(), 0);
+  return sink.bytes();
 }
 
-// Collects the messages reported while it is installed, each as its line
-// and a line feed, as standard error would show them.
+// Collects the messages reported to it, each as its line and a line feed,
+// as standard error would show them.
 class collected_messages final : public message_sink {
  public:
-  collected_messages() : previous_(current_message_sink()) { set_message_sink(this); }
-  ~collected_messages() override { set_message_sink(&previous_); }
-  collected_messages(const collected_messages&) = delete;
-  collected_messages& operator=(const collected_messages&) = delete;
-
   void report(message_kind, std::string_view line) override {
     text_.append(line);
     text_.push_back('\n');
@@ -59,14 +41,15 @@ class collected_messages final : public message_sink {
   const std::string& text() const { return text_; }
 
  private:
-  message_sink& previous_;
   std::string text_;
 };
 
-// Every message that f reports, as standard error would show them.
-inline std::string messages_of(const std::function<void()>& f) {
+// Every message that f reports to the sink it is given, as standard error
+// would show them.
+template <typename F>
+std::string messages_of(F f) {
   collected_messages messages;
-  f();
+  f(static_cast<message_sink&>(messages));
   return messages.text();
 }
 

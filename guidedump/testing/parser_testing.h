@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,12 @@
 #include "guidedump/testing/listing_testing.h"
 
 // The line "Unexpected <expression> <module>:<line>\n" that the check
-// SOFT_CHECK(<expression>) in <module>.cc prints. The check must stand in
+// SOFT_CHECK(messages, <expression>) in <module>.cc prints. The check must stand in
 // that file exactly once.
 inline std::string unexpected_line(const std::string& module, const std::string& expression) {
   const std::string path = std::string(GUIDEDUMP_SOURCE_DIR) + "/" + module + ".cc";
   std::ifstream source(path);
-  const std::string wanted = "SOFT_CHECK(" + expression + ");";
+  const std::string wanted = "SOFT_CHECK(messages, " + expression + ");";
   std::string text;
   int line = 0;
   int found = 0;
@@ -40,6 +41,16 @@ inline std::string unexpected_line(const std::string& module, const std::string&
   return "Unexpected " + expression + " " + module + ":" + std::to_string(found) + "\n";
 }
 
+
+// Runs a record parser, with messages when it reports any.
+template <typename Parse, typename Record>
+int parse_with(Parse parse, orvane::be_cursor& c, Record& record, message_sink& messages) {
+  if constexpr (std::is_invocable_v<Parse, orvane::be_cursor&, Record&, message_sink&>) {
+    return parse(c, record, messages);
+  } else {
+    return parse(c, record);
+  }
+}
 
 // Overwrites bytes of a record's file form with a big-endian value.
 inline void put_at(std::vector<std::uint8_t>& bytes, std::size_t offset, std::size_t width, std::uint64_t value) {
@@ -68,8 +79,8 @@ struct field_case {
 
 // Writes a pattern at each field's offset of base in turn and checks that
 // the parser puts exactly that value into the field.
-template <typename Record>
-void expect_fields_at_offsets(const std::vector<std::uint8_t>& base, int (*parse)(orvane::be_cursor&, Record&),
+template <typename Record, typename Parse>
+void expect_fields_at_offsets(const std::vector<std::uint8_t>& base, Parse parse,
                               const std::vector<field_case<Record>>& cases) {
   for (const auto& field : cases) {
     SCOPED_TRACE(field.name);
@@ -78,7 +89,7 @@ void expect_fields_at_offsets(const std::vector<std::uint8_t>& base, int (*parse
     Record record{};
     orvane::be_cursor c = cursor_over(bytes);
     int result = -1;
-    messages_of([&] { result = parse(c, record); });
+    messages_of([&](message_sink& m) { result = parse_with(parse, c, record, m); });
     ASSERT_EQ(result, 0);
     EXPECT_EQ(field.get(record), pattern_of(field.width));
   }
@@ -86,15 +97,15 @@ void expect_fields_at_offsets(const std::vector<std::uint8_t>& base, int (*parse
 
 // A fixed-width text field: its bytes are copied unchanged, with no
 // terminator added, from offset to offset + size.
-template <typename Record, std::size_t N>
-void expect_text_at_offset(const std::vector<std::uint8_t>& base, int (*parse)(orvane::be_cursor&, Record&),
+template <typename Record, typename Parse, std::size_t N>
+void expect_text_at_offset(const std::vector<std::uint8_t>& base, Parse parse,
                            std::size_t offset, char (Record::*field)[N]) {
   std::vector<std::uint8_t> bytes = base;
   for (std::size_t i = 0; i < N; ++i) bytes.at(offset + i) = static_cast<std::uint8_t>('A' + i % 26);
   Record record{};
   orvane::be_cursor c = cursor_over(bytes);
   int result = -1;
-  messages_of([&] { result = parse(c, record); });
+  messages_of([&](message_sink& m) { result = parse_with(parse, c, record, m); });
   ASSERT_EQ(result, 0);
   EXPECT_EQ(std::string(record.*field, N), std::string(reinterpret_cast<const char*>(bytes.data() + offset), N));
 }
@@ -102,8 +113,8 @@ void expect_text_at_offset(const std::vector<std::uint8_t>& base, int (*parse)(o
 // A parser given one byte less than its record returns -1 without reading:
 // the cursor stays, the record keeps every byte, nothing is printed. Given
 // its record and more, it moves the cursor by exactly the record's size.
-template <typename Record>
-void expect_whole_record_or_nothing(const std::vector<std::uint8_t>& valid, int (*parse)(orvane::be_cursor&, Record&)) {
+template <typename Record, typename Parse>
+void expect_whole_record_or_nothing(const std::vector<std::uint8_t>& valid, Parse parse) {
   const std::size_t size = valid.size();
   {
     const std::vector<std::uint8_t> short_bytes(valid.begin(), valid.end() - 1);
@@ -111,7 +122,7 @@ void expect_whole_record_or_nothing(const std::vector<std::uint8_t>& valid, int 
     Record record;
     std::memset(static_cast<void*>(&record), 0xAB, sizeof record);
     int result = 0;
-    EXPECT_EQ(messages_of([&] { result = parse(c, record); }), "");
+    EXPECT_EQ(messages_of([&](message_sink& m) { result = parse_with(parse, c, record, m); }), "");
     EXPECT_EQ(result, -1);
     EXPECT_EQ(c.pos, short_bytes.data());
     const auto* raw = reinterpret_cast<const std::uint8_t*>(&record);
@@ -123,7 +134,7 @@ void expect_whole_record_or_nothing(const std::vector<std::uint8_t>& valid, int 
     orvane::be_cursor c = cursor_over(longer);
     Record record{};
     int result = -1;
-    messages_of([&] { result = parse(c, record); });
+    messages_of([&](message_sink& m) { result = parse_with(parse, c, record, m); });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(c.pos, longer.data() + size);
   }

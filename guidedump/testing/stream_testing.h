@@ -2,22 +2,20 @@
 // Test helpers for standard-input mode: dump_stream over bytes in memory,
 // with its listing and messages, and counts of a listing's lines.
 
-#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/byte_sink.h"
+#include "common/unique_fd.h"
+#include "guidedump/cli/driver.h"
+#include "guidedump/cli/input_reader.h"
+#include "guidedump/cli/local_time.h"
+#include "guidedump/core/output_forms.h"
+#include "guidedump/testing/descriptor_testing.h"
 #include "guidedump/testing/listing_testing.h"
-#include "guidedump/core/stream.h"
-
-// A stream over bytes (fmemopen wants a buffer even for no bytes).
-inline std::FILE* stream_over(const std::vector<std::uint8_t>& bytes) {
-  static std::uint8_t empty = 0;
-  void* data = bytes.empty() ? &empty : const_cast<std::uint8_t*>(bytes.data());
-  return fmemopen(data, bytes.size(), "r");
-}
 
 struct streamed {
   int result = 0;
@@ -25,21 +23,36 @@ struct streamed {
   std::string err;
 };
 
-inline streamed dump_stream_of(std::FILE* stream) {
+// What run(form) lists through a listing form in memory, what it returns
+// and its messages.
+template <typename F>
+streamed listed_run(F run) {
   streamed s;
-  s.err = messages_of([&] { s.listing = listing_of([&] { s.result = dump_stream(stream); }); });
+  collected_messages messages;
+  orvane::memory_sink out;
+  {
+    listing_output form(out, system_local_time, messages);
+    s.result = run(static_cast<snapshot_output&>(form));
+    EXPECT_EQ(form.finish(), 0);
+  }
+  s.listing = out.bytes();
+  s.err = messages.text();
   return s;
 }
 
+// What a run of dump_stream over in lists, and its messages.
+inline streamed dump_stream_of(input_reader& in) {
+  return listed_run([&](snapshot_output& form) { return dump_stream(in, form); });
+}
+
+inline streamed dump_stream_of(int fd) {
+  input_reader in(fd);
+  return dump_stream_of(in);
+}
+
 inline streamed dump_stream_of(const std::vector<std::uint8_t>& bytes) {
-  std::FILE* stream = stream_over(bytes);
-  if (stream == nullptr) {
-    ADD_FAILURE() << "fmemopen failed";
-    return {};
-  }
-  streamed s = dump_stream_of(stream);
-  std::fclose(stream);
-  return s;
+  const orvane::unique_fd fd = fd_holding(bytes);
+  return dump_stream_of(fd.get());
 }
 
 // The number of lines of text that are exactly line.
@@ -57,4 +70,3 @@ inline std::size_t count_of(const std::string& text, const std::string& line) {
 // (the show that each guide channel holds stands deeper).
 inline const std::string k_channel_line = "    Guide Channel {";
 inline const std::string k_show_line = "    Orvane Show {";
-

@@ -1,0 +1,28 @@
+#include "guidedump/core/output_forms.h"
+
+#include "guidedump/core/guide.h"
+#include "guidedump/core/guide_dump.h"
+
+void listing_output::snapshot(guide_snapshot& ss) { dump_snapshot(writer_, ss); }
+
+void json_output::snapshot(guide_snapshot& ss) { dump_snapshot(writer_, ss); }
+
+int xmltv_output::finish() {
+  if (!written_) {
+    writer_.write_document(buffer_);
+    written_ = true;
+  }
+  return buffer_.flush();
+}
+
+void check_output::snapshot(guide_snapshot& ss) { dump_snapshot(writer_, ss); }
+
+int dump_input(snapshot_output& form, const char* name, std::span<const std::uint8_t> bytes) {
+  form.begin_input(name);
+  guide_snapshot ss;
+  const int result = parse_snapshot(bytes, ss, form);
+  form.snapshot(ss);
+  release_snapshot(ss);
+  form.end_input();
+  return result;
+}

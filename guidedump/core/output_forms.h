@@ -1,0 +1,91 @@
+#pragma once
+// The output forms: the listing, JSON, XMLTV and --check, each a
+// snapshot_output; and a whole input in memory run through a form.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "common/byte_sink.h"
+#include "guidedump/core/json_writer.h"
+#include "guidedump/core/local_time.h"
+#include "guidedump/core/null_writer.h"
+#include "guidedump/core/output_buffer.h"
+#include "guidedump/core/snapshot_output.h"
+#include "guidedump/core/text_writer.h"
+#include "guidedump/core/xmltv_writer.h"
+
+// The labelled listing of every input, in local time.
+class listing_output final : public snapshot_output {
+ public:
+  listing_output(orvane::byte_sink& out, local_time_function local_time, message_sink& next)
+      : snapshot_output(next), buffer_(out), writer_(buffer_, local_time) {}
+  void begin_input(const char* name) override { writer_.open_input(name); }
+  void snapshot(guide_snapshot& ss) override;
+  void end_input() override { writer_.close_input(); }
+  int flush() override { return writer_.flush(); }
+
+ private:
+  output_buffer buffer_;
+  text_writer writer_;
+};
+
+// One JSON object per input, which keeps the input's messages.
+class json_output final : public snapshot_output {
+ public:
+  json_output(orvane::byte_sink& out, message_sink& next) : snapshot_output(next), buffer_(out), writer_(buffer_) {}
+  void begin_input(const char* name) override { writer_.open_input(name); }
+  void snapshot(guide_snapshot& ss) override;
+  void end_input() override { writer_.close_input(); }
+  int flush() override { return writer_.flush(); }
+  bool keeps_messages() const override { return true; }
+
+ private:
+  void keep(message_kind kind, std::string_view line) override { writer_.keep_message(kind, line); }
+
+  output_buffer buffer_;
+  json_writer writer_;
+};
+
+// One XMLTV document for all inputs, written when the run finishes,
+// whatever ended it, so that it holds every input read so far.
+class xmltv_output final : public snapshot_output {
+ public:
+  xmltv_output(orvane::byte_sink& out, message_sink& next) : snapshot_output(next), buffer_(out) {}
+  void begin_input(const char*) override {}
+  void snapshot(guide_snapshot& ss) override { writer_.collect(ss); }
+  void end_input() override {}
+  int flush() override { return buffer_.flush(); }
+  int finish() override;
+
+ private:
+  output_buffer buffer_;
+  xmltv_writer writer_;
+  bool written_ = false;
+};
+
+// No listing: only the messages, and whether any says that an input is
+// damaged (a soft check, an input cut short, a section refused; a note is
+// normal data, and a read error has a status of its own).
+class check_output final : public snapshot_output {
+ public:
+  explicit check_output(message_sink& next) : snapshot_output(next) {}
+  void begin_input(const char*) override {}
+  void snapshot(guide_snapshot& ss) override;
+  void end_input() override {}
+  int flush() override { return 0; }
+  bool damaged() const override { return damaged_; }
+
+ private:
+  void keep(message_kind kind, std::string_view) override {
+    if (kind == message_kind::soft_check || kind == message_kind::parse_error) damaged_ = true;
+  }
+
+  null_writer writer_;
+  bool damaged_ = false;
+};
+
+// A whole snapshot in memory, named name, parsed and handed to form as
+// file mode does it. Returns 0, or -1 when the snapshot did not parse
+// whole (reported to form).
+int dump_input(snapshot_output& form, const char* name, std::span<const std::uint8_t> bytes);
