@@ -18,6 +18,8 @@
 #include "guidedump/core/records.h"
 #include "guidedump/testing/snapshot_builder.h"
 
+using namespace guidedump;
+
 namespace {
 
 // Seconds since 1970 of the week the guide covers: Monday 2005-03-14 00:00 UTC.

@@ -17,6 +17,8 @@
 #include "guidedump/core/records.h"
 #include "guidedump/testing/snapshot_builder.h"
 
+using namespace guidedump;
+
 namespace {
 
 constexpr std::uint32_t k_default_shows = 100000;

@@ -11,6 +11,8 @@
 #include "guidedump/testing/snapshot_builder.h"
 #include "guidedump/testing/worst_case_snapshots.h"
 
+using namespace guidedump;
+
 int main(int argc, char** argv) {
   char* end = nullptr;
   const unsigned long count = argc == 4 ? std::strtoul(argv[3], &end, 10) : 0;

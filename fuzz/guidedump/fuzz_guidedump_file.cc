@@ -15,6 +15,8 @@
 #include "guidedump/core/output_forms.h"
 #include "guidedump/testing/output_checks_testing.h"
 
+using namespace guidedump;
+
 namespace {
 
 void fail(const char* form, const std::string& fault, const std::string& output) {

@@ -22,6 +22,8 @@
 #include "guidedump/core/messages.h"
 #include "guidedump/core/output_factors.h"
 
+namespace guidedump {
+
 // Soft checks and parse failures report a message for every doubtful
 // value; they are made whole and dropped, so that standard error keeps
 // only the fuzzer's and the sanitizers' reports.
@@ -77,3 +79,4 @@ inline void fuzz_check_size(const char* form, std::size_t output_size, std::size
   std::abort();
 }
 
+}  // namespace guidedump

@@ -13,6 +13,8 @@
 #include "guidedump/testing/snapshot_builder.h"
 #include "guidedump/testing/worst_case_snapshots.h"
 
+using namespace guidedump;
+
 namespace {
 
 using bytes = std::vector<std::uint8_t>;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace guidedump {
+
 
 namespace {
 
@@ -63,3 +65,5 @@ command_line read_command_line(int argc, char* const* argv) {
   for (; i < argc; ++i) result.files.push_back(argv[i]);
   return result;
 }
+
+}  // namespace guidedump

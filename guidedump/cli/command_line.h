@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace guidedump {
+
 // The form a run prints its inputs in.
 enum class output_form {
   text,   // the labelled listing (the default)
@@ -69,3 +71,4 @@ inline constexpr char k_guidedump_help[] =
 
 inline constexpr char k_guidedump_try_help[] = "Try 'guidedump --help'.\n";
 
+}  // namespace guidedump

@@ -9,6 +9,8 @@
 
 #include "common/version_text.h"
 
+namespace guidedump {
+
 namespace {
 
 command_line read(std::vector<std::string> args) {
@@ -133,3 +135,5 @@ TEST(CommandLine, HelpTextHasTheUsageLineEveryOptionAndTheStatuses) {
 }
 
 }  // namespace
+
+}  // namespace guidedump

@@ -22,6 +22,8 @@
 #include "guidedump/core/messages.h"
 #include "guidedump/core/output_forms.h"
 
+namespace guidedump {
+
 namespace {
 
 // Exit statuses.
@@ -249,3 +251,5 @@ int guidedump_main(int argc, char** argv) {
   const std::unique_ptr<snapshot_output> form = make_form(cl.form, out, errors);
   return run(*form).list_files(cl.files);
 }
+
+}  // namespace guidedump

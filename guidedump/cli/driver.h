@@ -5,6 +5,8 @@
 #include "guidedump/cli/input_reader.h"
 #include "guidedump/core/snapshot_output.h"
 
+namespace guidedump {
+
 // The whole program; returns the exit status.
 int guidedump_main(int argc, char** argv);
 
@@ -22,3 +24,5 @@ int dump_file(int fd, snapshot_output& form);
 // message when the input could not be read (an error other than its end)
 // or memory ran out.
 int dump_stream(input_reader& in, snapshot_output& form);
+
+}  // namespace guidedump

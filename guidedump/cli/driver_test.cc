@@ -24,6 +24,8 @@
 #include "guidedump/testing/stream_testing.h"
 #include "guidedump/testing/snapshot_builder.h"
 
+namespace guidedump {
+
 namespace {
 
 std::vector<std::uint8_t> sample_snapshot(std::uint32_t shows) {
@@ -104,3 +106,5 @@ TEST(DumpFile, DirectoryCannotBeReadAndPrintsNothing) {
 }
 
 }  // namespace
+
+}  // namespace guidedump

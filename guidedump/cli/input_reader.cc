@@ -7,6 +7,8 @@
 
 #include "common/descriptor_io.h"
 
+namespace guidedump {
+
 namespace {
 
 // The buffer starts at this size and doubles as bytes arrive, up to the
@@ -77,3 +79,5 @@ void input_reader::release() {
   filled_ = 0;
   view_ = {};
 }
+
+}  // namespace guidedump

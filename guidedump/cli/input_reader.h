@@ -15,6 +15,8 @@
 
 #include "guidedump/core/piece_source.h"
 
+namespace guidedump {
+
 class input_reader : public piece_source {
  public:
   explicit input_reader(int fd) : fd_(fd) {}
@@ -51,3 +53,5 @@ class input_reader : public piece_source {
   std::size_t filled_ = 0;
   int error_ = 0;
 };
+
+}  // namespace guidedump

@@ -15,6 +15,8 @@
 
 #include "guidedump/testing/descriptor_testing.h"
 
+namespace guidedump {
+
 namespace {
 
 std::vector<std::uint8_t> counting_bytes(std::size_t size) {
@@ -87,3 +89,5 @@ TEST(InputReader, SkipRestReadsToTheEndWithoutKeepingIt) {
 }
 
 }  // namespace
+
+}  // namespace guidedump

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+namespace guidedump {
+
 bool system_local_time(std::int64_t seconds, broken_down_time& out) {
   const auto t = static_cast<std::time_t>(seconds);
   if (static_cast<std::int64_t>(t) != seconds) return false;  // time_t too narrow
@@ -16,3 +18,5 @@ bool system_local_time(std::int64_t seconds, broken_down_time& out) {
   out.utc_offset = tm.tm_gmtoff;
   return true;
 }
+
+}  // namespace guidedump

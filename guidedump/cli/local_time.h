@@ -3,4 +3,8 @@
 
 #include "guidedump/core/local_time.h"
 
+namespace guidedump {
+
 bool system_local_time(std::int64_t seconds, broken_down_time& out);
+
+}  // namespace guidedump

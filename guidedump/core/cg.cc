@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "guidedump/core/soft_check.h"
-
+namespace guidedump {
 namespace {
 
 constexpr const char* k_module = "cg";
@@ -71,3 +71,5 @@ int parse_fixed_program_record(orvane::be_cursor& cursor, fixed_program_record& 
   cursor = in;
   return 0;
 }
+
+}  // namespace guidedump

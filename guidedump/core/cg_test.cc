@@ -10,6 +10,8 @@
 #include "guidedump/testing/parser_testing.h"
 #include "guidedump/testing/snapshot_builder.h"
 
+namespace guidedump {
+
 namespace {
 
 const std::string k_record_len_check = "prog->record_len == 0 || ((offset + 28 + 3) & 0xfffc) == prog->record_len";
@@ -154,3 +156,5 @@ TEST(PartsAndMovieInfo, ReadBigEndianAndAdvance) {
 }
 
 }  // namespace
+
+}  // namespace guidedump

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace guidedump {
+
 namespace {
 
 class recording_sink final : public message_sink {
@@ -35,3 +37,5 @@ TEST(CheckSink, SoftChecksAndParseErrorsAreDamageNotesAndReadErrorsAreNot) {
 }
 
 }  // namespace
+
+}  // namespace guidedump

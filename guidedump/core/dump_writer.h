@@ -14,6 +14,8 @@
 
 #include "guidedump/core/named_value.h"
 
+namespace guidedump {
+
 // key: the field's name in the records; null when the thing adds no level
 // of its own (its members belong to the enclosing record). Inside a list
 // the key is not used. label: the listing's label; null when the listing
@@ -63,3 +65,5 @@ class dump_writer {
   // number of the first write that failed.
   virtual int flush() = 0;
 };
+
+}  // namespace guidedump

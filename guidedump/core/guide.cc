@@ -13,7 +13,7 @@
 #include "guidedump/core/messages.h"
 #include "guidedump/core/program.h"
 #include "guidedump/core/soft_check.h"
-
+namespace guidedump {
 namespace {
 
 constexpr const char* k_module = "guide";
@@ -519,3 +519,5 @@ std::string awaited_section(const guide_snapshot& ss) {
       return "show section of channel " + std::to_string(ss.guide_header.num_channels_2);
   }
 }
+
+}  // namespace guidedump

@@ -18,6 +18,8 @@
 #include "guidedump/core/piece_source.h"
 #include "guidedump/core/records.h"
 
+namespace guidedump {
+
 int parse_guide_header(orvane::be_cursor& c, guide_header& h, message_sink& messages);
 // Also builds category_table, whose names point into gd.
 int parse_group_data(orvane::be_cursor& c, group_data& gd, named_value* category_table, message_sink& messages);
@@ -81,3 +83,5 @@ std::int32_t stream_step(orvane::be_cursor& c, guide_snapshot& ss, message_sink&
 // ("guide header", "group data", "channel section", "show section of
 // channel N").
 std::string awaited_section(const guide_snapshot& ss);
+
+}  // namespace guidedump

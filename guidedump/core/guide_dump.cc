@@ -6,6 +6,8 @@
 #include "guidedump/core/program_dump.h"
 #include "guidedump/core/tables.h"
 
+namespace guidedump {
+
 void dump_snapshot(dump_writer& w, const guide_snapshot& ss) {
   // The snapshot's members belong to the input's own record.
   // A section never read is the writer's to show: the listing shows its
@@ -181,3 +183,5 @@ void dump_headend_channel(dump_writer& w, const headend_channel& hc) {
   w.text({"description", "Description"}, hc.description, sizeof hc.description);
   w.close_block();
 }
+
+}  // namespace guidedump

@@ -6,6 +6,8 @@
 #include "guidedump/core/dump_writer.h"
 #include "guidedump/core/records.h"
 
+namespace guidedump {
+
 void dump_snapshot(dump_writer& w, const guide_snapshot& ss);
 void dump_guide_header(dump_writer& w, const guide_header& h);
 void dump_group_data(dump_writer& w, const group_data& gd);
@@ -19,3 +21,5 @@ void dump_theme_record(dump_writer& w, const theme_record& t);
 void dump_show_record(dump_writer& w, const show_record& rs, const char* key = nullptr);
 void dump_channel_record(dump_writer& w, const channel_record& cr);
 void dump_headend_channel(dump_writer& w, const headend_channel& hc);
+
+}  // namespace guidedump

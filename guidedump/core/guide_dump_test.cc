@@ -9,6 +9,8 @@
 
 #include "guidedump/testing/listing_testing.h"
 
+namespace guidedump {
+
 namespace {
 
 class GuideDumpTest : public utc_listing_test {};
@@ -440,3 +442,5 @@ TEST_F(GuideDumpTest, SnapshotListsEveryChannelThenEveryShow) {
 }
 
 }  // namespace
+
+}  // namespace guidedump

@@ -10,6 +10,8 @@
 #include "guidedump/testing/snapshot_builder.h"
 #include "guidedump/testing/snapshot_testing.h"
 
+namespace guidedump {
+
 namespace {
 
 std::string guide_line(const std::string& expression) { return unexpected_line("guide", expression); }
@@ -221,3 +223,5 @@ TEST(ParseSnapshot, TruncatedAtEveryLengthReportsTheFirstMissingRecord) {
 }
 
 }  // namespace
+
+}  // namespace guidedump

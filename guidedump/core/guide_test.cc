@@ -13,6 +13,8 @@
 #include "guidedump/testing/parser_testing.h"
 #include "guidedump/testing/snapshot_builder.h"
 
+namespace guidedump {
+
 namespace {
 
 std::string guide_line(const std::string& expression) { return unexpected_line("guide", expression); }
@@ -505,3 +507,5 @@ TEST(ThemeRecord, FieldsAtTheirOffsets) {
 }
 
 }  // namespace
+
+}  // namespace guidedump

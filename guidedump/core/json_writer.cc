@@ -6,6 +6,8 @@
 #include "guidedump/core/text_encoding.h"
 #include "guidedump/core/utc_time.h"
 
+namespace guidedump {
+
 namespace {
 
 // Room for a number of up to 20 digits and the punctuation around it.
@@ -304,3 +306,5 @@ int json_writer::flush() {
   if (closing_) end_object();
   return out_.flush();
 }
+
+}  // namespace guidedump

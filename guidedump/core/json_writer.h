@@ -23,6 +23,8 @@
 #include "guidedump/core/messages.h"
 #include "guidedump/core/output_buffer.h"
 
+namespace guidedump {
+
 class json_writer final : public dump_writer {
  public:
   explicit json_writer(output_buffer& out);
@@ -85,3 +87,5 @@ class json_writer final : public dump_writer {
   std::string error_;
   bool has_error_ = false;
 };
+
+}  // namespace guidedump

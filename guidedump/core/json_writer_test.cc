@@ -14,6 +14,8 @@
 #include "guidedump/testing/output_checks_testing.h"
 #include "guidedump/core/tables.h"
 
+namespace guidedump {
+
 namespace {
 
 using namespace std::string_literals;
@@ -289,3 +291,5 @@ TEST(JsonOutput, KeepsTheFirstThousandWarningsAndCountsTheRest) {
 }
 
 }  // namespace
+
+}  // namespace guidedump

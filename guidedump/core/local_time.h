@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace guidedump {
+
 struct broken_down_time {
   std::int64_t year = 0;  // 2005 for 2005
   int month = 0;          // 1 to 12
@@ -19,3 +21,5 @@ struct broken_down_time {
 // Fills out with the local time of seconds since 1970-01-01 00:00:00 UTC;
 // returns false when that time cannot be converted.
 using local_time_function = bool (*)(std::int64_t seconds, broken_down_time& out);
+
+}  // namespace guidedump

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+namespace guidedump {
+
 void report_message(message_sink& sink, message_kind kind, const char* format, ...) {
   char text[512];
   std::va_list args;
@@ -23,3 +25,5 @@ void report_message(message_sink& sink, message_kind kind, const char* format, .
   whole.pop_back();
   sink.report(kind, whole);
 }
+
+}  // namespace guidedump

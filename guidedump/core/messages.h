@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+namespace guidedump {
+
 enum class message_kind {
   soft_check,   // "Unexpected <expression> <module>:<line>": an odd value; parsing goes on
   note,         // "Skipping channel N: 0": normal data, said for information
@@ -23,3 +25,5 @@ class message_sink {
 // Formats a message, printf-style, and reports it to sink.
 void report_message(message_sink& sink, message_kind kind, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
+
+}  // namespace guidedump

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace guidedump {
+
 struct named_value {
   std::uint32_t value;
   const char* name;
@@ -60,3 +62,5 @@ class enumeration_table {
   const named_value* rows_;
   value_name by_value_[256] = {};
 };
+
+}  // namespace guidedump

@@ -6,6 +6,8 @@
 
 #include "guidedump/core/dump_writer.h"
 
+namespace guidedump {
+
 // Writes nothing: the writer of the forms without a listing. The dump
 // routines still walk every record, so --check sees every value the listing
 // would show.
@@ -29,3 +31,5 @@ class null_writer final : public dump_writer {
   void flags(dump_field, std::uint32_t, const named_value*) override {}
   int flush() override { return 0; }
 };
+
+}  // namespace guidedump

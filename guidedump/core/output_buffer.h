@@ -11,6 +11,8 @@
 
 #include "common/byte_sink.h"
 
+namespace guidedump {
+
 class output_buffer {
  public:
   static constexpr std::size_t k_size = 64 * 1024;
@@ -79,3 +81,5 @@ class output_buffer {
   int error_ = 0;
   char buffer_[k_size];
 };
+
+}  // namespace guidedump

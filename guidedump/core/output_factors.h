@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+namespace guidedump {
+
 constexpr std::size_t k_listing_factor = 40;
 // 32 category names of 512 control bytes, each written as \u0085 twice
 // over (and once more in hexadecimal), from the 808 bytes of header and
@@ -21,3 +23,5 @@ constexpr std::size_t k_output_allowance = 4096;
 constexpr std::size_t output_bound(std::size_t factor, std::size_t input_size, std::size_t name_size) {
   return factor * input_size + k_output_allowance + 8 * name_size;
 }
+
+}  // namespace guidedump

@@ -3,6 +3,8 @@
 #include "guidedump/core/guide.h"
 #include "guidedump/core/guide_dump.h"
 
+namespace guidedump {
+
 void listing_output::snapshot(guide_snapshot& ss) { dump_snapshot(writer_, ss); }
 
 void json_output::snapshot(guide_snapshot& ss) { dump_snapshot(writer_, ss); }
@@ -26,3 +28,5 @@ int dump_input(snapshot_output& form, const char* name, std::span<const std::uin
   form.end_input();
   return result;
 }
+
+}  // namespace guidedump

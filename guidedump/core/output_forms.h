@@ -15,6 +15,8 @@
 #include "guidedump/core/text_writer.h"
 #include "guidedump/core/xmltv_writer.h"
 
+namespace guidedump {
+
 // The labelled listing of every input, in local time.
 class listing_output final : public snapshot_output {
  public:
@@ -89,3 +91,5 @@ class check_output final : public snapshot_output {
 // file mode does it. Returns 0, or -1 when the snapshot did not parse
 // whole (reported to form).
 int dump_input(snapshot_output& form, const char* name, std::span<const std::uint8_t> bytes);
+
+}  // namespace guidedump

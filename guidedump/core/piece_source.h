@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+namespace guidedump {
+
 enum class read_end {
   complete,       // every byte asked for is there
   input_ended,    // the input ended first
@@ -40,3 +42,5 @@ class memory_source final : public piece_source {
   std::span<const std::uint8_t> rest_;  // what no read has handed out yet
   std::span<const std::uint8_t> view_;  // what the last read gave
 };
+
+}  // namespace guidedump

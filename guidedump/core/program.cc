@@ -3,7 +3,7 @@
 
 #include "guidedump/core/cg.h"
 #include "guidedump/core/soft_check.h"
-
+namespace guidedump {
 namespace {
 
 constexpr const char* k_module = "program";
@@ -37,3 +37,5 @@ int parse_program_record(orvane::be_cursor& cursor, program_record& record, mess
   cursor = in;
   return 0;
 }
+
+}  // namespace guidedump

@@ -3,6 +3,8 @@
 #include "guidedump/core/dump_writer.h"
 #include "guidedump/core/tables.h"
 
+namespace guidedump {
+
 namespace {
 
 // The texts in the order of text_len: their keys, and their labels.
@@ -87,3 +89,5 @@ void dump_movie_info(dump_writer& w, const movie_info& movie) {
   w.u16({"runtime", "Runtime"}, movie.runtime);
   w.close_block();
 }
+
+}  // namespace guidedump

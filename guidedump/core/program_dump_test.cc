@@ -7,6 +7,8 @@
 
 #include "guidedump/testing/listing_testing.h"
 
+namespace guidedump {
+
 namespace {
 
 class ProgramDumpTest : public utc_listing_test {};
@@ -153,3 +155,5 @@ TEST_F(ProgramDumpTest, TextsNeverLeaveTheTextArea) {
 }
 
 }  // namespace
+
+}  // namespace guidedump

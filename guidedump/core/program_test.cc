@@ -10,6 +10,8 @@
 #include "guidedump/testing/parser_testing.h"
 #include "guidedump/testing/snapshot_builder.h"
 
+namespace guidedump {
+
 namespace {
 
 program_record sample_program() {
@@ -88,3 +90,5 @@ TEST(ProgramRecord, PackedDataCheckComesFirst) {
 }
 
 }  // namespace
+
+}  // namespace guidedump

@@ -9,6 +9,8 @@
 
 #include "guidedump/core/named_value.h"
 
+namespace guidedump {
+
 // The snapshot's 32-byte header.
 struct guide_header {
   std::uint32_t version;
@@ -213,3 +215,5 @@ struct guide_snapshot {
   guide_snapshot(const guide_snapshot&) = delete;
   guide_snapshot& operator=(const guide_snapshot&) = delete;
 };
+
+}  // namespace guidedump

@@ -9,6 +9,8 @@
 #include "guidedump/core/messages.h"
 #include "guidedump/core/records.h"
 
+namespace guidedump {
+
 class snapshot_output : public message_sink {
  public:
   // next: where every message goes on, once the output written before it
@@ -50,3 +52,5 @@ class snapshot_output : public message_sink {
  private:
   message_sink& next_;
 };
+
+}  // namespace guidedump

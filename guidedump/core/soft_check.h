@@ -9,8 +9,12 @@
 
 #include "guidedump/core/messages.h"
 
+namespace guidedump {
+
 // Reports one soft check to messages.
 void soft_check_failed(message_sink& messages, const char* expression, const char* module, int line);
 
 #define SOFT_CHECK(messages, expression) \
   ((expression) ? static_cast<void>(0) : soft_check_failed(messages, #expression, k_module, __LINE__))
+
+}  // namespace guidedump

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace guidedump {
+
 namespace {
 
 struct check_place {
@@ -76,3 +78,5 @@ TEST(SoftCheckLines, NoCheckOutsideTheTable) {
     EXPECT_EQ(found, listed);
   }
 }
+
+}  // namespace guidedump

@@ -38,7 +38,7 @@ std::size_t g_peak_live = 0;
 
 void* operator new(std::size_t size) {
   if (g_watching && size > g_largest_allocation) g_largest_allocation = size;
-  if (g_watching && size % sizeof(show_record) == 0 && size > g_largest_show_array) g_largest_show_array = size;
+  if (g_watching && size % sizeof(guidedump::show_record) == 0 && size > g_largest_show_array) g_largest_show_array = size;
   if (void* p = std::malloc(size == 0 ? 1 : size)) {
     g_live += malloc_usable_size(p);
     if (g_watching) g_peak_live = std::max(g_peak_live, g_live);
@@ -60,10 +60,10 @@ void operator delete(void* p, std::size_t) noexcept {
 }
 #pragma GCC diagnostic pop
 
+using namespace guidedump;
+
 namespace {
 
-// The buffer grows with the bytes that arrive, never with what a header or
-// a channel claims.
 // Takes every byte and keeps none, as /dev/null does.
 class discarding_sink final : public orvane::byte_sink {
  public:
@@ -71,6 +71,8 @@ class discarding_sink final : public orvane::byte_sink {
   int write(std::string_view) override { return 0; }
 };
 
+// The buffer grows with the bytes that arrive, never with what a header or
+// a channel claims.
 TEST(DumpStream, ClaimedSectionsCostOnlyTheBytesThatArrive) {
   snapshot_source many_channels = snapshot_with({});
   many_channels.header = make_header(3441480);

@@ -24,6 +24,8 @@
 #include "guidedump/testing/snapshot_testing.h"
 #include "guidedump/testing/stream_testing.h"
 
+namespace guidedump {
+
 namespace {
 
 std::string guide_line(const std::string& expression) { return unexpected_line("guide", expression); }
@@ -493,3 +495,5 @@ TEST(DumpStream, EmptyInputListsAnEmptySnapshot) {
 }
 
 }  // namespace
+
+}  // namespace guidedump

@@ -1,5 +1,7 @@
 #include "guidedump/core/tables.h"
 
+namespace guidedump {
+
 // The named-value tables of the listing. Enumerations are looked up by
 // equality, bit sets row by row in this order, so the row order is the order
 // in which names are printed. Each enumeration's index is built here, from
@@ -378,3 +380,5 @@ constexpr enumeration_table ivs_status_table{ivs_status_rows};
 constexpr enumeration_table service_tier_table{service_tier_rows};
 constexpr enumeration_table device_table{device_rows};
 constexpr enumeration_table guide_channel_type_table{guide_channel_type_rows};
+
+}  // namespace guidedump

@@ -5,6 +5,8 @@
 
 #include "guidedump/core/records.h"
 
+namespace guidedump {
+
 // Bit sets.
 extern const named_value guide_header_flags_table[];
 extern const named_value program_flags_table[];
@@ -31,3 +33,5 @@ extern const enumeration_table ivs_status_table;
 extern const enumeration_table service_tier_table;
 extern const enumeration_table device_table;
 extern const enumeration_table guide_channel_type_table;
+
+}  // namespace guidedump

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+namespace guidedump {
+
 namespace {
 
 // Rows before the end row.
@@ -85,3 +87,5 @@ TEST(Tables, MisspelledNamesStayAsTheyAre) {
 }
 
 }  // namespace
+
+}  // namespace guidedump

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace guidedump {
+
 namespace {
 
 constexpr char k_hex_digits[] = "0123456789abcdef";
@@ -245,3 +247,4 @@ bool xml_text_is_white_space(std::string_view bytes) {
   return true;
 }
 
+}  // namespace guidedump

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace guidedump {
+
 // The text of a fixed-size field: up to its first NUL byte, or the whole
 // field when it holds none.
 std::string_view field_text(const char* text, std::size_t size);
@@ -42,3 +44,5 @@ bool xml_text_is_blank(std::string_view bytes);
 // U+200A, U+2028, U+2029, U+202F, U+205F and U+3000, which XMLTV readers
 // trim from a title.
 bool xml_text_is_white_space(std::string_view bytes);
+
+}  // namespace guidedump

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace guidedump {
+
 namespace {
 
 using namespace std::string_literals;
@@ -174,3 +176,5 @@ TEST(XmlText, WhiteSpaceWhenNothingButUnicodeWhiteSpaceIsLeft) {
 }
 
 }  // namespace
+
+}  // namespace guidedump

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <ctime>
 
+namespace guidedump {
+
 // Lines are formatted by hand straight into the output buffer: a printf
 // call per line costs several times the formatting done here.
 
@@ -294,3 +296,5 @@ void text_writer::flags(dump_field field, std::uint32_t value, const named_value
   *p++ = '\n';
   out_.commit(p);
 }
+
+}  // namespace guidedump

@@ -14,6 +14,8 @@
 #include "guidedump/core/local_time.h"
 #include "guidedump/core/output_buffer.h"
 
+namespace guidedump {
+
 class text_writer final : public dump_writer {
  public:
   text_writer(output_buffer& out, local_time_function local_time) : out_(out), local_time_(local_time) {}
@@ -55,3 +57,5 @@ class text_writer final : public dump_writer {
   bool printed_[k_max_open] = {};
   std::size_t open_ = 0;
 };
+
+}  // namespace guidedump

@@ -13,6 +13,8 @@
 #include "guidedump/cli/local_time.h"
 #include "guidedump/core/output_buffer.h"
 
+namespace guidedump {
+
 namespace {
 
 // Sets TZ for one scope and restores the previous setting.
@@ -458,3 +460,5 @@ TEST(TextWriter, UnlabelledFieldsAndAbsentRecordsPrintNothing) {
 }
 
 }  // namespace
+
+}  // namespace guidedump

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace guidedump {
+
 namespace {
 
 // The fields of a time in UTC, by the proleptic Gregorian calendar.
@@ -58,3 +60,5 @@ std::string xmltv_timestamp(std::uint64_t seconds) {
   char text[20];
   return {text, put_fields(text, seconds, "YYYYMMDDhhmmss +0000", {0, 4, 6, 8, 10, 12})};
 }
+
+}  // namespace guidedump

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace guidedump {
+
 // "YYYY-MM-DDThh:mm:ssZ".
 std::string utc_timestamp(std::uint64_t seconds);
 // The same 20 characters written at p; returns their end.
@@ -12,3 +14,5 @@ char* put_utc_timestamp(char* p, std::uint64_t seconds);
 
 // XMLTV's "YYYYMMDDhhmmss +0000".
 std::string xmltv_timestamp(std::uint64_t seconds);
+
+}  // namespace guidedump

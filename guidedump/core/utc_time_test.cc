@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace guidedump {
+
 namespace {
 
 TEST(UtcTime, WritesUtcWhateverTheTimeZone) {
@@ -28,3 +30,5 @@ TEST(UtcTime, WritesUtcWhateverTheTimeZone) {
 }
 
 }  // namespace
+
+}  // namespace guidedump

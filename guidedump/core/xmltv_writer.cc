@@ -10,6 +10,8 @@
 #include "guidedump/core/text_encoding.h"
 #include "guidedump/core/utc_time.h"
 
+namespace guidedump {
+
 namespace {
 
 // Program flags that XMLTV has a place for.
@@ -265,3 +267,5 @@ void xmltv_writer::write_document(output_buffer& out) const {
   }
   out.put("</tv>\n");
 }
+
+}  // namespace guidedump

@@ -20,6 +20,8 @@
 #include "guidedump/core/output_buffer.h"
 #include "guidedump/core/records.h"
 
+namespace guidedump {
+
 class xmltv_writer {
  public:
   // Takes the snapshot's channels and shows, leaving its arrays empty, and
@@ -74,3 +76,5 @@ class xmltv_writer {
 // nothing is left), so that it has the form the xmltv tools require,
 // ^[-a-zA-Z0-9]+(\.[-a-zA-Z0-9]+)+$.
 std::string xmltv_channel_id(const channel_record& cr);
+
+}  // namespace guidedump

@@ -18,6 +18,8 @@
 #include "guidedump/testing/output_checks_testing.h"
 #include "guidedump/testing/snapshot_builder.h"
 
+namespace guidedump {
+
 namespace {
 
 constexpr char k_dtd[] = "/usr/share/xmltv/xmltv.dtd";
@@ -353,3 +355,5 @@ TEST(XmltvChannelId, KeepsTheFormTheXmltvToolsRequire) {
 }
 
 }  // namespace
+
+}  // namespace guidedump

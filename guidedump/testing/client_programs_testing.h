@@ -14,6 +14,8 @@
 
 #include "tests/support/run_program.h"
 
+namespace guidedump {
+
 // The path of an executable named name in PATH, or "".
 inline std::string find_program(const std::string& name) {
   const char* const path = std::getenv("PATH");
@@ -37,11 +39,11 @@ inline bool running_in_ci() {
 
 // Declares `variable`, the path of program; skips (or, in CI, fails) the
 // test when it is missing.
-#define REQUIRE_CLIENT(variable, program, package)                                          \
-  const std::string variable = find_program(program);                                       \
-  if (variable.empty()) {                                                                   \
-    if (running_in_ci()) FAIL() << program " is missing: install the Debian package " package; \
-    GTEST_SKIP() << program " is missing: install the Debian package " package;             \
+#define REQUIRE_CLIENT(variable, program, package)                                                     \
+  const std::string variable = ::guidedump::find_program(program);                                     \
+  if (variable.empty()) {                                                                              \
+    if (::guidedump::running_in_ci()) FAIL() << program " is missing: install the Debian package " package; \
+    GTEST_SKIP() << program " is missing: install the Debian package " package;                        \
   }
 
 // jq's compact output of filter over json ("-c", one result a line); the
@@ -58,3 +60,5 @@ inline std::string jq(const std::string& jq_path, const std::string& json, const
   EXPECT_EQ(r.status, 0) << r.err;
   return r.out;
 }
+
+}  // namespace guidedump

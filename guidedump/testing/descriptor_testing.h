@@ -13,6 +13,8 @@
 #include "common/descriptor_io.h"
 #include "common/unique_fd.h"
 
+namespace guidedump {
+
 // A descriptor of a file in memory that holds bytes, read from its start.
 inline orvane::unique_fd fd_holding(const std::vector<std::uint8_t>& bytes) {
   orvane::unique_fd fd(memfd_create("guidedump-test", MFD_CLOEXEC));
@@ -23,3 +25,5 @@ inline orvane::unique_fd fd_holding(const std::vector<std::uint8_t>& bytes) {
   }
   return fd;
 }
+
+}  // namespace guidedump

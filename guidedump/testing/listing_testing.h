@@ -18,6 +18,8 @@
 #include "guidedump/core/output_buffer.h"
 #include "guidedump/core/text_writer.h"
 
+namespace guidedump {
+
 // Runs print with a text listing writer, in the program's local time, and
 // returns all that it printed; the writer's flush must succeed.
 template <typename F>
@@ -61,3 +63,5 @@ class utc_listing_test : public testing::Test {
     tzset();
   }
 };
+
+}  // namespace guidedump

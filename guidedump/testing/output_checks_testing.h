@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+namespace guidedump {
+
 namespace output_checks {
 
 // Decodes the UTF-8 sequence at text[at]: the code point, or -1 when no
@@ -320,3 +322,5 @@ inline std::string xml_fault(std::string_view text) {
   if (!open.empty()) return std::string("element ") + std::string(open.back()) + " not closed";
   return "";
 }
+
+}  // namespace guidedump

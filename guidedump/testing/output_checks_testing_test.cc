@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace guidedump {
+
 namespace {
 
 using namespace std::string_literals;
@@ -80,3 +82,5 @@ TEST(XmlFault, AcceptsWellFormedXmlAndFindsEachFault) {
 }
 
 }  // namespace
+
+}  // namespace guidedump

@@ -16,6 +16,8 @@
 #include "common/be_cursor.h"
 #include "guidedump/testing/listing_testing.h"
 
+namespace guidedump {
+
 // The line "Unexpected <expression> <module>:<line>\n" that the check
 // SOFT_CHECK(messages, <expression>) in <module>.cc prints. The check must stand in
 // that file exactly once.
@@ -139,3 +141,5 @@ void expect_whole_record_or_nothing(const std::vector<std::uint8_t>& valid, Pars
     EXPECT_EQ(c.pos, longer.data() + size);
   }
 }
+
+}  // namespace guidedump

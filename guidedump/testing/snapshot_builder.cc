@@ -15,6 +15,8 @@
 #include "common/be_cursor.h"
 #include "guidedump/core/records.h"
 
+namespace guidedump {
+
 // 32 bytes: eight u32, version to flags.
 void put_guide_header(orvane::be_out_cursor& c, const guide_header& h) {
   put_u32(c, h.version);
@@ -341,3 +343,5 @@ bool write_snapshot_file(const char* program, const std::string& path, const std
   }
   return true;
 }
+
+}  // namespace guidedump

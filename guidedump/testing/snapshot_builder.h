@@ -12,6 +12,8 @@
 #include "common/be_cursor.h"
 #include "guidedump/core/records.h"
 
+namespace guidedump {
+
 // File form of each record; each writes exactly the record's file size.
 void put_guide_header(orvane::be_out_cursor& c, const guide_header& h);
 void put_group_data(orvane::be_out_cursor& c, const group_data& gd);
@@ -92,3 +94,5 @@ template <std::size_t N>
 void set_text(char (&field)[N], const std::string& text) {
   for (std::size_t i = 0; i < N; ++i) field[i] = i < text.size() ? text[i] : '\0';
 }
+
+}  // namespace guidedump

@@ -13,6 +13,8 @@
 
 #include "guidedump/core/records.h"
 
+namespace guidedump {
+
 namespace {
 
 using bytes = std::vector<std::uint8_t>;
@@ -392,3 +394,5 @@ TEST(TestRecords, EmptySnapshotIsHeaderAndGroupDataOnly) {
 }
 
 }  // namespace
+
+}  // namespace guidedump

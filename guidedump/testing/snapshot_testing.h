@@ -8,6 +8,8 @@
 
 #include "guidedump/testing/snapshot_builder.h"
 
+namespace guidedump {
+
 // Show n: a channel and a program of its own, with show_id n and the event
 // time 1000000000 + n.
 inline show_record numbered_show(std::uint32_t n) {
@@ -35,3 +37,5 @@ inline snapshot_source snapshot_with(const std::vector<std::uint32_t>& stored, s
   }
   return source;
 }
+
+}  // namespace guidedump

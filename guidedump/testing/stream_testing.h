@@ -17,6 +17,8 @@
 #include "guidedump/testing/descriptor_testing.h"
 #include "guidedump/testing/listing_testing.h"
 
+namespace guidedump {
+
 struct streamed {
   int result = 0;
   std::string listing;
@@ -70,3 +72,5 @@ inline std::size_t count_of(const std::string& text, const std::string& line) {
 // (the show that each guide channel holds stands deeper).
 inline const std::string k_channel_line = "    Guide Channel {";
 inline const std::string k_show_line = "    Orvane Show {";
+
+}  // namespace guidedump

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+namespace guidedump {
+
 namespace {
 
 // Latin-1 NEL: not UTF-8 alone, so a keyed JSON text gets its _hex too.
@@ -65,3 +67,5 @@ snapshot_source credits_heavy_snapshot(std::uint32_t count) {
   for (std::uint32_t i = 0; i < count; ++i) s.shows.push_back(full_text_show(1000 + i, 1110823200 + 60 * i, "\";"));
   return s;
 }
+
+}  // namespace guidedump

@@ -8,6 +8,8 @@
 
 #include "guidedump/testing/snapshot_builder.h"
 
+namespace guidedump {
+
 // count guide channels that each name all 32 categories, whose 512-byte
 // names are C1 control bytes (escaped as \u0085, with _hex beside a keyed
 // name), with every text of the channel, its show and its theme filled the
@@ -19,3 +21,5 @@ snapshot_source category_heavy_snapshot(std::uint32_t count);
 // hundred one-letter names and every '"' is written as "&quot;": the
 // XMLTV form's worst. One guide channel holds them all.
 snapshot_source credits_heavy_snapshot(std::uint32_t count);
+
+}  // namespace guidedump

@@ -17,6 +17,8 @@
 #include "tests/guidedump/guidedump_testing.h"
 #include "tests/support/run_program.h"
 
+using namespace guidedump;
+
 namespace {
 
 const std::string k_program = GUIDEDUMP_PATH;
