@@ -69,7 +69,7 @@ show_record distinct_show() {
   return rs;
 }
 
-TEST(TestRecords, HeaderIsEightBigEndianWordsThatPassEveryCheck) {
+TEST(SnapshotBuilder, HeaderIsEightBigEndianWordsThatPassEveryCheck) {
   const bytes b = bytes_of(make_header(3, 1));
   const bytes expected = {
       0x00, 0x03, 0x00, 0x01,  // version
@@ -84,7 +84,7 @@ TEST(TestRecords, HeaderIsEightBigEndianWordsThatPassEveryCheck) {
   EXPECT_EQ(b, expected);
 }
 
-TEST(TestRecords, GroupDataPacksNamesAfterTheTwoArrays) {
+TEST(SnapshotBuilder, GroupDataPacksNamesAfterTheTwoArrays) {
   const bytes b = bytes_of(make_group_data({{3, "News"}, {35, "Sports"}, {16, "Kids"}}));
   ASSERT_EQ(b.size(), 776u);
   EXPECT_EQ(u32_at(b, 0), 776u);
@@ -101,7 +101,7 @@ TEST(TestRecords, GroupDataPacksNamesAfterTheTwoArrays) {
   EXPECT_TRUE(all_zero(b, 264 + 17, 776));
 }
 
-TEST(TestRecords, GroupDataKeepsThirtyTwoCategoriesAndCutsNamesAtTheAreaEnd) {
+TEST(SnapshotBuilder, GroupDataKeepsThirtyTwoCategoriesAndCutsNamesAtTheAreaEnd) {
   const std::string long_name(300, 'x');
   std::initializer_list<std::pair<std::uint32_t, std::string>> many = {
       {0, long_name}, {1, long_name}, {2, "a"},  {3, "b"},  {4, "c"},  {5, "d"},  {6, "e"},
@@ -121,7 +121,7 @@ TEST(TestRecords, GroupDataKeepsThirtyTwoCategoriesAndCutsNamesAtTheAreaEnd) {
   EXPECT_EQ(u32_at(b, 8 + 4 * 31), 31u);
 }
 
-TEST(TestRecords, ChannelRecordAndItsHeadendChannelByOffset) {
+TEST(SnapshotBuilder, ChannelRecordAndItsHeadendChannelByOffset) {
   channel_record cr = make_channel_record(0x00012345, "KSTV", "Kestrel Seven Television", "CA21540");
   cr.headend_channel.tuning = 0x0107;
   cr.headend_channel.device = 0x44;
@@ -145,7 +145,7 @@ TEST(TestRecords, ChannelRecordAndItsHeadendChannelByOffset) {
   EXPECT_EQ(hc, bytes(b.begin() + 12, b.begin() + 68));
 }
 
-TEST(TestRecords, TextThatFillsItsFieldIsWrittenWithoutTerminator) {
+TEST(SnapshotBuilder, TextThatFillsItsFieldIsWrittenWithoutTerminator) {
   const channel_record cr = make_channel_record(1, "SIXTEEN-LETTERS!", std::string(40, 'd'), "HEADEND8");
   const bytes b = bytes_of(cr);
   EXPECT_EQ(raw_at(b, 20, 16), "SIXTEEN-LETTERS!");
@@ -154,7 +154,7 @@ TEST(TestRecords, TextThatFillsItsFieldIsWrittenWithoutTerminator) {
   EXPECT_EQ(u32_at(b, 76), 0u);
 }
 
-TEST(TestRecords, ProgramRecordWritesOnlyTheFileBytesOfThePackedData) {
+TEST(SnapshotBuilder, ProgramRecordWritesOnlyTheFileBytesOfThePackedData) {
   program_record prog = make_program_record(0x00001023, 0x5F5E1000, 0x00ABCDEF, 95, {.title = "Pilot"});
   prog.tuning = 0x00000507;
   fixed_program_record& fp = prog.fixed_program_record;
@@ -199,7 +199,7 @@ struct packing_case {
   std::uint16_t record_len;
 };
 
-TEST(TestRecords, ProgramTextsArePackedAfterPartsAndMovieData) {
+TEST(SnapshotBuilder, ProgramTextsArePackedAfterPartsAndMovieData) {
   const parts_info parts{2, 3};
   const movie_info movie{0x20, 35, 1987, 104};
   const std::string parts_bytes("\x00\x02\x00\x03", 4);
@@ -252,7 +252,7 @@ TEST(TestRecords, ProgramTextsArePackedAfterPartsAndMovieData) {
   }
 }
 
-TEST(TestRecords, ProgramTextsThatOverflowTheAreaAreCut) {
+TEST(SnapshotBuilder, ProgramTextsThatOverflowTheAreaAreCut) {
   const program_record prog =
       make_program_record(0x20, 1, 2, 3, {.title = std::string(200, 't'), .episode = std::string(50, 'e'),
                                           .description = "lost"});
@@ -265,7 +265,7 @@ TEST(TestRecords, ProgramTextsThatOverflowTheAreaAreCut) {
   EXPECT_EQ(fp.record_len, (28 + 228 + 3) & 0xfffc);
 }
 
-TEST(TestRecords, ShowRecordByOffset) {
+TEST(SnapshotBuilder, ShowRecordByOffset) {
   const bytes b = bytes_of(distinct_show());
   ASSERT_EQ(b.size(), 444u);
   EXPECT_EQ(u32_at(b, 0), 0x11111111u);
@@ -292,7 +292,7 @@ TEST(TestRecords, ShowRecordByOffset) {
   EXPECT_EQ(bytes(b.begin() + 104, b.begin() + 376), bytes_of(distinct_show().program));
 }
 
-TEST(TestRecords, ThemeRecordByOffset) {
+TEST(SnapshotBuilder, ThemeRecordByOffset) {
   theme_record t = make_theme_record(0x15, 120, "comet OR eclipse");
   t.kelmot_id = 0x0BADF00D;
   const bytes b = bytes_of(t);
@@ -306,7 +306,7 @@ TEST(TestRecords, ThemeRecordByOffset) {
   EXPECT_EQ(raw_at(full, 12, 52), std::string(52, 'k'));
 }
 
-TEST(TestRecords, GuideChannelByOffset) {
+TEST(SnapshotBuilder, GuideChannelByOffset) {
   guide_channel gc = make_guide_channel(2, 7, "Astronomy", distinct_show(),
                                         make_theme_record(0x14, 60, "telescope"));
   gc.quality = 1;
@@ -347,7 +347,7 @@ TEST(TestRecords, GuideChannelByOffset) {
   EXPECT_EQ(u32_at(b, 560), 0x14u);
 }
 
-TEST(TestRecords, EmptyRecordsAreAllZeroBytes) {
+TEST(SnapshotBuilder, EmptyRecordsAreAllZeroBytes) {
   EXPECT_EQ(bytes_of(guide_channel{}), bytes(624, 0));
   EXPECT_EQ(bytes_of(show_record{}), bytes(444, 0));
   EXPECT_EQ(bytes_of(channel_record{}), bytes(80, 0));
@@ -355,7 +355,7 @@ TEST(TestRecords, EmptyRecordsAreAllZeroBytes) {
   EXPECT_EQ(bytes_of(theme_record{}), bytes(64, 0));
 }
 
-TEST(TestRecords, SnapshotLaysOutSectionsBackToBack) {
+TEST(SnapshotBuilder, SnapshotLaysOutSectionsBackToBack) {
   snapshot_source source;
   source.header = make_header(2, 1);
   source.groups = make_group_data({{0, "Movies"}, {4, "Science"}});
@@ -382,7 +382,7 @@ TEST(TestRecords, SnapshotLaysOutSectionsBackToBack) {
   EXPECT_EQ(slice(2944, 444), bytes_of(third));
 }
 
-TEST(TestRecords, EmptySnapshotIsHeaderAndGroupDataOnly) {
+TEST(SnapshotBuilder, EmptySnapshotIsHeaderAndGroupDataOnly) {
   snapshot_source source;
   source.header = make_header(0);
   source.groups = make_group_data({});
