@@ -47,6 +47,25 @@ class standard_error_sink final : public message_sink {
   }
 };
 
+// Standard output, each piece written in two: its first page, then the
+// rest. A reader on a pipe starts on the page while the rest is copied;
+// one write of a whole pipe's capacity leaves it waiting for all of it,
+// which costs the listing some 15% of its time into a pipe.
+class standard_output_sink final : public orvane::byte_sink {
+ public:
+  using byte_sink::write;
+  int write(std::string_view bytes) override {
+    const std::string_view first = bytes.substr(0, k_page);
+    if (orvane::write_all(k_standard_output, first) != 0) return errno;
+    const std::string_view rest = bytes.substr(first.size());
+    if (!rest.empty() && orvane::write_all(k_standard_output, rest) != 0) return errno;
+    return 0;
+  }
+
+ private:
+  static constexpr std::size_t k_page = 4096;
+};
+
 struct file_kind {
   // A regular file or a character device: read only as far as the snapshot
   // announces. Anything else (a pipe, a FIFO) is read to its end.
@@ -247,7 +266,7 @@ int guidedump_main(int argc, char** argv) {
       break;
   }
 
-  orvane::descriptor_sink out(k_standard_output);
+  standard_output_sink out;
   const std::unique_ptr<snapshot_output> form = make_form(cl.form, out, errors);
   return run(*form).list_files(cl.files);
 }
