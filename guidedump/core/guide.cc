@@ -327,7 +327,7 @@ parse_end parse_sections(piece_source& in, guide_snapshot& snapshot, message_sin
   SOFT_CHECK(messages, p == start + ss->guide_header.channel_offset);
 
   const std::uint32_t announced_channels = ss->guide_header.num_channels_1;
-  ss->channels.reserve(records_room(size_hint, p, k_guide_channel_size, announced_channels));
+  ss->channels.reserve(static_cast<std::size_t>(records_room(size_hint, p, k_guide_channel_size, announced_channels)));
   std::uint64_t stored_sum = 0;
   for (std::size_t done = 0; done < announced_channels;) {
     const std::size_t count = std::min<std::size_t>(k_channels_per_piece, announced_channels - done);
