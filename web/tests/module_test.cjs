@@ -1,0 +1,204 @@
+// The module against the native programs: for the same bytes, the same
+// output, the same messages and the same exit status, byte for byte.
+'use strict';
+
+const assert = require('node:assert');
+const {spawnSync} = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const {before, after, describe, test} = require('node:test');
+
+const nativeDir = process.env.NATIVE_DIR;
+const programs = {
+  guidedump: path.join(nativeDir, 'guidedump/guidedump'),
+  commercial: path.join(nativeDir, 'commercial/commercial'),
+  make_big_snapshot: path.join(nativeDir, 'bench/guidedump/make_big_snapshot'),
+  make_worst_snapshot: path.join(nativeDir, 'bench/guidedump/make_worst_snapshot'),
+  make_big_index: path.join(nativeDir, 'bench/commercial/commercial_make_big_index'),
+};
+
+let orvane;
+let scratch;
+
+before(async () => {
+  orvane = await require(process.env.ORVANE_MODULE)();
+  scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'orvane-web-'));
+});
+
+after(() => fs.rmSync(scratch, {recursive: true, force: true}));
+
+// A native program run in the scratch folder: its status, standard output and standard error.
+function runNative(program, args, tz = 'UTC') {
+  const run = spawnSync(programs[program], args, {cwd: scratch, env: {TZ: tz, LC_ALL: 'C'}, maxBuffer: 1 << 30});
+  assert.strictEqual(run.error, undefined);
+  return {status: run.status, stdout: run.stdout, stderr: run.stderr};
+}
+
+function scratchFile(name, bytes) {
+  fs.writeFileSync(path.join(scratch, name), bytes);
+  return name;
+}
+
+function generate(program, name, ...args) {
+  const run = runNative(program, [name, ...args]);
+  assert.strictEqual(run.status, 0, run.stderr.toString());
+  return fs.readFileSync(path.join(scratch, name));
+}
+
+// The module's guidedump in the browser's time zone tz, as the program prints it.
+function runModule(form, name, bytes, tz) {
+  process.env.TZ = tz;
+  const chunks = [];
+  const result = orvane.guidedump(form, name, bytes, (chunk) => chunks.push(Buffer.from(chunk)));
+  const lines = result.messages.map((m) => Buffer.concat([Buffer.from(m.bytes), Buffer.from('\n')]));
+  return {status: result.status, stdout: Buffer.concat(chunks), stderr: Buffer.concat(lines)};
+}
+
+function assertSameRun(actual, expected) {
+  assert.strictEqual(actual.stderr.toString('latin1'), expected.stderr.toString('latin1'));
+  assert.strictEqual(actual.status, expected.status);
+  assert.ok(actual.stdout.equals(expected.stdout), 'output differs from the program\'s');
+}
+
+const k_forms = [
+  {form: 'listing', options: [], tz: 'UTC'},
+  {form: 'listing', options: [], tz: 'America/New_York'},
+  {form: 'listing', options: [], tz: 'Australia/Lord_Howe'},
+  {form: 'json', options: ['--json'], tz: 'UTC'},
+  {form: 'xmltv', options: ['--xmltv'], tz: 'UTC'},
+  {form: 'check', options: ['--check'], tz: 'UTC'},
+];
+
+function checkSnapshot(name, bytes) {
+  scratchFile(name, bytes);
+  for (const {form, options, tz} of k_forms) {
+    const expected = runNative('guidedump', [...options, name], tz);
+    assert.doesNotThrow(() => assertSameRun(runModule(form, name, bytes, tz), expected), `${form} in ${tz}`);
+  }
+}
+
+function withByte(bytes, at, value) {
+  const copy = Buffer.from(bytes);
+  copy[at] = value;
+  return copy;
+}
+
+describe('snapshots', () => {
+  const sample = () => fs.readFileSync(process.env.ORVANE_SAMPLE);
+
+  test('the sample gives the program\'s listing, JSON, XMLTV and check', () => {
+    checkSnapshot('sample.snapshot', sample());
+  });
+
+  test('generated snapshots give the program\'s outputs', () => {
+    checkSnapshot('big.snapshot', generate('make_big_snapshot', 'big.snapshot', '3000'));
+    checkSnapshot('categories.snapshot', generate('make_worst_snapshot', 'categories.snapshot', 'categories', '300'));
+    checkSnapshot('credits.snapshot', generate('make_worst_snapshot', 'credits.snapshot', 'credits', '300'));
+  });
+
+  test('times from 2038 on are local times in every zone, as the program prints them', () => {
+    // Each show's event time (its program record's packed data, 124 bytes
+    // into the show) moved to 2038-01-19 03:14:08 UTC and later.
+    const bytes = Buffer.from(sample());
+    let at = bytes.readUInt32BE(24);
+    for (let i = 0; at + 444 <= bytes.length; ++i, at += 444) bytes.writeUInt32BE(2 ** 31 + i * 86400 * 1013, at + 124);
+    checkSnapshot('late.snapshot', bytes);
+  });
+
+  test('damaged snapshots give the program\'s messages and statuses', () => {
+    const bytes = sample();
+    const cases = [
+      {name: 'version.snapshot', bytes: withByte(bytes, 3, 0x7f)},
+      {name: 'channels.snapshot', bytes: withByte(bytes, 11, 0xff)},
+      {name: 'group.snapshot', bytes: withByte(bytes, 40, 0x80)},
+      {name: 'channel.snapshot', bytes: withByte(bytes, 32 + 776 + 5, 0x42)},
+      {name: 'noise.snapshot', bytes: Buffer.from(Array.from({length: 700}, (_, i) => (i * 37 + 11) & 0xff))},
+      {name: 'empty.snapshot', bytes: Buffer.alloc(0)},
+    ];
+    for (const c of cases) assert.doesNotThrow(() => checkSnapshot(c.name, c.bytes), c.name);
+  });
+
+  test('snapshots cut short give the program\'s messages and statuses', () => {
+    const bytes = sample();
+    const lengths = [1, 31, 32, 33, 807, 808, 809, 1432, 1433, 2000, 3001, 4500, bytes.length - 1];
+    for (const length of lengths) {
+      assert.doesNotThrow(() => checkSnapshot('cut.snapshot', bytes.subarray(0, length)), `cut at ${length}`);
+    }
+  });
+});
+
+// The module's commercial over a copy of the file, as the program runs in place.
+function runModuleCommercial(name, bytes, call) {
+  orvane.putFile(name, bytes);
+  const chunks = [];
+  const result = call((chunk) => chunks.push(Buffer.from(chunk)));
+  const file = Buffer.from(orvane.getFile(name));
+  orvane.removeFile(name);
+  const stderr = Buffer.concat(result.messages.map((m) => Buffer.from(m.bytes)));
+  return {status: result.status, stdout: Buffer.concat(chunks), stderr: stderr, file: file};
+}
+
+function checkListing(name, bytes) {
+  scratchFile(name, bytes);
+  for (const format of ['edl', 'ffmetadata']) {
+    for (const mask of [1, 2, 0x30]) {
+      const expected = runNative('commercial', [`--list=${format}`, '-f', String(mask), name]);
+      const actual = runModuleCommercial(name, bytes, (onChunk) => orvane.commercialList(name, format, mask, onChunk));
+      assert.doesNotThrow(() => assertSameRun(actual, expected), `${name} ${format} mask ${mask}`);
+    }
+  }
+}
+
+const k_lists = [
+  {name: 'breaks.edl', text: '10\t20\t3\n30.5 40.25 0\n50 55 1\n## a comment\n1:02.5 1:10 3\n'},
+  {name: 'breaks.txt',
+   text: 'FILE PROCESSING COMPLETE  20000 FRAMES AT  2997\n-------------------\n300\t600\n900\t1200\n'},
+  {name: 'two.edl', text: '100 200\n300 400 3\n'},
+  {name: 'bad.edl', text: 'hello there\n'},
+  {name: 'empty.edl', text: ''},
+];
+
+function checkMarking(name, bytes) {
+  for (const list of k_lists) {
+    scratchFile(list.name, list.text);
+    for (const replace of [false, true]) {
+      for (const mask of [1, 4]) {
+        scratchFile(name, bytes);
+        const options = ['--edl', list.name, ...(replace ? ['--replace'] : []), '-f', String(mask), name];
+        const expected = runNative('commercial', options);
+        expected.file = fs.readFileSync(path.join(scratch, name));
+        const actual = runModuleCommercial(name, bytes, () =>
+          orvane.commercialMark(name, list.name, Buffer.from(list.text), replace, mask));
+        const what = `${name} ${options.join(' ')}`;
+        assert.doesNotThrow(() => assertSameRun(actual, expected), what);
+        assert.ok(actual.file.equals(expected.file), `${what}: the marked file differs`);
+      }
+    }
+  }
+}
+
+describe('index files', () => {
+  test('listings of generated indexes are the program\'s', () => {
+    checkListing('rising.idx', generate('make_big_index', 'rising.idx', '20000', 'rising'));
+    checkListing('back.idx', generate('make_big_index', 'back.idx', '3000', 'alternating'));
+  });
+
+  test('marking with EDL and Comskip lists writes the program\'s bytes', () => {
+    checkMarking('rising.idx', generate('make_big_index', 'rising.idx', '20000', 'rising'));
+  });
+
+  test('cut, empty and foreign files give the program\'s messages', () => {
+    const rising = generate('make_big_index', 'rising.idx', '2000', 'rising');
+    const cases = [
+      {name: 'cut.idx', bytes: rising.subarray(0, rising.length - 5)},
+      {name: 'one.idx', bytes: rising.subarray(0, 32)},
+      {name: 'empty.idx', bytes: Buffer.alloc(0)},
+      {name: 'sample.snapshot', bytes: fs.readFileSync(process.env.ORVANE_SAMPLE)},
+    ];
+    for (const c of cases) {
+      checkListing(c.name, c.bytes);
+      checkMarking(c.name, c.bytes);
+    }
+  });
+});
