@@ -7,6 +7,8 @@
 
 #include "commercial/core/break_marking.h"
 
+namespace commercial {
+
 const char* break_options_conflict(const command_line& line) {
   if (line.list && (line.start_given || line.end_given || !line.add || line.output.valid() || line.edl ||
                     line.replace || line.dry_run)) {
@@ -87,3 +89,5 @@ int run_break_options(const command_line& line, const marking_options& window, i
   result.error = pass.error;
   return status;
 }
+
+}  // namespace commercial

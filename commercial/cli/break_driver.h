@@ -9,6 +9,8 @@
 #include "commercial/core/message_sink.h"
 #include "commercial/core/marking.h"
 
+namespace commercial {
+
 // The usage error of a combination of options that cannot go together, or
 // nullptr.
 const char* break_options_conflict(const command_line& line);
@@ -31,3 +33,5 @@ void print_break_list_note(message_sink* messages, const command_line& line);
 // or a write failed (result says which).
 int run_break_options(const command_line& line, const marking_options& window, index_input& input,
                       index_output& output, int listing_fd, message_sink* messages, marking_result& result);
+
+}  // namespace commercial

@@ -14,6 +14,8 @@
 #include "commercial/testing/index_testing.h"
 #include "commercial/testing/message_sink_testing.h"
 
+namespace commercial {
+
 namespace {
 
 // The driver in process, with standard output on the index file itself, as
@@ -91,3 +93,5 @@ TEST(BreakOptionsConflict, NoneForTheOptionsThatGoTogether) {
 }
 
 }  // namespace
+
+}  // namespace commercial

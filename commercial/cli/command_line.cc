@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstring>
 
+namespace commercial {
+
 namespace {
 
 constexpr char k_option_string[] = "i:o:s:e:rhf:";
@@ -326,3 +328,5 @@ command_line parse_command_line(int argc, char** argv, int standard_input) {
   read_options(line, argc, argv, standard_input);
   return line;
 }
+
+}  // namespace commercial

@@ -10,6 +10,8 @@
 #include "commercial/core/break_listing.h"
 #include "common/unique_fd.h"
 
+namespace commercial {
+
 inline constexpr char k_usage_text[] =
     "Usage: commercial [-i <i>] [-o <o>] [-s <s>] [-e <e>] [-r] [filename]\n"
     "       -i -- input filename\n"
@@ -139,3 +141,5 @@ command_line parse_command_line(int argc, char** argv, int standard_input = 0);
 // Opens output_to_create for writing, creating it, in the place of its
 // stand-in; nothing to do without one. Returns 0, or -1 with errno set.
 int open_output_file(command_line& line);
+
+}  // namespace commercial

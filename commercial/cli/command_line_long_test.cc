@@ -12,6 +12,8 @@
 
 #include "commercial/cli/command_line.h"
 
+namespace commercial {
+
 namespace {
 
 // A scratch folder as the working directory for one test.
@@ -113,3 +115,5 @@ TEST_F(LongOptions, ListFormatsAndTheEdlList) {
 }
 
 }  // namespace
+
+}  // namespace commercial

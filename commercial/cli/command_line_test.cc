@@ -16,6 +16,8 @@
 
 #include "tests/support/run_program.h"
 
+namespace commercial {
+
 namespace {
 
 struct number_case {
@@ -283,3 +285,5 @@ TEST_F(CommandLine, RepeatedCallsStartAfresh) {
 }
 
 }  // namespace
+
+}  // namespace commercial

@@ -16,6 +16,8 @@
 #include "commercial/core/marking.h"
 #include "common/version_text.h"
 
+namespace commercial {
+
 namespace {
 
 // True when both descriptors lead to one regular file: writing the output
@@ -250,3 +252,5 @@ int run_commercial(int argc, char** argv, const driver_streams& streams) {
   }
   return 0;
 }
+
+}  // namespace commercial

@@ -5,6 +5,8 @@
 
 #include "commercial/core/message_sink.h"
 
+namespace commercial {
+
 // The standard streams the driver falls back on; in-process callers pass
 // descriptors and a message sink of their own.
 struct driver_streams {
@@ -25,3 +27,5 @@ int print_error(message_sink* messages, const char* message);
 // output it writes is closed before it returns, so that a late write error
 // is reported too.
 int run_commercial(int argc, char** argv, const driver_streams& streams = {});
+
+}  // namespace commercial

@@ -15,6 +15,8 @@
 #include "tests/support/run_program.h"
 #include "commercial/testing/index_testing.h"
 
+namespace commercial {
+
 namespace {
 
 // The driver in process: its standard streams are descriptors of the test.
@@ -132,3 +134,5 @@ TEST(PrintUsage, MessageOrNone) {
 }
 
 }  // namespace
+
+}  // namespace commercial

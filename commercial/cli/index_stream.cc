@@ -9,6 +9,8 @@
 
 #include "commercial/core/index_record.h"
 
+namespace commercial {
+
 namespace {
 
 constexpr std::align_val_t k_buffer_alignment{64};
@@ -109,3 +111,5 @@ int index_output::rewrite(std::span<const std::uint8_t> bytes, std::uint64_t off
   if (!in_place_) return 0;
   return write_everything(fd_, bytes, static_cast<std::int64_t>(offset));
 }
+
+}  // namespace commercial

@@ -10,6 +10,8 @@
 
 #include "common/unique_fd.h"
 
+namespace commercial {
+
 // Block size of the streams: a whole number of records.
 inline constexpr std::size_t k_index_block_size = std::size_t{1} << 19;
 
@@ -131,3 +133,5 @@ class changed_runs {
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
 };
+
+}  // namespace commercial

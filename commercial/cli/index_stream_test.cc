@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+namespace commercial {
+
 namespace {
 
 std::string as_text(std::span<const std::uint8_t> bytes) { return std::string(bytes.begin(), bytes.end()); }
@@ -197,3 +199,5 @@ TEST(WriteEverything, FailuresComeBackWithTheirErrno) {
 }
 
 }  // namespace
+
+}  // namespace commercial

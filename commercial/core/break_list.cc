@@ -9,6 +9,8 @@
 
 #include "commercial/core/exact_time.h"
 
+namespace commercial {
+
 namespace {
 
 constexpr std::string_view k_frame_header = "FILE PROCESSING COMPLETE";
@@ -286,3 +288,5 @@ bool parse_break_list(std::string_view text, const std::string& name, break_list
   error = reader.error();
   return false;
 }
+
+}  // namespace commercial

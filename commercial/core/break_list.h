@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+namespace commercial {
+
 // The records of a break: every record whose offset from record 1, in whole
 // nanoseconds, lies within [first, last].
 struct time_span {
@@ -87,3 +89,5 @@ bool parse_break_list(std::string_view text, const std::string& name, break_list
 
 // Sorts spans by their start and merges those that overlap or touch.
 void merge_time_spans(std::vector<time_span>& spans);
+
+}  // namespace commercial

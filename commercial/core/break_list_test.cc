@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace commercial {
+
 namespace {
 
 constexpr std::int64_t k_s = 1000000000;
@@ -229,3 +231,5 @@ TEST(MergeTimeSpans, TouchingSpansBecomeOneAndTheLargestEndStays) {
 }
 
 }  // namespace
+
+}  // namespace commercial

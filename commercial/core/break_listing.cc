@@ -7,6 +7,8 @@
 
 #include "commercial/core/exact_time.h"
 
+namespace commercial {
+
 namespace {
 
 constexpr std::size_t k_listing_block = std::size_t{1} << 16;
@@ -79,3 +81,5 @@ int break_listing::flush() {
   errno = error_;
   return -1;
 }
+
+}  // namespace commercial

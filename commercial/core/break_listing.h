@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace commercial {
+
 enum class listing_format { edl, ffmetadata };
 
 class break_listing {
@@ -35,3 +37,5 @@ class break_listing {
   std::int64_t covered_ = 0;  // FFmpeg metadata: where the last chapter ended
   bool any_chapter_ = false;
 };
+
+}  // namespace commercial

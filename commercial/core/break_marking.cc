@@ -10,6 +10,8 @@
 #include "commercial/core/break_table.h"
 #include "commercial/core/index_record.h"
 
+namespace commercial {
+
 namespace {
 
 // Finds whether a record's offset lies in a break. Offsets fall into
@@ -352,3 +354,5 @@ int run_break_pass(index_input& input, index_output* output, const break_pass_op
   if (listing != nullptr && state.in_run) listing->add_run(state.run_first, state.run_last);
   return finish(0);
 }
+
+}  // namespace commercial

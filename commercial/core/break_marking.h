@@ -14,6 +14,8 @@
 #include "commercial/cli/index_stream.h"
 #include "commercial/core/marking.h"
 
+namespace commercial {
+
 enum class break_mode {
   keep,     // change nothing (listing only)
   add,      // set the mask bits inside the breaks
@@ -48,3 +50,5 @@ struct break_pass_result {
 // Returns 0, or -1 when a read or a write failed (result says which).
 int run_break_pass(index_input& input, index_output* output, const break_pass_options& options,
                    break_listing* listing, break_pass_result& result);
+
+}  // namespace commercial

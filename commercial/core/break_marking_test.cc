@@ -15,6 +15,8 @@
 #include "commercial/testing/index_testing.h"
 #include "commercial/testing/scratch_file_testing.h"
 
+namespace commercial {
+
 namespace {
 
 // The pass record by record, the plain way: every record against every
@@ -303,3 +305,5 @@ TEST(BreakListing, FfmpegMetadataChaptersAlternateOverTheRecording) {
 }
 
 }  // namespace
+
+}  // namespace commercial

@@ -3,6 +3,8 @@
 
 #include <limits>
 
+namespace commercial {
+
 break_table::break_table(std::span<const time_span> breaks) : breaks_(breaks.size()) {
   if (!breaks.empty()) {
     first_ = breaks.front().first;
@@ -59,3 +61,5 @@ std::uint64_t break_table::search(const std::uint64_t* edge, std::size_t count, 
   }
   return static_cast<std::uint64_t>(base - edge) + std::uint64_t{*base <= distance};
 }
+
+}  // namespace commercial

@@ -11,6 +11,8 @@
 
 #include "commercial/core/break_list.h"
 
+namespace commercial {
+
 class break_table {
  public:
   // The table of the breaks, sorted and merged (merge_time_spans).
@@ -91,3 +93,5 @@ class break_table {
   unsigned mark_right_ = 0;
   std::vector<bucket> buckets_;
 };
+
+}  // namespace commercial

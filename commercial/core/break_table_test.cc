@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace commercial {
+
 namespace {
 
 constexpr std::int64_t k_max = std::numeric_limits<std::int64_t>::max();
@@ -79,3 +81,5 @@ TEST(BreakTable, FindsWhatAWalkThroughTheListFinds) {
 }
 
 }  // namespace
+
+}  // namespace commercial

@@ -3,6 +3,8 @@
 
 #include <limits>
 
+namespace commercial {
+
 namespace {
 
 __extension__ typedef unsigned __int128 u128;
@@ -151,3 +153,5 @@ std::string format_exact_seconds(std::int64_t nanoseconds) {
   }
   return text;
 }
+
+}  // namespace commercial

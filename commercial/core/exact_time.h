@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace commercial {
+
 // A time of a list, exactly: sign, whole nanoseconds of its magnitude, and
 // the decimal digits beyond the ninth, trailing zeros dropped. Views into
 // the text it was parsed from.
@@ -44,3 +46,5 @@ bool frame_last_nanosecond(std::uint64_t frame, std::uint64_t rate_times_100, st
 // Nanoseconds as seconds with up to nine decimals, trailing zeros and a
 // bare point dropped: 600, 72.5, 1017.391366666, -0.04.
 std::string format_exact_seconds(std::int64_t nanoseconds);
+
+}  // namespace commercial

@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+namespace commercial {
+
 namespace {
 
 constexpr std::int64_t k_max = std::numeric_limits<std::int64_t>::max();
@@ -141,3 +143,5 @@ TEST(FormatExactSeconds, NineDecimalsAtMostTrailingZerosDropped) {
 }
 
 }  // namespace
+
+}  // namespace commercial

@@ -5,6 +5,8 @@
 
 #include "common/be_cursor.h"
 
+namespace commercial {
+
 namespace {
 
 using bytes = std::span<const std::uint8_t>;
@@ -170,3 +172,5 @@ const char* foreign_kind_name(foreign_kind kind) {
   }
   return nullptr;
 }
+
+}  // namespace commercial

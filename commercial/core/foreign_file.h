@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+namespace commercial {
+
 enum class foreign_kind {
   none,                   // nothing recognised: the bytes are read as an index
   mpeg_transport_stream,  // a 0x47 sync byte at each of eight 188-byte packets
@@ -27,3 +29,5 @@ foreign_kind recognise_foreign_file(std::span<const std::uint8_t> head);
 // The kind as the refusal names it ("an MPEG transport stream"); nullptr
 // for none.
 const char* foreign_kind_name(foreign_kind kind);
+
+}  // namespace commercial

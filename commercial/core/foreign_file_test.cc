@@ -10,6 +10,8 @@
 #include "commercial/testing/foreign_file_testing.h"
 #include "commercial/testing/index_testing.h"
 
+namespace commercial {
+
 namespace {
 
 std::vector<std::uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
@@ -136,3 +138,5 @@ TEST(ForeignKindName, EveryKindHasItsName) {
 }
 
 }  // namespace
+
+}  // namespace commercial

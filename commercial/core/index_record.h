@@ -8,6 +8,8 @@
 
 #include "common/be_cursor.h"
 
+namespace commercial {
+
 inline constexpr std::size_t k_index_record_size = 32;
 inline constexpr std::size_t k_index_flag_offset = 1;
 inline constexpr std::size_t k_index_timestamp_offset = 16;
@@ -73,3 +75,5 @@ inline int write_index_record(orvane::be_out_cursor& cursor, const index_record&
   put_u64(cursor, record.unknown_24);
   return 1;
 }
+
+}  // namespace commercial

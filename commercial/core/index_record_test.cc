@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+namespace commercial {
+
 namespace {
 
 std::array<std::uint8_t, 32> counting_bytes() {
@@ -91,3 +93,5 @@ TEST(IndexRecord, ConsecutiveRecordsAreReadOneAfterAnother) {
 }
 
 }  // namespace
+
+}  // namespace commercial

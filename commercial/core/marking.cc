@@ -7,6 +7,8 @@
 #include <limits>
 #include <span>
 
+namespace commercial {
+
 namespace {
 
 // The double nearest to 1e-9 is k_nanosecond_significand * 2^-82, a 53-bit
@@ -183,3 +185,5 @@ int mark_commercials(index_input& input, index_output& output, const marking_opt
   }
   return 0;
 }
+
+}  // namespace commercial

@@ -10,6 +10,8 @@
 #include "commercial/core/index_record.h"
 #include "commercial/cli/index_stream.h"
 
+namespace commercial {
+
 struct marking_options {
   std::uint32_t start = 0;           // first second of the window, inclusive
   std::uint32_t end = 0xFFFFFFFFu;   // last second of the window, inclusive
@@ -85,3 +87,5 @@ struct marking_result {
 // write failed (result says which); the pass prints nothing.
 int mark_commercials(index_input& input, index_output& output, const marking_options& options,
                      marking_result& result);
+
+}  // namespace commercial

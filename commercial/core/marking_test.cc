@@ -20,6 +20,8 @@
 #include "commercial/testing/index_testing.h"
 #include "commercial/testing/scratch_file_testing.h"
 
+namespace commercial {
+
 namespace {
 
 // Runs the pass from a file of input bytes to a stream output; returns what
@@ -450,3 +452,5 @@ TEST(MarkCommercials, BlocksMatchRecordByRecordLoop) {
 }
 
 }  // namespace
+
+}  // namespace commercial

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+namespace commercial {
+
 namespace {
 
 // Through stdio's unbuffered standard error, like getopt's own diagnostics,
@@ -18,3 +20,5 @@ message_sink& standard_error_sink() {
   static standard_error sink;
   return sink;
 }
+
+}  // namespace commercial

@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+namespace commercial {
+
 class message_sink {
  public:
   virtual ~message_sink() = default;
@@ -15,3 +17,5 @@ class message_sink {
 // The program's sink: each message written to standard error at once,
 // exactly as given.
 message_sink& standard_error_sink();
+
+}  // namespace commercial

@@ -10,6 +10,8 @@
 
 #include "tests/support/run_program.h"
 
+namespace commercial {
+
 namespace {
 
 // The program's sink writes each message to descriptor 2 exactly as given,
@@ -33,3 +35,5 @@ TEST(StandardErrorSink, WritesEachMessageToStandardErrorAsGiven) {
 }
 
 }  // namespace
+
+}  // namespace commercial

@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <string>
 
+namespace commercial {
+
 // The bytes of values, each one byte.
 inline std::string byte_string(std::initializer_list<unsigned> values) {
   std::string text;
@@ -48,3 +50,5 @@ inline std::string ebml_header(const std::string& doc_type) {
 // first channel count.
 inline const std::string k_snapshot_header =
     byte_string({0x00, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, 0x20, 0x00, 0x00, 0x00, 0x05});
+
+}  // namespace commercial

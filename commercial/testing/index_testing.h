@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+namespace commercial {
+
 inline constexpr std::uint64_t k_second = 1000000000;
 
 // A record whose bytes all hold fill, but for the flag byte (offset 1) and
@@ -56,3 +58,5 @@ inline bool is_correctly_rounded(std::uint64_t magnitude, double seconds) {
   if (distance < half) return true;
   return distance == half && (s & 1) == 0;  // a tie goes to the even significand
 }
+
+}  // namespace commercial

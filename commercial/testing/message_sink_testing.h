@@ -8,6 +8,8 @@
 
 #include "commercial/core/message_sink.h"
 
+namespace commercial {
+
 class collecting_sink final : public message_sink {
  public:
   void report(std::string_view text) override { messages_.emplace_back(text); }
@@ -22,3 +24,5 @@ class collecting_sink final : public message_sink {
  private:
   std::vector<std::string> messages_;
 };
+
+}  // namespace commercial

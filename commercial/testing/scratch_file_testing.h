@@ -10,6 +10,8 @@
 
 #include "common/unique_fd.h"
 
+namespace commercial {
+
 // A file under the system's temporary directory, already unlinked, holding
 // bytes and positioned at its start.
 inline orvane::unique_fd file_with(const std::string& bytes) {
@@ -21,3 +23,5 @@ inline orvane::unique_fd file_with(const std::string& bytes) {
   lseek(fd.get(), 0, SEEK_SET);
   return fd;
 }
+
+}  // namespace commercial

@@ -12,6 +12,8 @@
 #include "commercial/core/break_list.h"
 #include "commercial/core/exact_time.h"
 
+using namespace commercial;
+
 namespace {
 
 bool read_in_two(std::string_view text, std::size_t cut, break_list& list, std::string& error) {

@@ -30,6 +30,8 @@
 #include "commercial/testing/message_sink_testing.h"
 #include "commercial/testing/index_testing.h"
 
+using namespace commercial;
+
 namespace {
 
 std::string g_scratch;

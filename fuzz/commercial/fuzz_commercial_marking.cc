@@ -16,6 +16,8 @@
 #include "commercial/core/marking.h"
 #include "commercial/testing/index_testing.h"
 
+using namespace commercial;
+
 namespace {
 
 std::uint32_t take_u32(const std::uint8_t* p) {

@@ -21,6 +21,8 @@
 #include "tests/support/client_program.h"
 #include "tests/support/run_program.h"
 
+using namespace commercial;
+
 namespace {
 
 const std::string k_program = COMMERCIAL_PATH;

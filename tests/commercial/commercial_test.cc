@@ -19,6 +19,8 @@
 #include "tests/commercial/commercial_testing.h"
 #include "tests/support/run_program.h"
 
+using namespace commercial;
+
 namespace {
 
 const std::string k_program = COMMERCIAL_PATH;

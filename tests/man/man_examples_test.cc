@@ -20,6 +20,9 @@
 #include "tests/support/client_program.h"
 #include "tests/support/run_program.h"
 
+using commercial::k_second;
+using commercial::make_record;
+
 namespace {
 
 const std::string k_commercial = COMMERCIAL_PATH;

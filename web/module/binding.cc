@@ -77,7 +77,7 @@ class js_snapshot_messages final : public guidedump::message_sink {
   }
 };
 
-class js_index_messages final : public message_sink {
+class js_index_messages final : public commercial::message_sink {
  public:
   void report(std::string_view text) override { js_message(0, text.data(), text.size()); }
 };
@@ -135,8 +135,8 @@ EMSCRIPTEN_KEEPALIVE int commercial_list(const char* name, int ffmetadata, std::
   {
     orvane::unique_fd listing(open(listing_name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (!listing.valid()) return 1;
-    status = viewer::list_index_file(name, ffmetadata != 0 ? listing_format::ffmetadata : listing_format::edl, mask,
-                                     listing.get(), messages);
+    const auto format = ffmetadata != 0 ? commercial::listing_format::ffmetadata : commercial::listing_format::edl;
+    status = viewer::list_index_file(name, format, mask, listing.get(), messages);
   }
   js_output_file(listing_name);
   return status;

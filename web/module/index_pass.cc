@@ -14,6 +14,8 @@
 
 namespace viewer {
 
+using namespace commercial;
+
 namespace {
 
 constexpr int k_status_ok = 0;
