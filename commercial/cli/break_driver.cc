@@ -1,11 +1,8 @@
 // break_driver: checks and the pass of --list, --edl and --dry-run.
 #include "commercial/cli/break_driver.h"
 
-#include <cerrno>
 #include <string>
 #include <vector>
-
-#include "commercial/core/break_marking.h"
 
 namespace commercial {
 
@@ -41,52 +38,38 @@ std::string index_name(const command_line& line) {
 
 }  // namespace
 
-int run_break_options(const command_line& line, const marking_options& window, index_input& input,
-                      index_output& output, int listing_fd, message_sink* messages, marking_result& result) {
-  break_pass_options options;
-  const auto bits = static_cast<std::uint8_t>(window.mask & 0xFFu);
-  options.bits = bits;
-  options.listed_bits = bits;
-  // -s and -e under --dry-run: the window as the one span of nanoseconds
-  // that the marking pass takes it to be.
+int run_marking_pass(const command_line& line, const marking_options& window, record_source& input,
+                     record_sink& output, orvane::byte_sink& listing_sink, message_sink* messages,
+                     break_pass_result& result) {
+  // -s and -e: the window as the one span of nanoseconds it holds.
   std::vector<time_span> window_span;
+  break_pass_options options = window_pass_options(window, window_span);
   if (line.list) {
+    options.breaks = {};
     options.mode = break_mode::keep;
   } else if (line.edl) {
     options.breaks = line.breaks.breaks;
     options.mode = line.replace ? break_mode::replace : line.add ? break_mode::add : break_mode::remove;
-  } else {
-    const marking_window prepared = prepare_window(window);
-    if (!prepared.empty) window_span.push_back({prepared.first, prepared.last});
-    options.breaks = window_span;
-    options.mode = line.add ? break_mode::add : break_mode::remove;
   }
+  if (!prints_listing(line)) return run_break_pass(input, &output, options, nullptr, result);
 
-  break_pass_result pass;
-  int status = 0;
-  if (prints_listing(line)) {
-    break_listing listing(line.list ? line.list_format : listing_format::edl, listing_fd);
-    status = run_break_pass(input, nullptr, options, &listing, pass);
-    if (pass.backwards_record != 0) {
-      messages->report("*** NOTE: " + index_name(line) + ": times go backwards at record " +
-                       std::to_string(pass.backwards_record) + "; breaks are listed run by run\n");
-    }
-    if (status == 0 && line.dry_run) {
-      listing.add_line("## " + std::to_string(pass.changed) + (pass.changed == 1 ? " record" : " records") +
-                       " would change");
-    }
-    if (status == 0 && listing.finish(pass.last_offset) != 0) {
-      pass.failure = marking_failure::write;
-      pass.error = errno;
+  break_listing listing(line.list ? line.list_format : listing_format::edl, listing_sink);
+  int status = run_break_pass(input, nullptr, options, &listing, result);
+  if (result.backwards_record != 0) {
+    messages->report("*** NOTE: " + index_name(line) + ": times go backwards at record " +
+                     std::to_string(result.backwards_record) + "; breaks are listed run by run\n");
+  }
+  if (status == 0 && line.dry_run) {
+    listing.add_line("## " + std::to_string(result.changed) + (result.changed == 1 ? " record" : " records") +
+                     " would change");
+  }
+  if (status == 0) {
+    if (const int error = listing.finish(result.last_offset); error != 0) {
+      result.failure = marking_failure::write;
+      result.error = error;
       status = -1;
     }
-  } else {
-    status = run_break_pass(input, &output, options, nullptr, pass);
   }
-  result.records = pass.records;
-  result.fragment_bytes = pass.fragment_bytes;
-  result.failure = pass.failure;
-  result.error = pass.error;
   return status;
 }
 

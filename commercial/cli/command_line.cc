@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstring>
 
+#include "commercial/cli/break_list_file.h"
+
 namespace commercial {
 
 namespace {

@@ -14,6 +14,7 @@
 #include "commercial/core/foreign_file.h"
 #include "commercial/cli/index_stream.h"
 #include "commercial/core/marking.h"
+#include "common/descriptor_io.h"
 #include "common/version_text.h"
 
 namespace commercial {
@@ -92,8 +93,7 @@ std::string fragment_warning(std::size_t bytes, const char* fate) {
 // --help and --version: the text on standard output, status 0, or a write
 // error, status 1.
 int print_text(const driver_streams& streams, const std::string& text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  if (write_everything(streams.output, {bytes, text.size()}, k_at_position) != 0) {
+  if (orvane::write_all(streams.output, text) != 0) {
     return print_failure(streams.messages, "Couldn't write output", errno);
   }
   return 0;
@@ -221,14 +221,11 @@ int run_commercial(int argc, char** argv, const driver_streams& streams) {
   }
 
   index_output records_out = in_place ? index_output::in_place(output) : index_output::stream(output);
-  marking_result result;
-  int marked = 0;
-  if (uses_break_pass(line)) {
-    print_break_list_note(streams.messages, line);
-    marked = run_break_options(line, options, records_in, records_out, streams.output, streams.messages, result);
-  } else {
-    marked = mark_commercials(records_in, records_out, options, result);
-  }
+  break_pass_result result;
+  print_break_list_note(streams.messages, line);
+  orvane::descriptor_sink listing_sink(streams.output);
+  const int marked =
+      run_marking_pass(line, options, records_in, records_out, listing_sink, streams.messages, result);
 
   // Close the output now: a close can report a write that failed late. A
   // listing went to standard output; an output it left unwritten closes

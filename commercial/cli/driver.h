@@ -3,7 +3,7 @@
 // one of the three ways of working (filter, file to file, in place), checks
 // the combination, runs the marking pass once and gives the exit status.
 
-#include "commercial/core/message_sink.h"
+#include "commercial/cli/standard_error_sink.h"
 
 namespace commercial {
 

@@ -1,13 +1,12 @@
 // index_stream: block reads and writes of index records on descriptors.
 #include "commercial/cli/index_stream.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <new>
 
 #include "commercial/core/index_record.h"
+#include "common/descriptor_io.h"
 
 namespace commercial {
 
@@ -16,26 +15,6 @@ namespace {
 constexpr std::align_val_t k_buffer_alignment{64};
 
 }  // namespace
-
-int write_everything(int fd, std::span<const std::uint8_t> bytes, std::int64_t offset) {
-  const std::uint8_t* pos = bytes.data();
-  std::size_t left = bytes.size();
-  while (left != 0) {
-    const ssize_t put = offset < 0 ? ::write(fd, pos, left) : ::pwrite(fd, pos, left, static_cast<off_t>(offset));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (put == 0) {
-      errno = EIO;  // a descriptor that takes nothing would stall the pass for ever
-      return -1;
-    }
-    pos += put;
-    left -= static_cast<std::size_t>(put);
-    if (offset >= 0) offset += put;
-  }
-  return 0;
-}
 
 index_input::index_input(int fd, std::uint64_t start_offset, std::size_t block_size)
     : fd_(fd),
@@ -59,9 +38,8 @@ void index_input::compact() {
 
 bool index_input::read_more() {
   while (!source_ended_) {
-    const ssize_t got = ::read(fd_, buffer_.get() + filled_, capacity_ - filled_);
+    const ssize_t got = orvane::read_some(fd_, std::span(buffer_.get() + filled_, capacity_ - filled_));
     if (got < 0) {
-      if (errno == EINTR) continue;
       error_ = errno;
       source_ended_ = true;
     } else if (got == 0) {
@@ -103,13 +81,13 @@ std::span<std::uint8_t> index_input::fragment() {
 }
 
 int index_output::write_block(std::span<const std::uint8_t> bytes) {
-  if (in_place_) return 0;
-  return write_everything(fd_, bytes, k_at_position);
+  if (is_in_place()) return 0;
+  return orvane::write_all(fd_, bytes) == 0 ? 0 : errno;
 }
 
 int index_output::rewrite(std::span<const std::uint8_t> bytes, std::uint64_t offset) {
-  if (!in_place_) return 0;
-  return write_everything(fd_, bytes, static_cast<std::int64_t>(offset));
+  if (!is_in_place()) return 0;
+  return orvane::write_all(fd_, bytes, static_cast<std::int64_t>(offset)) == 0 ? 0 : errno;
 }
 
 }  // namespace commercial

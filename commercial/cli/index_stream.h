@@ -8,7 +8,7 @@
 #include <memory>
 #include <span>
 
-#include "common/unique_fd.h"
+#include "commercial/core/record_blocks.h"
 
 namespace commercial {
 
@@ -19,7 +19,7 @@ inline constexpr std::size_t k_index_block_size = std::size_t{1} << 19;
 // out as runs of whole records. A read gives whatever the descriptor has
 // ready, so a slow pipe is processed as its data arrives; a record split
 // across reads is put together before it is handed out.
-class index_input {
+class index_input final : public record_source {
  public:
   // start_offset is the file offset of the first byte read, so that an
   // in-place output can write each record back where it was read.
@@ -30,7 +30,7 @@ class index_input {
   // bytes may be changed in place. Empty at the end of the input or after a
   // read error; then fragment() holds the 0 to 31 bytes that did not make a
   // whole record and error() tells which it was.
-  std::span<std::uint8_t> next_records();
+  std::span<std::uint8_t> next_records() override;
 
   // The bytes not yet handed out, reading until there are at least count of
   // them (count at most a block), the input ends or a read fails, without
@@ -40,11 +40,11 @@ class index_input {
   std::span<const std::uint8_t> peek(std::size_t count);
 
   // File offset of the first byte of the records last handed out.
-  std::uint64_t records_offset() const { return records_offset_; }
+  std::uint64_t records_offset() const override { return records_offset_; }
   // The trailing partial record once next_records() has come back empty.
-  std::span<std::uint8_t> fragment();
+  std::span<std::uint8_t> fragment() override;
   // 0, or the errno of the read that failed.
-  int error() const { return error_; }
+  int error() const override { return error_; }
 
  private:
   // Aligned to a cache line: the kernel copies into such a buffer about
@@ -70,68 +70,21 @@ class index_input {
   int error_ = 0;
 };
 
-// Writes all of bytes to fd, retrying after a signal and after a short
-// write: at the descriptor's own position when offset is k_at_position, or
-// else at offset in the file, leaving the position alone. Returns 0, or -1
-// with errno set (EIO for a descriptor that takes no bytes at all).
-inline constexpr std::int64_t k_at_position = -1;
-int write_everything(int fd, std::span<const std::uint8_t> bytes, std::int64_t offset);
-
-// Where marked records go. A stream output (standard output, or a file of
-// its own) receives every byte; an in-place output is the input's own file
-// and receives only the records that changed, each at its own offset.
-class index_output {
+// Marked records on a descriptor: a stream output (standard output, or a
+// file of its own) receives every byte; an in-place output is the input's
+// own file and receives only the records that changed, each at its own
+// offset.
+class index_output final : public record_sink {
  public:
   static index_output stream(int fd) { return index_output(fd, false); }
   static index_output in_place(int fd) { return index_output(fd, true); }
 
-  bool is_in_place() const { return in_place_; }
-  // Bytes that follow the previous ones in the stream; ignored in place,
-  // where they already lie in the file. Returns 0, or -1 with errno set.
-  int write_block(std::span<const std::uint8_t> bytes);
-  // Changed bytes that belong at offset of the file; ignored by a stream
-  // output, which gets them through write_block. Returns 0, or -1 with errno.
-  int rewrite(std::span<const std::uint8_t> bytes, std::uint64_t offset);
+  int write_block(std::span<const std::uint8_t> bytes) override;
+  int rewrite(std::span<const std::uint8_t> bytes, std::uint64_t offset) override;
 
  private:
-  index_output(int fd, bool in_place) : fd_(fd), in_place_(in_place) {}
+  index_output(int fd, bool in_place) : record_sink(in_place), fd_(fd) {}
   int fd_;
-  bool in_place_;
-};
-
-// The changed records of one block of an in-place output, gathered into
-// runs of neighbours, so that each run goes back in one positioned write.
-class changed_runs {
- public:
-  // block is the records last handed out, which lie at block_offset.
-  changed_runs(std::span<const std::uint8_t> block, std::uint64_t block_offset, index_output& output)
-      : block_(block), block_offset_(block_offset), output_(output) {}
-
-  // The record at offset at of the block has changed; a record that does
-  // not follow the run writes the run first. Returns 0, or -1 with errno
-  // set when a write failed.
-  int add(std::size_t at, std::size_t record_size) {
-    if (end_ != at) {
-      if (flush() != 0) return -1;
-      begin_ = at;
-    }
-    end_ = at + record_size;
-    return 0;
-  }
-  // Writes the run not yet written. Returns 0, or -1 with errno set.
-  int flush() {
-    if (end_ == begin_) return 0;
-    const int written = output_.rewrite(block_.subspan(begin_, end_ - begin_), block_offset_ + begin_);
-    begin_ = end_;
-    return written;
-  }
-
- private:
-  std::span<const std::uint8_t> block_;
-  std::uint64_t block_offset_;
-  index_output& output_;
-  std::size_t begin_ = 0;
-  std::size_t end_ = 0;
 };
 
 }  // namespace commercial

@@ -10,6 +10,11 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "commercial/core/break_marking.h"
+#include "commercial/testing/index_testing.h"
+#include "common/unique_fd.h"
 
 namespace commercial {
 
@@ -148,54 +153,44 @@ TEST(IndexOutput, StreamWritesBlocksAndIgnoresRewrites) {
   EXPECT_EQ(read(reader.get(), got, sizeof got), 3);
 }
 
-TEST(WriteEverything, AtThePositionOrAtAnOffsetLeavingThePositionAlone) {
-  std::string path = (std::filesystem::temp_directory_path() / "write-everything-XXXXXX").string();
-  orvane::unique_fd file(mkstemp(path.data()));
-  ASSERT_TRUE(file.valid());
-  unlink(path.c_str());
-  const std::string start = "abcdefgh";
-  ASSERT_EQ(write_everything(file.get(), bytes_of(start), k_at_position), 0);
-  EXPECT_EQ(lseek(file.get(), 0, SEEK_CUR), 8);
-  ASSERT_EQ(write_everything(file.get(), bytes_of("XY"), 3), 0);
-  EXPECT_EQ(lseek(file.get(), 0, SEEK_CUR), 8);
-  ASSERT_EQ(write_everything(file.get(), bytes_of("!"), k_at_position), 0);
-  char got[16] = {};
-  EXPECT_EQ(pread(file.get(), got, sizeof got, 0), 9);
-  EXPECT_EQ(std::string(got), "abcXYfgh!");
+// In place, each changed record goes back to the file offset it was read
+// from, which need not be the file's start.
+TEST(IndexOutput, InPlaceWritesAtTheOffsetTheRecordsWereReadFrom) {
+  const std::string input = make_record(0, 0) + make_record(0, 0);
+  const std::string path = (std::filesystem::temp_directory_path() / "index-stream-XXXXXX").string();
+  std::string in_name = path;
+  orvane::unique_fd in(mkstemp(in_name.data()));
+  std::string out_name = path;
+  orvane::unique_fd out(mkstemp(out_name.data()));
+  ASSERT_TRUE(in.valid() && out.valid());
+  unlink(in_name.c_str());
+  unlink(out_name.c_str());
+  const std::string before = std::string(100, 'x') + input;
+  ASSERT_EQ(write(in.get(), before.data(), before.size()), static_cast<ssize_t>(before.size()));
+  lseek(in.get(), 100, SEEK_SET);
+  const std::string sentinel(164, '-');
+  ASSERT_EQ(write(out.get(), sentinel.data(), sentinel.size()), 164);
+  index_input records_in(in.get(), 100);
+  index_output records_out = index_output::in_place(out.get());
+  const std::vector<time_span> at_zero = {{0, 0}};
+  break_pass_options options;
+  options.breaks = at_zero;
+  break_pass_result result;
+  ASSERT_EQ(run_break_pass(records_in, &records_out, options, nullptr, result), 0);
+  EXPECT_EQ(contents(out.get()), std::string(132, '-') + make_record(1, 0));
 }
 
-// More than a pipe holds: the writer waits for the reader and still hands
-// over every byte.
-TEST(WriteEverything, WholeBlockThroughAPipe) {
-  std::string data(1 << 20, '\0');
-  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 13);
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
-  orvane::unique_fd reader(ends[0]);
-  orvane::unique_fd writer(ends[1]);
-  std::string received;
-  std::thread drain([&] {
-    char buffer[4096];
-    for (ssize_t n; (n = read(reader.get(), buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(n));
-  });
-  EXPECT_EQ(write_everything(writer.get(), bytes_of(data), k_at_position), 0);
-  writer.close();
-  drain.join();
-  EXPECT_TRUE(received == data);
-}
-
-TEST(WriteEverything, FailuresComeBackWithTheirErrno) {
+// A stream takes every byte; a failed write comes back as its error number.
+TEST(IndexOutput, StreamFailureComesBackAsItsErrorNumber) {
   orvane::unique_fd full(open("/dev/full", O_WRONLY | O_CLOEXEC));
   ASSERT_TRUE(full.valid());
-  EXPECT_EQ(write_everything(full.get(), bytes_of("x"), k_at_position), -1);
-  EXPECT_EQ(errno, ENOSPC);
+  index_output output = index_output::stream(full.get());
+  EXPECT_EQ(output.write_block(bytes_of("x")), ENOSPC);
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   orvane::unique_fd reader(ends[0]);
   orvane::unique_fd writer(ends[1]);
-  EXPECT_EQ(write_everything(writer.get(), bytes_of("x"), 0), -1);
-  EXPECT_EQ(errno, ESPIPE);
-  EXPECT_EQ(write_everything(writer.get(), {}, 0), 0);
+  EXPECT_EQ(index_output::in_place(writer.get()).rewrite(bytes_of("x"), 0), ESPIPE);
 }
 
 }  // namespace

@@ -1,10 +1,7 @@
 // break_list: reading EDL and Comskip break lists, line by line.
 #include "commercial/core/break_list.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <limits>
 
 #include "commercial/core/exact_time.h"
@@ -266,20 +263,6 @@ void merge_time_spans(std::vector<time_span>& spans) {
   }
   spans.resize(kept);
   spans.shrink_to_fit();
-}
-
-int read_break_list(int fd, break_list_reader& reader, break_list& list) {
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (got == 0) break;
-    if (!reader.feed(std::string_view(buffer, static_cast<std::size_t>(got)))) return 1;
-  }
-  return reader.finish(list) ? 0 : 1;
 }
 
 bool parse_break_list(std::string_view text, const std::string& name, break_list& list, std::string& error) {

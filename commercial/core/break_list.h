@@ -79,10 +79,6 @@ class break_list_reader {
   break_list list_;
 };
 
-// The whole list from a descriptor. Returns 0, or -1 with errno set when a
-// read failed; reader.error() is then empty. A bad list gives 1.
-int read_break_list(int fd, break_list_reader& reader, break_list& list);
-
 // The whole list from bytes in memory. Returns true, or false with the
 // message in error.
 bool parse_break_list(std::string_view text, const std::string& name, break_list& list, std::string& error);

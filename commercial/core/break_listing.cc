@@ -1,10 +1,6 @@
 // break_listing: EDL lines and FFmpeg metadata chapters of the marked runs.
 #include "commercial/core/break_listing.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "commercial/core/exact_time.h"
 
 namespace commercial {
@@ -15,7 +11,7 @@ constexpr std::size_t k_listing_block = std::size_t{1} << 16;
 
 }  // namespace
 
-break_listing::break_listing(listing_format format, int fd) : format_(format), fd_(fd) {
+break_listing::break_listing(listing_format format, orvane::byte_sink& sink) : format_(format), sink_(sink) {
   buffer_.reserve(k_listing_block + 256);
   if (format_ == listing_format::ffmetadata) buffer_ += ";FFMETADATA1\n";
 }
@@ -64,22 +60,10 @@ void break_listing::flush_if_full() {
 }
 
 int break_listing::flush() {
-  std::size_t done = 0;
-  while (error_ == 0 && done < buffer_.size()) {
-    const ssize_t put = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      error_ = errno;
-    } else if (put == 0) {
-      error_ = EIO;
-    } else {
-      done += static_cast<std::size_t>(put);
-    }
-  }
+  // After a failed write nothing more is written: the listing is broken.
+  if (error_ == 0 && !buffer_.empty()) error_ = sink_.write(buffer_);
   buffer_.clear();
-  if (error_ == 0) return 0;
-  errno = error_;
-  return -1;
+  return error_;
 }
 
 }  // namespace commercial

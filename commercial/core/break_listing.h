@@ -6,14 +6,16 @@
 #include <cstdint>
 #include <string>
 
+#include "common/byte_sink.h"
+
 namespace commercial {
 
 enum class listing_format { edl, ffmetadata };
 
 class break_listing {
  public:
-  // Writes to the descriptor fd, in blocks.
-  break_listing(listing_format format, int fd);
+  // Writes to sink, in blocks.
+  break_listing(listing_format format, orvane::byte_sink& sink);
 
   // The next run of marked records: the offsets of its first and its last
   // record from record 1, in nanoseconds. Runs come in the index's order.
@@ -22,7 +24,7 @@ class break_listing {
   void add_line(const std::string& line);
   // Ends the listing; end is the last record's offset (0 when the index has
   // no record after record 0), where the chapters of FFmpeg metadata end.
-  // Returns 0, or -1 with errno set when a write failed.
+  // Returns 0, or the error number of the first write that failed.
   int finish(std::int64_t end);
 
  private:
@@ -31,7 +33,7 @@ class break_listing {
   int flush();
 
   listing_format format_;
-  int fd_;
+  orvane::byte_sink& sink_;
   std::string buffer_;
   int error_ = 0;
   std::int64_t covered_ = 0;  // FFmpeg metadata: where the last chapter ended

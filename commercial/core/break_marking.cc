@@ -2,7 +2,6 @@
 #include "commercial/core/break_marking.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -115,7 +114,6 @@ struct pass_state {
   std::uint64_t backwards_record = 0;  // where a run was first cut short
 };
 
-constexpr std::size_t k_flag_offset = 1;
 // Records between two choices of how to find the breaks, the share of
 // them (one in so many) that makes the pass choose the table, and the
 // windows it then stays with it.
@@ -164,9 +162,11 @@ void list_block(std::span<std::uint8_t> block, pass_state& state, const break_pa
     // Outside a run, eight unmarked records at a time pass at the cost of
     // one test.
     while (!state.in_run && n >= 2 && at + k_group <= block.size()) {
-      const std::uint8_t* const group = block.data() + at + k_flag_offset;
-      const auto flags = static_cast<std::uint8_t>(group[0] | group[32] | group[64] | group[96] | group[128] |
-                                                   group[160] | group[192] | group[224]);
+      const std::uint8_t* const group = block.data() + at + k_index_flag_offset;
+      constexpr std::size_t k_stride = k_index_record_size;
+      const auto flags = static_cast<std::uint8_t>(group[0] | group[k_stride] | group[2 * k_stride] |
+                                                   group[3 * k_stride] | group[4 * k_stride] | group[5 * k_stride] |
+                                                   group[6 * k_stride] | group[7 * k_stride]);
       if ((flags & options.listed_bits) != 0) break;
       at += k_group;
       n += 8;
@@ -174,121 +174,147 @@ void list_block(std::span<std::uint8_t> block, pass_state& state, const break_pa
     if (at >= block.size()) break;
     const std::uint8_t* const bytes = block.data() + at;
     if (n == 1) record_offset(bytes, n, state);
-    if ((bytes[k_flag_offset] & options.listed_bits) != 0 || state.in_run) {
-      list_record(bytes[k_flag_offset], record_offset(bytes, n, state), n, state, options, listing);
+    if ((bytes[k_index_flag_offset] & options.listed_bits) != 0 || state.in_run) {
+      list_record(bytes[k_index_flag_offset], record_offset(bytes, n, state), n, state, options, listing);
     }
   }
   if (n >= 2) state.last_offset = record_offset(block.data() + block.size() - k_index_record_size, n - 1, state);
   state.record_number = n;
 }
 
-// Marks (and lists) the records of one block where they lie, and sends
-// each run of changed records to an in-place output. Returns 0, or -1 with
-// errno set when a write failed.
-int mark_block(std::span<std::uint8_t> block, std::uint64_t block_offset, pass_state& state, break_finder& finder,
-               const break_pass_options& options, index_output* output, break_listing* listing) {
-  const bool rewrites = output != nullptr && output->is_in_place();
-  const auto set_inside = options.mode == break_mode::remove ? std::uint8_t{0} : options.bits;
-  const auto clear_inside = options.mode == break_mode::remove ? options.bits : std::uint8_t{0};
-  const auto clear_outside = options.mode == break_mode::replace ? options.bits : std::uint8_t{0};
+// How the mode changes a flag byte inside and outside the breaks.
+struct flag_rule {
+  std::uint8_t set_inside = 0;
+  std::uint8_t clear_inside = 0;
+  std::uint8_t clear_outside = 0;
+
+  explicit flag_rule(const break_pass_options& options)
+      : set_inside(options.mode == break_mode::remove ? std::uint8_t{0} : options.bits),
+        clear_inside(options.mode == break_mode::remove ? options.bits : std::uint8_t{0}),
+        clear_outside(options.mode == break_mode::replace ? options.bits : std::uint8_t{0}) {}
+
+  std::uint8_t after(std::uint8_t flag, bool inside) const {
+    return inside ? static_cast<std::uint8_t>((flag | set_inside) & ~clear_inside)
+                  : static_cast<std::uint8_t>(flag & ~clear_outside);
+  }
+};
+
+// The records of a block from at on, every one after record 1. Made once
+// for each pairing of a listing and an in-place output, so that the loop
+// of a plain run tests neither; the base time, the stretch and the count
+// of changes stay in registers, out of reach of the stores to the block
+// (a function of its own for that: inlined, it would share them).
+// Returns 0, or the error number of a write that failed.
+template <bool k_listed, bool k_rewritten>
+[[gnu::noinline]] int mark_records(std::span<std::uint8_t> block, std::size_t at, pass_state& state, break_finder& finder,
+                 const break_pass_options& options, changed_runs* runs, break_listing* listing) {
+  const flag_rule rule(options);
   // Outside the breaks, only --replace and a listing look at the flag.
-  const bool plain_outside = clear_outside == 0 && listing == nullptr;
-  // Changed records side by side go back in one write.
-  std::optional<changed_runs> runs;
-  if (rewrites) runs.emplace(block, block_offset, *output);
-  // The number of the block's first record.
-  const std::uint64_t block_first = state.record_number;
-  // One record that the shortcut did not settle. Returns 0, or -1 when a
-  // write failed.
-  auto step = [&](std::size_t at, std::int64_t offset, bool inside) {
-    std::uint8_t* const bytes = block.data() + at;
-    const std::uint8_t flag = bytes[k_flag_offset];
-    const std::uint8_t flag_after = inside ? static_cast<std::uint8_t>((flag | set_inside) & ~clear_inside)
-                                           : static_cast<std::uint8_t>(flag & ~clear_outside);
-    if (listing != nullptr) {
-      list_record(flag_after, offset, block_first + at / k_index_record_size, state, options, *listing);
+  const bool plain_outside = rule.clear_outside == 0 && !k_listed;
+  const std::uint64_t base_time = state.base_time;
+  // The number of the block's first record (those before at are counted).
+  const std::uint64_t block_first = state.record_number - at / k_index_record_size;
+  std::uint64_t changed = 0;
+  // The current stretch, and what it does to a flag byte: (flag | set) &
+  // keep, or nothing at all (skip).
+  std::int64_t low = 0;
+  std::int64_t high = 0;
+  std::uint8_t set = 0;
+  std::uint8_t keep = 0;
+  bool skip = false;
+  auto take_stretch = [&] {
+    low = finder.current().low;
+    high = finder.current().high;
+    const bool inside = finder.current().inside;
+    set = inside ? rule.set_inside : std::uint8_t{0};
+    keep = static_cast<std::uint8_t>(~(inside ? rule.clear_inside : rule.clear_outside));
+    skip = !inside && plain_outside;
+  };
+  take_stretch();
+  auto offset_of = [base_time](const std::uint8_t* bytes) {
+    orvane::be_cursor time(bytes + k_index_timestamp_offset, 8);
+    return static_cast<std::int64_t>(get_u64(time) - base_time);
+  };
+  // The record at bytes, changed to flag_after (from flag), listed and
+  // handed on. Returns 0, or the error number of a write that failed.
+  auto hand_on = [&](std::uint8_t* bytes, std::int64_t offset, std::uint8_t flag, std::uint8_t flag_after) {
+    if constexpr (k_listed) {
+      const auto n = block_first + static_cast<std::size_t>(bytes - block.data()) / k_index_record_size;
+      list_record(flag_after, offset, n, state, options, *listing);
     }
     if (flag_after == flag) return 0;
-    bytes[k_flag_offset] = flag_after;
-    ++state.changed;
-    return rewrites ? runs->add(at, k_index_record_size) : 0;
+    bytes[k_index_flag_offset] = flag_after;
+    ++changed;
+    if constexpr (k_rewritten) return runs->add(static_cast<std::size_t>(bytes - block.data()), k_index_record_size);
+    return 0;
   };
-
-  std::size_t at = 0;
-  // Record 0 is never changed or listed; record 1 sets the base time.
-  for (; at < block.size() && state.record_number < 2; at += k_index_record_size) {
-    if (state.record_number++ == 0) continue;
-    const std::int64_t offset = record_offset(block.data() + at, 1, state);
-    finder.locate(offset);
-    if (step(at, offset, finder.current().inside) != 0) return -1;
-  }
-  const std::size_t head_end = at;
+  // The record at bytes, in the current stretch.
+  auto apply = [&](std::uint8_t* bytes, std::int64_t offset) {
+    const std::uint8_t flag = bytes[k_index_flag_offset];
+    return hand_on(bytes, offset, flag, static_cast<std::uint8_t>((flag | set) & keep));
+  };
   std::vector<std::uint8_t> flags_after;  // made where the table is first asked
-  // The offset of record `at`.
-  auto offset_at = [&](std::size_t record) {
-    orvane::be_cursor time(block.data() + record + k_index_timestamp_offset, 8);
-    return static_cast<std::int64_t>(get_u64(time) - state.base_time);
-  };
-  while (at < block.size()) {
+  int error = 0;
+  std::uint8_t* const block_end = block.data() + block.size();
+  std::uint8_t* bytes = block.data() + at;
+  while (bytes != block_end) {
     // Every k_window records the pass chooses again whether to go by the
     // stretches or ask the table about every record.
-    const std::size_t end = std::min(block.size(), at + (k_window - finder.seen) * k_index_record_size);
-    finder.seen += (end - at) / k_index_record_size;
+    const auto left_in_block = static_cast<std::size_t>(block_end - bytes);
+    std::uint8_t* const end = bytes + std::min(left_in_block, (k_window - finder.seen) * k_index_record_size);
+    finder.seen += static_cast<std::size_t>(end - bytes) / k_index_record_size;
     if (!finder.scattered) {
-      // The current stretch, kept in registers.
-      std::int64_t low = finder.current().low;
-      std::int64_t high = finder.current().high;
-      bool inside = finder.current().inside;
-      for (; at < end; at += k_index_record_size) {
-        const std::int64_t offset = offset_at(at);
+      while (bytes != end) {
+        // A record that leaves the stretch: the stretch it lies in, found.
+        const std::int64_t offset = offset_of(bytes);
         if (offset < low || offset > high) {
           if (finder.locate(offset)) ++finder.misses;
-          low = finder.current().low;
-          high = finder.current().high;
-          inside = finder.current().inside;
+          take_stretch();
         }
-        if (!inside && plain_outside) continue;
-        if (step(at, offset, inside) != 0) return -1;
+        if (!skip && (error = apply(bytes, offset)) != 0) break;
+        bytes += k_index_record_size;
+        // The records after it in the same stretch, with its rule held fixed.
+        if (skip) {
+          while (bytes != end && offset_of(bytes) >= low && offset_of(bytes) <= high) bytes += k_index_record_size;
+          continue;
+        }
+        for (; bytes != end; bytes += k_index_record_size) {
+          const std::int64_t next = offset_of(bytes);
+          if (next < low || next > high) break;
+          if ((error = apply(bytes, next)) != 0) break;
+        }
+        if (error != 0) break;
       }
     } else {
-      // A local base and count, not the state's, so that the loop stores
-      // no more than flags.
       const break_table& table = finder.table();
-      const std::uint64_t base_time = state.base_time;
-      std::uint64_t changed = 0;
-      auto offset_of = [&](std::size_t record) {
-        orvane::be_cursor time(block.data() + record + k_index_timestamp_offset, 8);
-        return static_cast<std::int64_t>(get_u64(time) - base_time);
-      };
       // Each flag after the change, outside then inside a break: looked up,
       // as a branch on inside would be mispredicted.
       if (flags_after.empty()) {
         flags_after.resize(512);
         for (unsigned flag = 0; flag < 256; ++flag) {
-          flags_after[flag] = static_cast<std::uint8_t>(flag & ~clear_outside);
-          flags_after[256 + flag] = static_cast<std::uint8_t>((flag | set_inside) & ~clear_inside);
+          flags_after[flag] = rule.after(static_cast<std::uint8_t>(flag), false);
+          flags_after[256 + flag] = rule.after(static_cast<std::uint8_t>(flag), true);
         }
       }
-      for (; at < end; at += k_index_record_size) {
-        if (at + k_ahead < block.size()) table.prefetch(offset_of(at + k_ahead));
-        const std::int64_t offset = offset_of(at);
+      for (; bytes != end; bytes += k_index_record_size) {
+        if (block_end - bytes > static_cast<std::ptrdiff_t>(k_ahead)) table.prefetch(offset_of(bytes + k_ahead));
+        const std::int64_t offset = offset_of(bytes);
         const bool inside = table.in_break(offset);
-        const std::uint8_t flag = block[at + k_flag_offset];
+        const std::uint8_t flag = bytes[k_index_flag_offset];
         const std::uint8_t flag_after = flags_after[(inside ? 256U : 0U) | flag];
-        if (listing == nullptr && !rewrites) {
+        if constexpr (!k_listed && !k_rewritten) {
           // Nothing to hand on: the flag is stored and counted whether or
           // not it changed, as a branch on the change would be mispredicted.
-          block[at + k_flag_offset] = flag_after;
+          bytes[k_index_flag_offset] = flag_after;
           changed += flag_after != flag ? 1 : 0;
-          continue;
+        } else {
+          // Only a change or a listing needs handing on.
+          if (!k_listed && flag_after == flag) continue;
+          if ((error = hand_on(bytes, offset, flag, flag_after)) != 0) break;
         }
-        // Only a change or a listing needs the step.
-        if (flag_after == flag && listing == nullptr) continue;
-        if (step(at, offset, inside) != 0) return -1;
       }
-      state.changed += changed;
     }
-    if (finder.seen < k_window) break;
+    if (error != 0 || finder.seen < k_window) break;
     // Scattered when more than one record in k_scattered needed a stretch
     // the finder did not keep; once scattered, every k_retry windows one
     // goes by the stretches again, to see whether they serve once more.
@@ -301,6 +327,48 @@ int mark_block(std::span<std::uint8_t> block, std::uint64_t block_offset, pass_s
     finder.seen = 0;
     finder.misses = 0;
   }
+  state.changed += changed;
+  return error;
+}
+
+// Marks (and lists) the records of one block where they lie, and sends
+// each run of changed records to an in-place output. Returns 0, or the
+// error number of a write that failed.
+int mark_block(std::span<std::uint8_t> block, std::uint64_t block_offset, pass_state& state, break_finder& finder,
+               const break_pass_options& options, record_sink* output, break_listing* listing) {
+  const bool rewrites = output != nullptr && output->is_in_place();
+  // Changed records side by side go back in one write.
+  std::optional<changed_runs> runs;
+  if (rewrites) runs.emplace(block, block_offset, *output);
+  const flag_rule rule(options);
+  std::size_t at = 0;
+  // Record 0 is never changed or listed; record 1 sets the base time.
+  for (; at < block.size() && state.record_number < 2; at += k_index_record_size) {
+    if (state.record_number++ == 0) continue;
+    std::uint8_t* const bytes = block.data() + at;
+    const std::int64_t offset = record_offset(bytes, 1, state);
+    finder.locate(offset);
+    const std::uint8_t flag = bytes[k_index_flag_offset];
+    const std::uint8_t flag_after = rule.after(flag, finder.current().inside);
+    if (listing != nullptr) list_record(flag_after, offset, 1, state, options, *listing);
+    if (flag_after == flag) continue;
+    bytes[k_index_flag_offset] = flag_after;
+    ++state.changed;
+    if (rewrites) {
+      if (const int error = runs->add(at, k_index_record_size); error != 0) return error;
+    }
+  }
+  const std::size_t head_end = at;
+  changed_runs* const changes = rewrites ? &*runs : nullptr;
+  int error = 0;
+  if (listing != nullptr) {
+    error = rewrites ? mark_records<true, true>(block, at, state, finder, options, changes, listing)
+                     : mark_records<true, false>(block, at, state, finder, options, changes, listing);
+  } else {
+    error = rewrites ? mark_records<false, true>(block, at, state, finder, options, changes, listing)
+                     : mark_records<false, false>(block, at, state, finder, options, changes, listing);
+  }
+  if (error != 0) return error;
   state.record_number += (block.size() - head_end) / k_index_record_size;
   // The offset of the block's last record, where a listing's chapters end.
   if (state.record_number >= 2) {
@@ -311,7 +379,7 @@ int mark_block(std::span<std::uint8_t> block, std::uint64_t block_offset, pass_s
 
 }  // namespace
 
-int run_break_pass(index_input& input, index_output* output, const break_pass_options& options,
+int run_break_pass(record_source& input, record_sink* output, const break_pass_options& options,
                    break_listing* listing, break_pass_result& result) {
   result = break_pass_result{};
   pass_state state;
@@ -323,9 +391,9 @@ int run_break_pass(index_input& input, index_output* output, const break_pass_op
     result.backwards_record = state.backwards_record;
     return status;
   };
-  auto write_failed = [&]() {
+  auto write_failed = [&](int error) {
     result.failure = marking_failure::write;
-    result.error = errno;
+    result.error = error;
     return finish(-1);
   };
   for (;;) {
@@ -337,15 +405,20 @@ int run_break_pass(index_input& input, index_output* output, const break_pass_op
       } else {
         state.record_number += block.size() / k_index_record_size;
       }
-    } else if (mark_block(block, input.records_offset(), state, finder, options, output, listing) != 0) {
-      return write_failed();
+    } else if (const int error = mark_block(block, input.records_offset(), state, finder, options, output, listing);
+               error != 0) {
+      return write_failed(error);
     }
-    if (output != nullptr && output->write_block(block) != 0) return write_failed();
+    if (output != nullptr) {
+      if (const int error = output->write_block(block); error != 0) return write_failed(error);
+    }
   }
   const std::span<std::uint8_t> fragment = input.fragment();
   result.fragment_bytes = fragment.size();
   // A trailing partial record is no record: it goes out exactly as it came.
-  if (output != nullptr && output->write_block(fragment) != 0) return write_failed();
+  if (output != nullptr) {
+    if (const int error = output->write_block(fragment); error != 0) return write_failed(error);
+  }
   if (input.error() != 0) {
     result.failure = marking_failure::read;
     result.error = input.error();
@@ -353,6 +426,13 @@ int run_break_pass(index_input& input, index_output* output, const break_pass_op
   }
   if (listing != nullptr && state.in_run) listing->add_run(state.run_first, state.run_last);
   return finish(0);
+}
+
+int mark_in_memory(std::span<std::uint8_t> index, const break_pass_options& options, break_listing* listing,
+                   break_pass_result& result) {
+  memory_records input(index);
+  memory_in_place output;
+  return run_break_pass(input, &output, options, listing, result);
 }
 
 }  // namespace commercial

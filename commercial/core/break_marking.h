@@ -11,8 +11,7 @@
 
 #include "commercial/core/break_list.h"
 #include "commercial/core/break_listing.h"
-#include "commercial/cli/index_stream.h"
-#include "commercial/core/marking.h"
+#include "commercial/core/record_blocks.h"
 
 namespace commercial {
 
@@ -30,6 +29,9 @@ struct break_pass_options {
   std::uint8_t listed_bits = 1;       // a record with any of these bits is marked, for the listing
 };
 
+enum class marking_failure { none, read, write };
+
+// What the pass found and did.
 struct break_pass_result {
   std::uint64_t records = 0;        // whole records read
   std::uint64_t changed = 0;        // records whose flag byte changed (or would)
@@ -37,7 +39,7 @@ struct break_pass_result {
   std::int64_t last_offset = 0;     // the last record's offset from record 1 (0 without one)
   std::uint64_t backwards_record = 0;  // the first record whose time fell within a run, 0 if none
   marking_failure failure = marking_failure::none;
-  int error = 0;                    // errno of the failed read or write
+  int error = 0;                    // error number of the failed read or write
 };
 
 // The pass. With an output, every record goes to it as the marking pass
@@ -48,7 +50,11 @@ struct break_pass_result {
 // run ends where time decreases, so its last record is never before its
 // first.
 // Returns 0, or -1 when a read or a write failed (result says which).
-int run_break_pass(index_input& input, index_output* output, const break_pass_options& options,
+int run_break_pass(record_source& input, record_sink* output, const break_pass_options& options,
                    break_listing* listing, break_pass_result& result);
+
+// The pass over an index in memory, edited where it lies.
+int mark_in_memory(std::span<std::uint8_t> index, const break_pass_options& options, break_listing* listing,
+                   break_pass_result& result);
 
 }  // namespace commercial

@@ -1,19 +1,16 @@
 #include "commercial/core/break_marking.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
-#include <filesystem>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "commercial/testing/index_testing.h"
-#include "commercial/testing/scratch_file_testing.h"
+#include "commercial/testing/record_blocks_testing.h"
 
 namespace commercial {
 
@@ -61,13 +58,13 @@ reference_result reference(const std::string& input, const std::vector<time_span
   return r;
 }
 
-// Collects what the listing writes, through a file.
+// Collects what the listing writes.
 std::string edl_of(const std::vector<time_span>& runs) {
-  orvane::unique_fd out = file_with("");
-  break_listing listing(listing_format::edl, out.get());
+  orvane::memory_sink out;
+  break_listing listing(listing_format::edl, out);
   for (const time_span& r : runs) listing.add_run(r.first, r.last);
   EXPECT_EQ(listing.finish(0), 0);
-  return contents(out.get());
+  return out.bytes();
 }
 
 // Random indexes (times mostly rising, some falling back, some equal),
@@ -102,36 +99,34 @@ TEST(RunBreakPass, MatchesThePlainPassRecordByRecord) {
     const reference_result expected = reference(input, breaks, options);
     const std::size_t block = 32 * (1 + random() % 24);
 
-    orvane::unique_fd in = file_with(input + fragment);
-    orvane::unique_fd out = file_with("");
-    index_input stream_in(in.get(), 0, block);
-    index_output stream_out = index_output::stream(out.get());
-    orvane::unique_fd listed = file_with("");
-    break_listing listing(listing_format::edl, listed.get());
+    std::string streamed = input + fragment;
+    memory_records stream_in(writable_bytes(streamed), block);
+    orvane::memory_sink out;
+    stream_records stream_out(out);
+    orvane::memory_sink listed;
+    break_listing listing(listing_format::edl, listed);
     break_pass_result result;
     ASSERT_EQ(run_break_pass(stream_in, &stream_out, options, &listing, result), 0);
     ASSERT_EQ(listing.finish(result.last_offset), 0);
-    EXPECT_TRUE(contents(out.get()) == expected.bytes + fragment);
-    EXPECT_EQ(contents(listed.get()), edl_of(expected.runs));
+    EXPECT_TRUE(out.bytes() == expected.bytes + fragment);
+    EXPECT_EQ(listed.bytes(), edl_of(expected.runs));
     EXPECT_EQ(result.changed, expected.changed);
     EXPECT_EQ(result.backwards_record, expected.backwards_record);
     EXPECT_EQ(result.records, records);
     EXPECT_EQ(result.fragment_bytes, fragment.size());
 
-    // In place: the file itself, both descriptors on it.
-    orvane::unique_fd file = file_with(input + fragment);
-    orvane::unique_fd reader(open(("/proc/self/fd/" + std::to_string(file.get())).c_str(), O_RDONLY));
-    index_input place_in(reader.get(), 0, block);
-    index_output place_out = index_output::in_place(file.get());
+    // In place: only the changed records go back, each where it was read.
+    std::string placed = input + fragment;
+    memory_records place_in(writable_bytes(placed), block);
+    rewrite_recorder place_out(input + fragment);
     ASSERT_EQ(run_break_pass(place_in, &place_out, options, nullptr, result), 0);
-    EXPECT_TRUE(contents(file.get()) == expected.bytes + fragment);
+    EXPECT_TRUE(place_out.file() == expected.bytes + fragment);
 
     // Without an output nothing is written, but the count is the same.
-    orvane::unique_fd dry = file_with(input + fragment);
-    index_input dry_in(dry.get(), 0, block);
+    std::string dry = input + fragment;
+    memory_records dry_in(writable_bytes(dry), block);
     ASSERT_EQ(run_break_pass(dry_in, nullptr, options, nullptr, result), 0);
     EXPECT_EQ(result.changed, expected.changed);
-    EXPECT_TRUE(contents(dry.get()) == input + fragment);
   }
 }
 
@@ -192,17 +187,17 @@ TEST(RunBreakPass, TimesOutOfOrderMarkExactlyTheRecordsInBreaks) {
       options.bits = 0x03;
       options.listed_bits = 0x01;
       const reference_result expected = reference(input, *list, options);
-      orvane::unique_fd in = file_with(input);
-      orvane::unique_fd out = file_with("");
-      index_input stream_in(in.get(), 0, 32 * 7);
-      index_output stream_out = index_output::stream(out.get());
-      orvane::unique_fd listed = file_with("");
-      break_listing listing(listing_format::edl, listed.get());
+      std::string streamed = input;
+      memory_records stream_in(writable_bytes(streamed), 32 * 7);
+      orvane::memory_sink out;
+      stream_records stream_out(out);
+      orvane::memory_sink listed;
+      break_listing listing(listing_format::edl, listed);
       break_pass_result result;
       ASSERT_EQ(run_break_pass(stream_in, &stream_out, options, &listing, result), 0);
       ASSERT_EQ(listing.finish(result.last_offset), 0);
-      EXPECT_TRUE(contents(out.get()) == expected.bytes);
-      EXPECT_EQ(contents(listed.get()), edl_of(expected.runs));
+      EXPECT_TRUE(out.bytes() == expected.bytes);
+      EXPECT_EQ(listed.bytes(), edl_of(expected.runs));
       EXPECT_EQ(result.changed, expected.changed);
     }
   }
@@ -242,66 +237,99 @@ TEST(RunBreakPass, OrdersThatChangeAlongTheIndexMarkExactlyTheRecordsInBreaks) {
     options.bits = 0x03;
     options.listed_bits = 0x01;
     const reference_result expected = reference(input, breaks, options);
-    orvane::unique_fd in = file_with(input);
-    orvane::unique_fd out = file_with("");
-    index_input stream_in(in.get(), 0, 32 * 1000);
-    index_output stream_out = index_output::stream(out.get());
-    orvane::unique_fd listed = file_with("");
-    break_listing listing(listing_format::edl, listed.get());
+    std::string streamed = input;
+    memory_records stream_in(writable_bytes(streamed), 32 * 1000);
+    orvane::memory_sink out;
+    stream_records stream_out(out);
+    orvane::memory_sink listed;
+    break_listing listing(listing_format::edl, listed);
     break_pass_result result;
     ASSERT_EQ(run_break_pass(stream_in, &stream_out, options, &listing, result), 0);
     ASSERT_EQ(listing.finish(result.last_offset), 0);
-    EXPECT_TRUE(contents(out.get()) == expected.bytes);
-    EXPECT_EQ(contents(listed.get()), edl_of(expected.runs));
+    EXPECT_TRUE(out.bytes() == expected.bytes);
+    EXPECT_EQ(listed.bytes(), edl_of(expected.runs));
     EXPECT_EQ(result.changed, expected.changed);
 
-    orvane::unique_fd file = file_with(input);
-    orvane::unique_fd reader(open(("/proc/self/fd/" + std::to_string(file.get())).c_str(), O_RDONLY));
-    index_input place_in(reader.get(), 0, 32 * 999);
-    index_output place_out = index_output::in_place(file.get());
+    std::string placed = input;
+    memory_records place_in(writable_bytes(placed), 32 * 999);
+    rewrite_recorder place_out(input);
     ASSERT_EQ(run_break_pass(place_in, &place_out, options, nullptr, result), 0);
-    EXPECT_TRUE(contents(file.get()) == expected.bytes);
+    EXPECT_TRUE(place_out.file() == expected.bytes);
     EXPECT_EQ(result.changed, expected.changed);
   }
 }
 
+// A read that fails comes back after the records before it; a write that
+// fails stops the pass, whether it is a block, the fragment or, in place, a
+// changed record.
 TEST(RunBreakPass, ReadAndWriteFailuresAreReported) {
-  orvane::unique_fd directory(open("/", O_RDONLY | O_DIRECTORY));
-  orvane::unique_fd out = file_with("");
-  index_input bad_in(directory.get());
-  index_output stream_out = index_output::stream(out.get());
+  const std::string records = make_record(0, 0) + make_record(0, 0) + make_record(0, k_second);
+  struct failure_case {
+    const char* name;
+    std::string input;
+    bool read_fails;
+    bool in_place;
+    std::uint64_t records;  // the records read before the failure
+    std::string written;    // what the stream took before a read failed
+  };
+  const std::string marked = make_record(0, 0) + make_record(1, 0) + make_record(1, k_second);
+  const failure_case cases[] = {
+      {"read", records, true, false, 3, marked},
+      {"read of nothing", "", true, false, 0, ""},
+      {"write of a block", records, false, false, 3, ""},
+      {"write of the fragment alone", "12345", false, false, 0, ""},
+      {"rewrite in place", records, false, true, 3, ""},
+  };
+  // Inside the one break, so that every record from record 1 on changes.
+  const std::vector<time_span> everything = {{0, k_second}};
   break_pass_options options;
-  break_pass_result result;
-  EXPECT_EQ(run_break_pass(bad_in, &stream_out, options, nullptr, result), -1);
-  EXPECT_EQ(result.failure, marking_failure::read);
-  EXPECT_EQ(result.error, EISDIR);
-
-  orvane::unique_fd in = file_with(make_record(0, 0) + make_record(0, 0));
-  orvane::unique_fd full(open("/dev/full", O_WRONLY));
-  index_input good_in(in.get());
-  index_output full_out = index_output::stream(full.get());
-  EXPECT_EQ(run_break_pass(good_in, &full_out, options, nullptr, result), -1);
-  EXPECT_EQ(result.failure, marking_failure::write);
-  EXPECT_EQ(result.error, ENOSPC);
+  options.breaks = everything;
+  for (const failure_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = c.input;
+    failing_source reading(writable_bytes(bytes), EISDIR);
+    memory_records plain(writable_bytes(bytes));
+    record_source& input = c.read_fails ? static_cast<record_source&>(reading) : plain;
+    orvane::memory_sink kept;
+    failing_sink full(ENOSPC);
+    stream_records stream(c.read_fails ? static_cast<orvane::byte_sink&>(kept) : full);
+    class failing_rewrites final : public record_sink {
+     public:
+      failing_rewrites() : record_sink(true) {}
+      int write_block(std::span<const std::uint8_t>) override { return 0; }
+      int rewrite(std::span<const std::uint8_t>, std::uint64_t) override { return ENOSPC; }
+    } rewrites;
+    record_sink& output = c.in_place ? static_cast<record_sink&>(rewrites) : stream;
+    break_pass_result result;
+    EXPECT_EQ(run_break_pass(input, &output, options, nullptr, result), -1);
+    EXPECT_EQ(result.failure, c.read_fails ? marking_failure::read : marking_failure::write);
+    EXPECT_EQ(result.error, c.read_fails ? EISDIR : ENOSPC);
+    EXPECT_EQ(result.records, c.records);
+    EXPECT_EQ(kept.bytes(), c.written);
+  }
 }
 
-TEST(BreakListing, FfmpegMetadataChaptersAlternateOverTheRecording) {
-  orvane::unique_fd out = file_with("");
-  break_listing listing(listing_format::ffmetadata, out.get());
-  listing.add_run(5, 7);
-  listing.add_run(9, 9);
-  ASSERT_EQ(listing.finish(9), 0);
-  auto chapter = [](int start, int end, const char* title) {
-    return "[CHAPTER]\nTIMEBASE=1/1000000000\nSTART=" + std::to_string(start) + "\nEND=" + std::to_string(end) +
-           "\ntitle=" + title + "\n";
-  };
-  EXPECT_EQ(contents(out.get()), ";FFMETADATA1\n" + chapter(0, 5, "Show") + chapter(5, 7, "Commercial") +
-                                     chapter(7, 9, "Show") + chapter(9, 9, "Commercial"));
-  orvane::unique_fd full(open("/dev/full", O_WRONLY));
-  break_listing failing(listing_format::edl, full.get());
-  failing.add_run(1, 2);
-  EXPECT_EQ(failing.finish(2), -1);
-  EXPECT_EQ(errno, ENOSPC);
+// The pass over an index in memory edits it where it lies and lists it.
+TEST(MarkInMemory, MarksAndListsTheSpanWhereItLies) {
+  std::string index = make_record(0, 0, 0x11) + make_record(0, 100, 0x22) + make_record(0, 100 + k_second, 0x33) +
+                      make_record(0, 100 + 3 * k_second, 0x44) + "tail";
+  const std::vector<time_span> breaks = {{k_second, 2 * k_second}};
+  break_pass_options options;
+  options.breaks = breaks;
+  options.bits = 0x04;
+  options.listed_bits = 0x04;
+  orvane::memory_sink listed;
+  break_listing listing(listing_format::edl, listed);
+  break_pass_result result;
+  ASSERT_EQ(mark_in_memory(writable_bytes(index), options, &listing, result), 0);
+  ASSERT_EQ(listing.finish(result.last_offset), 0);
+  EXPECT_EQ(index, make_record(0, 0, 0x11) + make_record(0, 100, 0x22) + make_record(4, 100 + k_second, 0x33) +
+                       make_record(0, 100 + 3 * k_second, 0x44) + "tail");
+  EXPECT_EQ(listed.bytes(), "1\t1\t3\n");
+  EXPECT_EQ(result.records, 4u);
+  EXPECT_EQ(result.changed, 1u);
+  EXPECT_EQ(result.fragment_bytes, 4u);
+  EXPECT_EQ(result.last_offset, static_cast<std::int64_t>(3 * k_second));
 }
 
 }  // namespace

@@ -2,10 +2,8 @@
 #include "commercial/core/marking.h"
 
 #include <bit>
-#include <cerrno>
 #include <cmath>
 #include <limits>
-#include <span>
 
 namespace commercial {
 
@@ -112,78 +110,16 @@ marking_window prepare_window(const marking_options& options) {
   return window;
 }
 
-namespace {
-
-// Marks the records of one block where they lie and sends each run of
-// changed records to the output (an in-place output writes them back; a
-// stream output ignores this and gets the whole block afterwards). Returns
-// 0, or -1 with errno set when a write failed.
-//
-// Records 0 and 1 go through mark_index_record, which sets the base time.
-// From record 2 on only the time stamp is read and only the flag byte is
-// touched: a record's other bytes pass as they lie, so decoding and
-// encoding the whole record would only cost time.
-int mark_block(std::span<std::uint8_t> block, std::uint64_t block_offset, marking_state& state,
-               const marking_window& window, index_output& output) {
-  // Changed records side by side go back in one write.
-  changed_runs runs(block, block_offset, output);
-  auto changed = [&runs](std::size_t at) { return runs.add(at, k_index_record_size); };
-  std::size_t at = 0;
-  for (; at < block.size() && state.record_number < 2; at += k_index_record_size) {
-    orvane::be_cursor in(block.data() + at, k_index_record_size);
-    index_record record;
-    read_index_record(in, record);
-    if (!mark_index_record(record, state, window)) continue;
-    orvane::be_out_cursor out(block.data() + at, k_index_record_size);
-    write_index_record(out, record);
-    if (changed(at) != 0) return -1;
-  }
-  state.record_number += (block.size() - at) / k_index_record_size;
-  if (window.empty) return runs.flush();
-  const std::uint64_t base_time = state.base_time;
-  const bool in_place = output.is_in_place();
-  for (; at < block.size(); at += k_index_record_size) {
-    std::uint8_t* const bytes = block.data() + at;
-    orvane::be_cursor time(bytes + k_index_timestamp_offset, 8);
-    if (!in_window(window, static_cast<std::int64_t>(get_u64(time) - base_time))) continue;
-    std::uint8_t& flag_byte = bytes[k_index_flag_offset];
-    const std::uint8_t flag = marked_flag(window, flag_byte);
-    if (flag == flag_byte) continue;
-    flag_byte = flag;
-    if (in_place && changed(at) != 0) return -1;
-  }
-  return runs.flush();
-}
-
-}  // namespace
-
-int mark_commercials(index_input& input, index_output& output, const marking_options& options,
-                     marking_result& result) {
-  result = marking_result{};
+break_pass_options window_pass_options(const marking_options& options, std::vector<time_span>& spans) {
   const marking_window window = prepare_window(options);
-  marking_state state;
-  auto write_failed = [&result] {
-    result.failure = marking_failure::write;
-    result.error = errno;
-    return -1;
-  };
-  for (;;) {
-    const std::span<std::uint8_t> block = input.next_records();
-    if (block.empty()) break;
-    if (mark_block(block, input.records_offset(), state, window, output) != 0) return write_failed();
-    if (output.write_block(block) != 0) return write_failed();
-  }
-  result.records = state.record_number;
-  // A trailing partial record is no record: it goes out exactly as it came.
-  const std::span<std::uint8_t> fragment = input.fragment();
-  result.fragment_bytes = fragment.size();
-  if (output.write_block(fragment) != 0) return write_failed();
-  if (input.error() != 0) {
-    result.failure = marking_failure::read;
-    result.error = input.error();
-    return -1;
-  }
-  return 0;
+  spans.clear();
+  if (!window.empty) spans.push_back({window.first, window.last});
+  break_pass_options pass;
+  pass.breaks = spans;
+  pass.mode = options.add ? break_mode::add : break_mode::remove;
+  pass.bits = window.bits;
+  pass.listed_bits = window.bits;
+  return pass;
 }
 
 }  // namespace commercial

@@ -1,14 +1,14 @@
 #pragma once
-// marking: the marking pass. One forward pass copies the index records from
-// an input to an output and, in every record whose time lies inside a closed
-// window of seconds, sets or clears bits of flag_byte. Time is counted from
-// record 1; record 0 passes unchanged.
+// marking: the window of -s and -e. A record lies inside a closed window of
+// whole seconds when its time after record 1, in seconds as one double,
+// lies within it; the window becomes the one span of nanoseconds that the
+// marking pass (break_marking) takes. Record 0 passes unchanged.
 
-#include <cstddef>
 #include <cstdint>
+#include <vector>
 
-#include "commercial/core/index_record.h"
-#include "commercial/cli/index_stream.h"
+#include "commercial/core/break_list.h"
+#include "commercial/core/break_marking.h"
 
 namespace commercial {
 
@@ -17,12 +17,6 @@ struct marking_options {
   std::uint32_t end = 0xFFFFFFFFu;   // last second of the window, inclusive
   bool add = true;                   // set the mask bits; false: clear them
   std::uint32_t mask = 1;            // only its low 8 bits are used
-};
-
-// What the pass keeps from one record to the next.
-struct marking_state {
-  std::uint64_t record_number = 0;  // records seen before the one in hand
-  std::uint64_t base_time = 0;      // record 1's timestamp
 };
 
 // Seconds of timestamp after base_time: the difference modulo 2^64 read as a
@@ -51,41 +45,9 @@ inline bool in_window(const marking_window& window, std::int64_t difference) {
   return !window.empty && difference >= window.first && difference <= window.last;
 }
 
-// A flag byte inside the window with the mask bits set (add) or cleared.
-inline std::uint8_t marked_flag(const marking_window& window, std::uint8_t flag_byte) {
-  return static_cast<std::uint8_t>(window.add ? flag_byte | window.bits : flag_byte & ~window.bits);
-}
-
-// One record of the pass: record 0 is left alone, record 1 sets the base
-// time, and a record inside the window gets its mask bits set (add) or
-// cleared. Returns true when flag_byte changed.
-inline bool mark_index_record(index_record& record, marking_state& state, const marking_window& window) {
-  const std::uint64_t n = state.record_number++;
-  if (n == 0) return false;
-  if (n == 1) state.base_time = record.timestamp;
-  const auto difference = static_cast<std::int64_t>(record.timestamp - state.base_time);
-  if (!in_window(window, difference)) return false;
-  const std::uint8_t flag = marked_flag(window, record.flag_byte);
-  if (flag == record.flag_byte) return false;
-  record.flag_byte = flag;
-  return true;
-}
-
-enum class marking_failure { none, read, write };
-
-struct marking_result {
-  std::uint64_t records = 0;        // whole records read
-  std::size_t fragment_bytes = 0;   // 1 to 31 bytes after the last whole record
-  marking_failure failure = marking_failure::none;
-  int error = 0;                    // errno of the failed read or write
-};
-
-// The pass over a whole input. A stream output receives every record, marked
-// or not, followed by any trailing fragment exactly as it came; an in-place
-// output receives only the records that changed. Record n is handed to the
-// output only after it has been read. Returns 0, or -1 when a read or a
-// write failed (result says which); the pass prints nothing.
-int mark_commercials(index_input& input, index_output& output, const marking_options& options,
-                     marking_result& result);
+// The pass options of a window: its one span of differences (none when it
+// is empty), kept in spans, which must outlive them; the mask's low 8 bits
+// are set (add) or cleared inside it, and listed.
+break_pass_options window_pass_options(const marking_options& options, std::vector<time_span>& spans);
 
 }  // namespace commercial

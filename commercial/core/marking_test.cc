@@ -1,16 +1,10 @@
 #include "commercial/core/marking.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <limits>
 #include <random>
 #include <string>
@@ -18,29 +12,25 @@
 #include <vector>
 
 #include "commercial/testing/index_testing.h"
-#include "commercial/testing/scratch_file_testing.h"
+#include "commercial/testing/record_blocks_testing.h"
 
 namespace commercial {
 
 namespace {
 
-// Runs the pass from a file of input bytes to a stream output; returns what
-// the output received.
-std::string marked(const std::string& input, const marking_options& options, marking_result* result_out = nullptr,
-                   std::size_t block_size = k_index_block_size) {
-  orvane::unique_fd in = file_with(input);
-  orvane::unique_fd out = file_with("");
-  index_input records_in(in.get(), 0, block_size);
-  index_output records_out = index_output::stream(out.get());
-  marking_result result;
-  EXPECT_EQ(mark_commercials(records_in, records_out, options, result), 0);
+// Runs the pass with the window from input to a stream, in blocks of
+// block_size bytes; returns what the stream received.
+std::string marked(const std::string& input, const marking_options& options, break_pass_result* result_out = nullptr,
+                   std::size_t block_size = SIZE_MAX) {
+  std::string bytes = input;
+  memory_records records_in(writable_bytes(bytes), block_size);
+  orvane::memory_sink out;
+  stream_records records_out(out);
+  std::vector<time_span> spans;
+  break_pass_result result;
+  EXPECT_EQ(run_break_pass(records_in, &records_out, window_pass_options(options, spans), nullptr, result), 0);
   if (result_out != nullptr) *result_out = result;
-  return contents(out.get());
-}
-
-// One record through the pass's own step, the window prepared each time.
-bool mark(index_record& record, marking_state& state, const marking_options& options) {
-  return mark_index_record(record, state, prepare_window(options));
+  return out.bytes();
 }
 
 marking_options window(std::uint32_t start, std::uint32_t end, bool add = true, std::uint32_t mask = 1) {
@@ -51,6 +41,9 @@ marking_options window(std::uint32_t start, std::uint32_t end, bool add = true, 
   options.mask = mask;
   return options;
 }
+
+// The flag byte of record n after the pass.
+std::uint8_t flag_of(const std::string& index, std::size_t n) { return static_cast<std::uint8_t>(index[32 * n + 1]); }
 
 TEST(SecondsBetween, WholeSecondsFollowTheNearestDoubleToOneNanosecond) {
   EXPECT_EQ(seconds_between(15 * k_second, 0), 15.000000000000002);
@@ -67,15 +60,30 @@ TEST(SecondsBetween, DifferenceIsModularAndSigned) {
   EXPECT_EQ(seconds_between(0x8000000000000000ull, 0), -std::ldexp(1e-9, 63));  // -2^63, exactly scaled
 }
 
-TEST(SecondsBetween, UpToTwoToThe53IsOneDoubleMultiplication) {
+// Every difference that the exact check can judge, from 4 ns to 2^63 ns
+// and of either sign, gives the double nearest to its exact product with
+// the double nearest to 1e-9: every difference up to 2^17, differences of
+// every length at random, and the neighbours of each power of two and of
+// the switch at 2^53.
+TEST(SecondsBetween, EveryDifferenceIsTheCorrectlyRoundedProduct) {
   std::mt19937_64 random(7);
-  const std::int64_t limit = std::int64_t{1} << 53;
-  std::vector<std::int64_t> diffs = {limit, -limit, limit - 1, 1 - limit, 999999999, 1000000001};
-  for (int i = 0; i < 20000; ++i) diffs.push_back(static_cast<std::int64_t>(random() % (2 * static_cast<std::uint64_t>(limit) + 1)) - limit);
-  for (const std::int64_t d : diffs) {
-    SCOPED_TRACE(d);
-    ASSERT_EQ(seconds_between(static_cast<std::uint64_t>(d), 0), static_cast<double>(d) * 1e-9);
+  std::vector<std::uint64_t> magnitudes;
+  for (std::uint64_t m = 4; m <= (std::uint64_t{1} << 17); ++m) magnitudes.push_back(m);
+  for (int bits = 18; bits <= 63; ++bits) {
+    const std::uint64_t power = std::uint64_t{1} << (bits - 1);
+    for (std::uint64_t k = 0; k < 4; ++k) magnitudes.insert(magnitudes.end(), {power - k, power + k});
+    for (int i = 0; i < 2000; ++i) magnitudes.push_back((random() >> (64 - bits)) | power);
   }
+  magnitudes.push_back(0x8000000000000000ull);
+  for (const std::uint64_t m : magnitudes) {
+    SCOPED_TRACE(m);
+    const double down = seconds_between(0, m);  // 0 - m: the difference -m
+    ASSERT_TRUE(is_correctly_rounded(m, -down)) << down;
+    if (m < 0x8000000000000000ull) {
+      ASSERT_EQ(seconds_between(m, 0), -down);
+    }
+  }
+  EXPECT_EQ(seconds_between(2, 0), 2e-9);
 }
 
 TEST(SecondsBetween, BeyondTwoToThe53TheExactProductIsRoundedOnce) {
@@ -172,33 +180,32 @@ TEST(PrepareWindow, SomeOneSecondWindowsHoldNoDifferenceAtAll) {
   EXPECT_EQ(w.last, 14000000000);
 }
 
-// Record 0, then record 1 at base time t0, then a record N seconds later.
-TEST(MarkIndexRecord, WindowEndingAtNFollowsTheRoundingOfNSeconds) {
+// Record 0, then record 1 at base time t0, then a record N seconds later:
+// a window ending at N holds it only where N * 10^9 ns, rounded to
+// seconds, is not above N (15 s and 29 to 31 s are not), and a window
+// starting at N always holds it.
+TEST(Marking, WindowEndingAtNFollowsTheRoundingOfNSeconds) {
   const std::uint64_t t0 = 123456789;
   for (std::uint32_t n = 0; n < 128; ++n) {
     SCOPED_TRACE(n);
     const bool inside = n <= 14 || (n >= 16 && n <= 28) || (n >= 32 && n <= 57) || (n >= 64 && n <= 114);
-    marking_state state;
-    index_record record0;
-    index_record record1;
-    record1.timestamp = t0;
-    index_record later;
-    later.timestamp = t0 + n * k_second;
-    const marking_options ends_at_n = window(0, n);
-    mark(record0, state, ends_at_n);
-    mark(record1, state, ends_at_n);
-    EXPECT_EQ(mark(later, state, ends_at_n), inside);
-    EXPECT_EQ(later.flag_byte, inside ? 1 : 0);
+    const std::string index = make_record(0, 0) + make_record(0, t0) + make_record(0, t0 + n * k_second);
+    EXPECT_EQ(flag_of(marked(index, window(0, n)), 2), inside ? 1 : 0);
+    EXPECT_EQ(flag_of(marked(index, window(n, 0xFFFFFFFFu)), 2), 1);
+  }
+}
 
-    marking_state from_n;
-    index_record again = later;
-    again.flag_byte = 0;
-    index_record first = record1;
-    first.flag_byte = 0;
-    const marking_options starts_at_n = window(n, 0xFFFFFFFFu);
-    mark(record0, from_n, starts_at_n);
-    mark(first, from_n, starts_at_n);
-    EXPECT_TRUE(mark(again, from_n, starts_at_n));
+// The documented edges, one by one.
+TEST(Marking, FifteenSecondsAndTwentyNineToThirtyOneLieAboveTheirWholeSecond) {
+  const struct {
+    std::uint32_t seconds;
+    bool inside_window_ending_there;
+  } cases[] = {{14, true}, {15, false}, {16, true}, {28, true}, {29, false}, {30, false}, {31, false}, {32, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    const std::string index = make_record(0, 0) + make_record(0, 0) + make_record(0, c.seconds * k_second);
+    EXPECT_EQ(flag_of(marked(index, window(c.seconds, c.seconds)), 2), c.inside_window_ending_there ? 1 : 0);
+    EXPECT_EQ(flag_of(marked(index, window(0, c.seconds)), 2), c.inside_window_ending_there ? 1 : 0);
   }
 }
 
@@ -210,7 +217,7 @@ struct record_case {
   std::uint8_t flag_after;
 };
 
-TEST(MarkIndexRecord, FlagByteFollowsModeMaskAndWindow) {
+TEST(Marking, FlagByteFollowsModeMaskAndWindow) {
   const record_case cases[] = {
       {"add inside", window(10, 20), 0x00, 15 * k_second, 0x01},
       {"add at start", window(10, 20), 0x00, 10 * k_second, 0x01},
@@ -237,58 +244,38 @@ TEST(MarkIndexRecord, FlagByteFollowsModeMaskAndWindow) {
   };
   for (const record_case& c : cases) {
     SCOPED_TRACE(c.name);
-    marking_state state;
-    index_record record0;
-    index_record record1;
-    record1.timestamp = 1000;
-    record1.flag_byte = c.flag_before;
-    index_record later;
-    later.timestamp = 1000 + c.offset_ns;
-    later.flag_byte = c.flag_before;
-    const marking_options options = c.options;
-    EXPECT_FALSE(mark(record0, state, options));
-    mark(record1, state, options);
-    EXPECT_EQ(mark(later, state, options), c.flag_after != c.flag_before);
-    EXPECT_EQ(later.flag_byte, c.flag_after);
+    const std::string index =
+        make_record(0, 0) + make_record(c.flag_before, 1000) + make_record(c.flag_before, 1000 + c.offset_ns);
+    EXPECT_EQ(flag_of(marked(index, c.options), 2), c.flag_after);
   }
 }
 
-TEST(MarkIndexRecord, RecordZeroIsNeverTestedAndRecordOneIsTheBase) {
-  marking_state state;
-  const marking_options everything = window(0, 0xFFFFFFFFu);
-  index_record record0;
-  record0.timestamp = 5;
-  EXPECT_FALSE(mark(record0, state, everything));
-  EXPECT_EQ(record0.flag_byte, 0u);
-  index_record record1;
-  record1.timestamp = 999;
-  EXPECT_TRUE(mark(record1, state, everything));
-  EXPECT_EQ(state.base_time, 999u);
-  index_record record2;
-  record2.timestamp = 998;  // before record 1, though after record 0
-  EXPECT_FALSE(mark(record2, state, everything));
-  EXPECT_EQ(state.record_number, 3u);
-
-  marking_state from_one;
-  index_record zero;
-  index_record one;
-  mark(zero, from_one, window(1, 10));
-  EXPECT_FALSE(mark(one, from_one, window(1, 10)));
+TEST(Marking, RecordZeroIsNeverTestedAndRecordOneIsTheBase) {
+  // Record 2 lies before record 1, though after record 0.
+  const std::string index = make_record(0, 5) + make_record(0, 999) + make_record(0, 998);
+  break_pass_result result;
+  const std::string everything = marked(index, window(0, 0xFFFFFFFFu), &result);
+  EXPECT_EQ(flag_of(everything, 0), 0u);
+  EXPECT_EQ(flag_of(everything, 1), 1u);
+  EXPECT_EQ(flag_of(everything, 2), 0u);
+  EXPECT_EQ(result.records, 3u);
+  EXPECT_EQ(result.changed, 1u);
+  EXPECT_EQ(flag_of(marked(index, window(1, 10)), 1), 0u);
 }
 
-TEST(MarkCommercials, EmptyInputGivesEmptyOutput) {
-  marking_result result;
+TEST(Marking, EmptyInputGivesEmptyOutput) {
+  break_pass_result result;
   EXPECT_EQ(marked("", window(0, 10), &result), "");
   EXPECT_EQ(result.records, 0u);
   EXPECT_EQ(result.fragment_bytes, 0u);
 }
 
-TEST(MarkCommercials, OnlyRecordZeroIsCopiedUnchanged) {
+TEST(Marking, OnlyRecordZeroIsCopiedUnchanged) {
   const std::string input = make_record(0x00, 0);
   EXPECT_EQ(marked(input, window(0, 0xFFFFFFFFu)), input);
 }
 
-TEST(MarkCommercials, MarksWindowAndCopiesEveryOtherByte) {
+TEST(Marking, MarksWindowAndCopiesEveryOtherByte) {
   std::string input;
   std::string expected;
   for (std::uint64_t i = 0; i < 40; ++i) {
@@ -298,99 +285,53 @@ TEST(MarkCommercials, MarksWindowAndCopiesEveryOtherByte) {
     const bool inside = i >= 1 && i - 1 >= 10 && i - 1 <= 20;
     expected += make_record(inside ? 0x41 : 0x40, time, fill);
   }
-  marking_result result;
-  for (const std::size_t block : {std::size_t{32}, std::size_t{64}, std::size_t{96}, k_index_block_size}) {
+  break_pass_result result;
+  for (const std::size_t block : {std::size_t{32}, std::size_t{64}, std::size_t{96}, SIZE_MAX}) {
     SCOPED_TRACE(block);
     EXPECT_EQ(marked(input, window(10, 20), &result, block), expected);
     EXPECT_EQ(result.records, 40u);
   }
 }
 
-TEST(MarkCommercials, TrailingFragmentIsCopiedExactlyAfterTheRecords) {
+TEST(Marking, TrailingFragmentIsCopiedExactlyAfterTheRecords) {
   const std::string records = make_record(0, 0) + make_record(0, 0) + make_record(0, k_second);
   const std::string expected = make_record(0, 0) + make_record(1, 0) + make_record(1, k_second);
   const std::string tail = make_record(0, 0, 0xC3);
   for (std::size_t length = 1; length < 32; ++length) {
     SCOPED_TRACE(length);
-    marking_result result;
-    EXPECT_EQ(marked(records + tail.substr(0, length), window(0, 5), &result, 64),
-              expected + tail.substr(0, length));
+    break_pass_result result;
+    EXPECT_EQ(marked(records + tail.substr(0, length), window(0, 5), &result, 64), expected + tail.substr(0, length));
     EXPECT_EQ(result.records, 3u);
     EXPECT_EQ(result.fragment_bytes, length);
     EXPECT_EQ(result.failure, marking_failure::none);
   }
 }
 
-TEST(MarkCommercials, InPlaceRewritesOnlyTheRecordsThatChanged) {
+TEST(Marking, InPlaceRewritesOnlyTheRecordsThatChanged) {
   std::string input;
   for (std::uint64_t i = 0; i < 12; ++i) input += make_record(i % 3 == 0 ? 1 : 0, i * k_second);
-  // The output is a separate file full of a sentinel, so whatever the pass
-  // writes there shows, and what it leaves alone keeps the sentinel.
+  // The output keeps a file full of a sentinel, so whatever the pass writes
+  // there shows, and what it leaves alone keeps the sentinel.
   const std::string sentinel(input.size() + 7, '\x77');
   std::string expected = sentinel;
   for (const std::uint64_t i : {4u, 5u, 7u, 8u}) expected.replace(i * 32, 32, make_record(1, i * k_second));
-  for (const std::size_t block : {std::size_t{32}, std::size_t{64}, std::size_t{96}, k_index_block_size}) {
+  for (const std::size_t block : {std::size_t{32}, std::size_t{64}, std::size_t{96}, SIZE_MAX}) {
     SCOPED_TRACE(block);
-    orvane::unique_fd in = file_with(input + "abc");
-    orvane::unique_fd out = file_with(sentinel);
-    index_input records_in(in.get(), 0, block);
-    index_output records_out = index_output::in_place(out.get());
-    marking_result result;
-    ASSERT_EQ(mark_commercials(records_in, records_out, window(2, 8), result), 0);
+    std::string bytes = input + "abc";
+    memory_records records_in(writable_bytes(bytes), block);
+    rewrite_recorder records_out(sentinel);
+    std::vector<time_span> spans;
+    break_pass_result result;
+    ASSERT_EQ(run_break_pass(records_in, &records_out, window_pass_options(window(2, 8), spans), nullptr, result), 0);
     EXPECT_EQ(result.fragment_bytes, 3u);
-    EXPECT_EQ(contents(out.get()), expected);
+    EXPECT_EQ(records_out.file(), expected);
   }
-}
-
-TEST(MarkCommercials, InPlaceWritesAtTheOffsetTheRecordsWereReadFrom) {
-  const std::string input = make_record(0, 0) + make_record(0, 0);
-  orvane::unique_fd in = file_with(std::string(100, 'x') + input);
-  lseek(in.get(), 100, SEEK_SET);
-  orvane::unique_fd out = file_with(std::string(164, '-'));
-  index_input records_in(in.get(), 100);
-  index_output records_out = index_output::in_place(out.get());
-  marking_result result;
-  ASSERT_EQ(mark_commercials(records_in, records_out, window(0, 0), result), 0);
-  EXPECT_EQ(contents(out.get()), std::string(132, '-') + make_record(1, 0));
-}
-
-TEST(MarkCommercials, ReadFailureIsReportedAfterTheRecordsBeforeIt) {
-  orvane::unique_fd directory(open(std::filesystem::temp_directory_path().c_str(), O_RDONLY | O_DIRECTORY));
-  orvane::unique_fd out = file_with("");
-  index_input records_in(directory.get());
-  index_output records_out = index_output::stream(out.get());
-  marking_result result;
-  EXPECT_EQ(mark_commercials(records_in, records_out, window(0, 1), result), -1);
-  EXPECT_EQ(result.failure, marking_failure::read);
-  EXPECT_EQ(result.error, EISDIR);
-}
-
-TEST(MarkCommercials, WriteFailureIsReported) {
-  orvane::unique_fd in = file_with(make_record(0, 0) + make_record(0, 0));
-  orvane::unique_fd full(open("/dev/full", O_WRONLY));
-  ASSERT_TRUE(full.valid());
-  index_input records_in(in.get());
-  index_output records_out = index_output::stream(full.get());
-  marking_result result;
-  EXPECT_EQ(mark_commercials(records_in, records_out, window(0, 1), result), -1);
-  EXPECT_EQ(result.failure, marking_failure::write);
-  EXPECT_EQ(result.error, ENOSPC);
-}
-
-TEST(MarkCommercials, FragmentAloneFailsToWriteToo) {
-  orvane::unique_fd in = file_with("12345");
-  orvane::unique_fd full(open("/dev/full", O_WRONLY));
-  index_input records_in(in.get());
-  index_output records_out = index_output::stream(full.get());
-  marking_result result;
-  EXPECT_EQ(mark_commercials(records_in, records_out, window(0, 1), result), -1);
-  EXPECT_EQ(result.failure, marking_failure::write);
 }
 
 // The widest window changes every record from record 1 on: only the flag
 // bytes differ afterwards, as a stream and in place, wherever the blocks
 // split the records (records 0 and 1 in one block or in two).
-TEST(MarkCommercials, EveryRecordChangedTouchesOnlyItsFlagByte) {
+TEST(Marking, EveryRecordChangedTouchesOnlyItsFlagByte) {
   std::mt19937_64 random(5);
   std::string input;
   for (std::uint64_t i = 0; i < 200; ++i) {
@@ -402,23 +343,26 @@ TEST(MarkCommercials, EveryRecordChangedTouchesOnlyItsFlagByte) {
   }
   std::string expected = input;
   for (std::size_t n = 1; n < 200; ++n) expected[32 * n + 1] = static_cast<char>(expected[32 * n + 1] | 1);
-  for (const std::size_t block : {std::size_t{32}, std::size_t{64}, std::size_t{96}, k_index_block_size}) {
+  for (const std::size_t block : {std::size_t{32}, std::size_t{64}, std::size_t{96}, SIZE_MAX}) {
     SCOPED_TRACE(block);
     EXPECT_TRUE(marked(input, window(0, 0xFFFFFFFFu), nullptr, block) == expected);
-    orvane::unique_fd in = file_with(input);
-    orvane::unique_fd same = file_with(input);
-    index_input records_in(in.get(), 0, block);
-    index_output records_out = index_output::in_place(same.get());
-    marking_result result;
-    ASSERT_EQ(mark_commercials(records_in, records_out, window(0, 0xFFFFFFFFu), result), 0);
+    std::string bytes = input;
+    memory_records records_in(writable_bytes(bytes), block);
+    rewrite_recorder records_out(input);
+    std::vector<time_span> spans;
+    break_pass_result result;
+    ASSERT_EQ(run_break_pass(records_in, &records_out, window_pass_options(window(0, 0xFFFFFFFFu), spans), nullptr,
+                             result),
+              0);
     EXPECT_EQ(result.records, 200u);
-    EXPECT_TRUE(contents(same.get()) == expected);
+    EXPECT_TRUE(records_out.file() == expected);
   }
 }
 
 // The pass over blocks gives exactly what a plain record-by-record loop
-// gives, whatever the block size and the contents.
-TEST(MarkCommercials, BlocksMatchRecordByRecordLoop) {
+// over the seconds of each record gives, whatever the block size and the
+// contents.
+TEST(Marking, BlocksMatchRecordByRecordLoop) {
   std::mt19937_64 random(3);
   for (int round = 0; round < 50; ++round) {
     SCOPED_TRACE(round);
@@ -434,18 +378,20 @@ TEST(MarkCommercials, BlocksMatchRecordByRecordLoop) {
       input += record;
     }
     input += std::string(random() % 32, 'f');
-    const marking_options options = window(static_cast<std::uint32_t>(random() % 20), static_cast<std::uint32_t>(random() % 40),
-                                           random() % 2 == 0, static_cast<std::uint32_t>(random()));
+    const marking_options options = window(static_cast<std::uint32_t>(random() % 20),
+                                           static_cast<std::uint32_t>(random() % 40), random() % 2 == 0,
+                                           static_cast<std::uint32_t>(random()));
     std::string expected = input;
-    marking_state state;
-    for (std::size_t at = 0; at + 32 <= expected.size(); at += 32) {
-      auto* bytes = reinterpret_cast<std::uint8_t*>(expected.data() + at);
-      orvane::be_cursor in(bytes, 32);
-      index_record record;
-      ASSERT_EQ(read_index_record(in, record), 1);
-      mark(record, state, options);
-      orvane::be_out_cursor out(bytes, 32);
-      write_index_record(out, record);
+    std::uint64_t base = 0;
+    for (std::size_t n = 1; 32 * (n + 1) <= expected.size(); ++n) {
+      std::uint64_t timestamp = 0;
+      for (std::size_t i = 0; i < 8; ++i) timestamp = timestamp << 8 | static_cast<std::uint8_t>(expected[32 * n + 16 + i]);
+      if (n == 1) base = timestamp;
+      const double seconds = seconds_between(timestamp, base);
+      if (seconds < options.start || seconds > options.end) continue;
+      const auto bits = static_cast<std::uint8_t>(options.mask & 0xFF);
+      const std::uint8_t flag = flag_of(expected, n);
+      expected[32 * n + 1] = static_cast<char>(options.add ? flag | bits : flag & ~bits);
     }
     EXPECT_EQ(marked(input, options, nullptr, 32 * (1 + random() % 5)), expected);
   }

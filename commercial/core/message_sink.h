@@ -1,7 +1,8 @@
 #pragma once
 // message_sink: where commercial's messages go. The driver reports every
 // error and warning to the sink it was given; the program's own sink is
-// standard error, and in-process callers install one of their own.
+// standard error (cli/standard_error_sink.h), and in-process callers
+// install one of their own.
 
 #include <string_view>
 
@@ -13,9 +14,5 @@ class message_sink {
   // One whole message as the user reads it, its line feeds included.
   virtual void report(std::string_view text) = 0;
 };
-
-// The program's sink: each message written to standard error at once,
-// exactly as given.
-message_sink& standard_error_sink();
 
 }  // namespace commercial

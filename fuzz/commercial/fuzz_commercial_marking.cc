@@ -11,10 +11,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "commercial/cli/index_stream.h"
+#include "commercial/core/break_marking.h"
 #include "commercial/core/marking.h"
 #include "commercial/testing/index_testing.h"
+#include "common/unique_fd.h"
 
 using namespace commercial;
 
@@ -94,8 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     orvane::unique_fd out = memory_file(nullptr, 0);
     index_input records_in(in.get(), 0, block_size);
     index_output records_out = index_output::stream(out.get());
-    marking_result result;
-    if (mark_commercials(records_in, records_out, options, result) != 0) std::abort();
+    std::vector<time_span> spans;
+    break_pass_result result;
+    if (run_break_pass(records_in, &records_out, window_pass_options(options, spans), nullptr, result) != 0) {
+      std::abort();
+    }
     if (result.records != index_size / 32 || result.fragment_bytes != index_size % 32) std::abort();
     if (contents(out.get()) != expected) std::abort();
   }
@@ -104,8 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     orvane::unique_fd same = memory_file(index, index_size);
     index_input records_in(in.get(), 0, block_size);
     index_output records_out = index_output::in_place(same.get());
-    marking_result result;
-    if (mark_commercials(records_in, records_out, options, result) != 0) std::abort();
+    std::vector<time_span> spans;
+    break_pass_result result;
+    if (run_break_pass(records_in, &records_out, window_pass_options(options, spans), nullptr, result) != 0) {
+      std::abort();
+    }
     if (contents(same.get()) != expected) std::abort();
   }
   return 0;

@@ -10,6 +10,7 @@
 #include "commercial/core/break_list.h"
 #include "commercial/core/break_marking.h"
 #include "commercial/core/foreign_file.h"
+#include "common/descriptor_io.h"
 #include "common/unique_fd.h"
 
 namespace viewer {
@@ -59,17 +60,20 @@ int list_index_file(const char* name, listing_format format, std::uint32_t mask,
   options.mode = break_mode::keep;
   options.bits = static_cast<std::uint8_t>(mask & 0xFFu);
   options.listed_bits = options.bits;
-  break_listing listing(format, listing_fd);
+  orvane::descriptor_sink listed(listing_fd);
+  break_listing listing(format, listed);
   break_pass_result pass;
   int status = run_break_pass(input, nullptr, options, &listing, pass);
   if (pass.backwards_record != 0) {
     messages.report("*** NOTE: " + std::string(name) + ": times go backwards at record " +
                     std::to_string(pass.backwards_record) + "; breaks are listed run by run\n");
   }
-  if (status == 0 && listing.finish(pass.last_offset) != 0) {
-    pass.failure = marking_failure::write;
-    pass.error = errno;
-    status = -1;
+  if (status == 0) {
+    if (const int error = listing.finish(pass.last_offset); error != 0) {
+      pass.failure = marking_failure::write;
+      pass.error = error;
+      status = -1;
+    }
   }
   if (status != 0) return report_pass_failure(messages, pass);
   report_fragment(messages, pass.fragment_bytes, "ignored");

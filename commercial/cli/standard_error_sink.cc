@@ -1,5 +1,5 @@
-// message_sink: the standard-error sink of the program.
-#include "commercial/core/message_sink.h"
+// standard_error_sink: the program's sink, on standard error.
+#include "commercial/cli/standard_error_sink.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "commercial/core/message_sink.h"
+#include "commercial/cli/standard_error_sink.h"
 
 #include <fcntl.h>
 #include <unistd.h>
