@@ -1,4 +1,4 @@
-// break_driver: checks and the pass of --list, --edl and --dry-run.
+// break_driver: the marking pass of a window, --list, --edl and --dry-run.
 #include "commercial/cli/break_driver.h"
 
 #include <string>
@@ -6,22 +6,9 @@
 
 namespace commercial {
 
-const char* break_options_conflict(const command_line& line) {
-  if (line.list && (line.start_given || line.end_given || !line.add || line.output.valid() || line.edl ||
-                    line.replace || line.dry_run)) {
-    return "--list changes nothing: it takes no -s, -e, -r, -o, --edl, --replace or --dry-run";
-  }
-  if (line.edl && (line.start_given || line.end_given)) {
-    return "--edl takes the place of -s and -e: use one or the other";
-  }
-  if (line.replace && !line.edl) return "--replace needs --edl";
-  if (line.replace && !line.add) return "--replace clears and sets the marks: it takes no -r";
-  return nullptr;
-}
-
-void print_break_list_note(message_sink* messages, const command_line& line) {
-  if (!line.edl || line.breaks.skipped == 0) return;
-  const std::uint64_t n = line.breaks.skipped;
+void print_break_list_note(message_sink* messages, const command_line& line, const break_list& breaks) {
+  if (!line.edl || breaks.skipped == 0) return;
+  const std::uint64_t n = breaks.skipped;
   messages->report("*** NOTE: " + line.edl_name + ": skipped " + std::to_string(n) +
                    (n == 1 ? " line that is not a break" : " lines that are not breaks") +
                    " (mute, scene marker or two fields)\n");
@@ -32,13 +19,14 @@ namespace {
 // The index in messages: the file operand, the -i file or standard input.
 std::string index_name(const command_line& line) {
   if (!line.operands.empty()) return line.operands.front();
-  if (line.input.valid()) return line.input_name;
+  if (line.names(named_file::input)) return line.input_name();
   return "(standard input)";
 }
 
 }  // namespace
 
-int run_marking_pass(const command_line& line, const marking_options& window, record_source& input,
+int run_marking_pass(const command_line& line, const break_list& breaks, const marking_options& window,
+                     record_source& input,
                      record_sink& output, orvane::byte_sink& listing_sink, message_sink* messages,
                      break_pass_result& result) {
   // -s and -e: the window as the one span of nanoseconds it holds.
@@ -48,7 +36,7 @@ int run_marking_pass(const command_line& line, const marking_options& window, re
     options.breaks = {};
     options.mode = break_mode::keep;
   } else if (line.edl) {
-    options.breaks = line.breaks.breaks;
+    options.breaks = breaks.breaks;
     options.mode = line.replace ? break_mode::replace : line.add ? break_mode::add : break_mode::remove;
   }
   if (!prints_listing(line)) return run_break_pass(input, &output, options, nullptr, result);

@@ -1,8 +1,9 @@
 #pragma once
-// break_driver: the driver's part for the long options that go beyond one
-// window: --list, --edl (with --replace) and --dry-run.
+// break_driver: the driver's step that runs the marking pass, for one
+// window, --list, --edl (with --replace) and --dry-run.
 
 #include "commercial/cli/command_line.h"
+#include "commercial/core/break_list.h"
 #include "commercial/core/break_marking.h"
 #include "commercial/core/marking.h"
 #include "commercial/core/message_sink.h"
@@ -10,23 +11,20 @@
 
 namespace commercial {
 
-// The usage error of a combination of options that cannot go together, or
-// nullptr.
-const char* break_options_conflict(const command_line& line);
-
 // True when the pass prints a listing on standard output instead of writing
 // index records.
 inline bool prints_listing(const command_line& line) { return line.list || line.dry_run; }
 
 // The note on the lines of a break list that name no break, if there were.
-void print_break_list_note(message_sink* messages, const command_line& line);
+void print_break_list_note(message_sink* messages, const command_line& line, const break_list& breaks);
 
-// The marking pass: --list, --edl, or the window of -s, -e, -r and -f
-// (window), written or, under --dry-run, listed. Records go to output unless
+// The marking pass: --list, --edl with its breaks, or the window of -s, -e,
+// -r and -f (window), written or, under --dry-run, listed. Records go to output unless
 // the line prints a listing, which goes to listing; a listing whose runs
 // were cut where time went back gets a note in messages. Returns 0, or -1
 // when a read or a write failed (result says which).
-int run_marking_pass(const command_line& line, const marking_options& window, record_source& input,
+int run_marking_pass(const command_line& line, const break_list& breaks, const marking_options& window,
+                     record_source& input,
                      record_sink& output, orvane::byte_sink& listing, message_sink* messages,
                      break_pass_result& result);
 

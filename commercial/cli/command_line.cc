@@ -1,16 +1,9 @@
 // command_line: option reading and the number conversion of -s, -e and -f.
 #include "commercial/cli/command_line.h"
 
-#include <fcntl.h>
 #include <getopt.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <climits>
 #include <cstring>
-
-#include "commercial/cli/break_list_file.h"
 
 namespace commercial {
 
@@ -60,127 +53,19 @@ void stop(command_line& line, command_action action, std::string message) {
   line.message = std::move(message);
 }
 
-// Which of the options that have no letter are among the options, wherever
-// they stand: they decide how an -o met before them is opened. A silent
-// first reading over a copy of the argument vector, so the real one
-// permutes it as before.
-struct own_options {
-  bool any = false;      // --list, --edl, --replace, --dry-run, --help, --version
-  bool dry_run = false;  // --dry-run
-};
-
-own_options scan_own_options(int argc, char** argv) {
-  std::vector<char*> copy(argv, argv + argc);
-  copy.push_back(nullptr);
-  const int saved_opterr = opterr;
-  opterr = 0;
-  optind = 0;
-  own_options found;
-  for (int option; (option = getopt_long(argc, copy.data(), k_option_string, k_long_options, nullptr)) != -1;) {
-    if (option >= k_option_list) found.any = true;
-    if (option == k_option_dry_run) found.dry_run = true;
-  }
-  opterr = saved_opterr;
-  return found;
-}
-
-// The folder a file name lies in: "." for a bare name.
-std::string folder_of(const std::string& name) {
-  const std::size_t slash = name.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
-}
-
-// True when opening name, which does not exist, with O_CREAT would create
-// a file: its folder exists and may be written, after following a dangling
-// symbolic link to the name it points at, as the open would.
-bool could_create(std::string name) {
-  // The kernel's own limit on the links one name may lead through.
-  constexpr int k_most_links = 40;
-  for (int links = 0; !name.empty() && name.back() != '/'; ++links) {
-    struct stat st;
-    if (lstat(name.c_str(), &st) != 0) return errno == ENOENT && access(folder_of(name).c_str(), W_OK | X_OK) == 0;
-    if (!S_ISLNK(st.st_mode) || links == k_most_links) return false;
-    std::string target(PATH_MAX, '\0');
-    const ssize_t length = readlink(name.c_str(), target.data(), target.size());
-    if (length <= 0 || static_cast<std::size_t>(length) == target.size()) return false;
-    target.resize(static_cast<std::size_t>(length));
-    name = target.front() == '/' ? target : folder_of(name) + "/" + target;
-  }
-  return false;
-}
-
-// An -o checked without creating it: the descriptor, and whether it only
-// stands in for the file, which the real run is still to open.
-struct checked_output {
-  orvane::unique_fd fd;
-  bool stand_in = false;
-};
-
-// The -o file checked, refused exactly when the real run's open would fail,
-// and never waiting: an existing file opened for writing, which neither
-// creates nor empties it; a FIFO that no one reads yet (the real run waits
-// for a reader) held by an O_PATH descriptor, which opens no end of it; or,
-// for a file that does not exist yet, /dev/null in its place when the open
-// would create it. Nothing is written to a stand-in.
-checked_output check_output_file(const char* name) {
-  checked_output checked;
-  checked.fd = orvane::unique_fd(open(name, O_WRONLY | O_NONBLOCK | O_CLOEXEC));
-  if (checked.fd.valid()) {
-    // Writes to a FIFO with a reader wait for room, as the real run's do.
-    const int flags = fcntl(checked.fd.get(), F_GETFL);
-    if (flags >= 0) fcntl(checked.fd.get(), F_SETFL, flags & ~O_NONBLOCK);
-    return checked;
-  }
-  checked.stand_in = true;
-  if (errno == ENXIO) {
-    struct stat st;
-    if (stat(name, &st) == 0 && S_ISFIFO(st.st_mode)) checked.fd = orvane::unique_fd(open(name, O_PATH | O_CLOEXEC));
-  } else if (errno == ENOENT && could_create(name)) {
-    checked.fd = orvane::unique_fd(open("/dev/null", O_WRONLY | O_CLOEXEC));
-  }
-  return checked;
-}
-
-// Reads and checks the whole break list of --edl from fd. Returns false
-// after stopping the reading.
-bool read_edl_list(command_line& line, int fd) {
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    line.edl_file = {true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-  }
-  const std::string& name = line.edl_name;
-  break_list_reader reader(name);
-  const int read = read_break_list(fd, reader, line.breaks);
-  if (read < 0) {
-    stop(line, command_action::fatal_error, "Couldn't read break list " + name + ": " + std::strerror(errno));
-    return false;
-  }
-  if (read > 0) {
-    stop(line, command_action::fatal_error, reader.error());
-    return false;
-  }
-  return true;
-}
-
-// --edl LIST: a file is read and checked now, before anything is emptied or
-// written; standard input ("-") once the options are read, when it is
-// known that the index comes from elsewhere. Returns false after stopping
-// the reading.
-bool read_edl_option(command_line& line, const char* argument) {
-  if (line.edl) {
-    stop(line, command_action::usage_error, "Can only specify one break list");
-    return false;
-  }
-  line.edl = true;
-  line.edl_from_standard_input = std::strcmp(argument, "-") == 0;
-  line.edl_name = line.edl_from_standard_input ? "(standard input)" : argument;
-  if (line.edl_from_standard_input) return true;
-  const orvane::unique_fd file(open(argument, O_RDONLY | O_CLOEXEC));
-  if (!file.valid()) {
-    stop(line, command_action::fatal_error, "Couldn't open break list " + line.edl_name + ": " + std::strerror(errno));
-    return false;
-  }
-  return read_edl_list(line, file.get());
+// The argument getopt just refused, for its diagnostic: a long option's
+// whole argument ("--frobnicate=3"), or a letter of its own ("-x"). A long
+// option's error leaves optopt at 0 or at the option's value, and that
+// argument just behind optind; a letter's error leaves optopt at the
+// letter.
+std::string refused_argument(char** argv, int option_index) {
+  const int value = optopt;
+  const bool long_value = value == 0 || value >= k_option_list || std::strchr("iosefr", value) != nullptr;
+  const char* before = option_index > 0 ? argv[option_index - 1] : "";
+  if (long_value && std::strncmp(before, "--", 2) == 0) return before;
+  // "--" would end the options: a '-' stands after a letter that is fine.
+  if (value == '-') return "-r-";
+  return std::string("-") + static_cast<char>(value);
 }
 
 }  // namespace
@@ -217,69 +102,92 @@ parsed_number parse_number(const char* text) {
   return {negative ? 0u - magnitude : magnitude, p};
 }
 
+const std::string& command_line::input_name() const {
+  static const std::string k_none;
+  for (const file_option& file : files) {
+    if (file.kind == named_file::input) return file.name;
+  }
+  return k_none;
+}
+
 namespace {
 
-// Handles the options one at a time, in the order getopt returns them; each
-// check is made when its option is met. The first error stops the reading.
-void read_options(command_line& line, int argc, char** argv, int standard_input) {
-  const own_options own = scan_own_options(argc, argv);
-  line.dry_run = own.dry_run;
+// Handles the options one at a time, in the order getopt returns them; the
+// first error stops the handling, and the rest of the pass only looks for
+// the options of their own.
+void read_options(command_line& line, int argc, char** argv) {
+  bool stopped = false;
+  auto stop_at = [&line, &stopped](command_action action, std::string message) {
+    stop(line, action, std::move(message));
+    stopped = true;
+  };
   optind = 0;  // glibc: start afresh, re-reading POSIXLY_CORRECT
   for (int option; (option = getopt_long(argc, argv, k_option_string, k_long_options, nullptr)) != -1;) {
+    if (option >= k_option_list && option != '?') line.own_options = true;
+    if (option == k_option_dry_run) line.dry_run = true;
+    if (stopped) continue;
     switch (option) {
       case 'i':
-        if (line.input.valid()) return stop(line, command_action::usage_error, "Can only specify input once");
-        line.input = orvane::unique_fd(open(optarg, O_RDONLY | O_CLOEXEC));
-        if (!line.input.valid()) return stop(line, command_action::fatal_error, "Couldn't open input file");
-        line.input_name = optarg;
+        if (line.names(named_file::input)) {
+          stop_at(command_action::usage_error, "Can only specify input once");
+          break;
+        }
+        line.files.push_back({named_file::input, optarg});
         break;
       case 'o':
-        // Emptied by the driver only once every check has passed, so that a
-        // later error leaves an existing file as it was. Without the options
-        // of their own, created now; with them, only checked now, and
-        // created by open_output_file once every check has passed.
-        if (line.output.valid()) return stop(line, command_action::usage_error, "Can only specify output once");
-        if (!own.any) {
-          line.output = orvane::unique_fd(open(optarg, O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
-        } else {
-          checked_output checked = check_output_file(optarg);
-          line.output = std::move(checked.fd);
-          if (checked.stand_in && !line.dry_run) line.output_to_create = optarg;
+        if (line.names(named_file::output)) {
+          stop_at(command_action::usage_error, "Can only specify output once");
+          break;
         }
-        if (!line.output.valid()) return stop(line, command_action::fatal_error, "Couldn't open output file");
+        line.files.push_back({named_file::output, optarg});
         break;
       case 's': {
-        if (line.start_given) return stop(line, command_action::usage_error, "Can only specify one start time");
+        if (line.start_given) {
+          stop_at(command_action::usage_error, "Can only specify one start time");
+          break;
+        }
         const parsed_number number = parse_number(optarg);
-        if (*number.end != '\0') return stop(line, command_action::usage_error, "Start time must be numeric");
+        if (*number.end != '\0') {
+          stop_at(command_action::usage_error, "Start time must be numeric");
+          break;
+        }
         line.start = number.value;
         line.start_given = true;
         break;
       }
       case 'e': {
-        if (line.end_given) return stop(line, command_action::usage_error, "Can only specify one end time");
+        if (line.end_given) {
+          stop_at(command_action::usage_error, "Can only specify one end time");
+          break;
+        }
         const parsed_number number = parse_number(optarg);
-        if (*number.end != '\0') return stop(line, command_action::usage_error, "End time must be numeric");
+        if (*number.end != '\0') {
+          stop_at(command_action::usage_error, "End time must be numeric");
+          break;
+        }
         line.end = number.value;
         line.end_given = true;
         break;
       }
       case 'r':
-        if (!line.add) return stop(line, command_action::usage_error, "Only use -r once");
+        if (!line.add) {
+          stop_at(command_action::usage_error, "Only use -r once");
+          break;
+        }
         line.add = false;
         break;
       case 'f':
         line.mask = parse_number(optarg).value;
         break;
       case 'h':
-        line.action = command_action::help;
-        return;
+        stop_at(command_action::help, "");
+        break;
       case k_option_help:
-        line.action = command_action::long_help;
-        return;
+        stop_at(command_action::long_help, "");
+        break;
       case k_option_version:
-        line.action = command_action::version;
-        return;
+        stop_at(command_action::version, "");
+        break;
       case k_option_list:
         line.list = true;
         if (optarg == nullptr || std::strcmp(optarg, "edl") == 0) {
@@ -287,48 +195,64 @@ void read_options(command_line& line, int argc, char** argv, int standard_input)
         } else if (std::strcmp(optarg, "ffmetadata") == 0) {
           line.list_format = listing_format::ffmetadata;
         } else {
-          return stop(line, command_action::usage_error,
-                      std::string("Unknown list format ") + optarg + " (edl or ffmetadata)");
+          stop_at(command_action::usage_error, std::string("Unknown list format ") + optarg + " (edl or ffmetadata)");
         }
         break;
       case k_option_edl:
-        if (!read_edl_option(line, optarg)) return;
+        if (line.edl) {
+          stop_at(command_action::usage_error, "Can only specify one break list");
+          break;
+        }
+        line.edl = true;
+        line.edl_from_standard_input = std::strcmp(optarg, "-") == 0;
+        line.edl_name = line.edl_from_standard_input ? "(standard input)" : optarg;
+        // A file is opened and read where it stands; standard input once
+        // the options are read, when it is known that the index comes from
+        // elsewhere.
+        if (!line.edl_from_standard_input) line.files.push_back({named_file::break_list, optarg});
         break;
       case k_option_replace:
         line.replace = true;
         break;
       case k_option_dry_run:
-        break;  // found before the reading began
+        break;
       default:
-        // getopt has named the unknown option or the missing argument.
-        return stop(line, command_action::usage_error, "");
+        // getopt refused an option or found an argument missing; its
+        // diagnostic is printed where this error stands.
+        line.program = argv[0];
+        line.refused = refused_argument(argv, optind);
+        stop_at(command_action::usage_error, "");
+        break;
     }
   }
+  if (stopped) return;
   for (int i = optind; i < argc; ++i) line.operands.emplace_back(argv[i]);
-  if (line.edl_from_standard_input) {
-    if (!line.input.valid() && line.operands.empty()) {
-      return stop(line, command_action::usage_error,
-                  "--edl - reads the list from standard input: name the index with -i or as the file");
-    }
-    read_edl_list(line, standard_input);
+  if (line.edl_from_standard_input && !line.names(named_file::input) && line.operands.empty()) {
+    stop(line, command_action::usage_error,
+         "--edl - reads the list from standard input: name the index with -i or as the file");
   }
 }
 
 }  // namespace
 
-int open_output_file(command_line& line) {
-  if (line.output_to_create.empty()) return 0;
-  orvane::unique_fd file(open(line.output_to_create.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
-  if (!file.valid()) return -1;
-  line.output = std::move(file);
-  line.output_to_create.clear();
-  return 0;
+command_line parse_command_line(int argc, char** argv) {
+  command_line line;
+  const int saved_opterr = opterr;
+  opterr = 0;
+  read_options(line, argc, argv);
+  opterr = saved_opterr;
+  return line;
 }
 
-command_line parse_command_line(int argc, char** argv, int standard_input) {
-  command_line line;
-  read_options(line, argc, argv, standard_input);
-  return line;
+void print_refused_option(const command_line& line) {
+  if (line.refused.empty()) return;
+  std::string program = line.program;
+  std::string refused = line.refused;
+  char* argv[] = {program.data(), refused.data(), nullptr};
+  optind = 0;
+  for (int option; (option = getopt_long(2, argv, k_option_string, k_long_options, nullptr)) != -1;) {
+    if (option == '?' || option == ':') break;
+  }
 }
 
 }  // namespace commercial

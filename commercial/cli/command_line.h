@@ -1,14 +1,13 @@
 #pragma once
 // command_line: the options of commercial, read with getopt_long, turned
-// into a decision for the driver. Nothing here ends the program.
+// into a decision for the driver: pure data, with no file opened, read or
+// created and nothing printed. Nothing here ends the program.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "commercial/core/break_list.h"
 #include "commercial/core/break_listing.h"
-#include "common/unique_fd.h"
 
 namespace commercial {
 
@@ -86,26 +85,31 @@ enum class command_action {
   fatal_error,  // message alone, status 1
 };
 
-// The regular file a break list was read from, if it was one: the driver
-// refuses to edit that file as the index.
-struct list_file {
-  bool regular = false;
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
+// A file that an option names: -i, -o, or the list of --edl (not "-").
+enum class named_file { input, output, break_list };
+
+struct file_option {
+  named_file kind = named_file::input;
+  std::string name;
 };
 
-// The options as they were read, with the files that -i and -o opened.
+// The options as they were read. The driver opens and reads the files in
+// the order they were met, then takes the decision's action: an open that
+// fails before the option that stopped the reading wins over it.
 struct command_line {
   command_action action = command_action::run;
   std::string message;
-  orvane::unique_fd input;   // -i, open for reading
-  std::string input_name;  // -i's file name, as given and as messages name it
-  orvane::unique_fd output;  // -o, open for writing: created but not yet emptied
-  // With an option of its own (one without a letter), -o is only checked
-  // when it is met: a file that does not exist yet, or a FIFO without a
-  // reader, is then named here, output holding a stand-in, and is opened by
-  // open_output_file once every check has passed (never under --dry-run).
-  std::string output_to_create;
+  // When getopt refused an option: the program's name and the argument it
+  // refused, so that its own diagnostic is printed where the error stands.
+  std::string program;
+  std::string refused;
+  std::vector<file_option> files;  // as met, up to the option that stopped the reading
+  // With an option of its own (one without a letter) anywhere, even after
+  // the one that stopped the reading, -o is only checked when it is met: a
+  // file that does not exist yet, or a FIFO without a reader, is created
+  // once every check has passed (never under --dry-run). Without one, -o is
+  // created when it is met.
+  bool own_options = false;
   std::uint32_t start = 0;
   bool start_given = false;
   std::uint32_t end = 0;
@@ -117,29 +121,34 @@ struct command_line {
   // Long options alone.
   bool list = false;                          // --list: read and print, change nothing
   listing_format list_format = listing_format::edl;
-  bool edl = false;                           // --edl: breaks holds its list
+  bool edl = false;                           // --edl: a break list is named
   bool edl_from_standard_input = false;       // --edl -
   std::string edl_name;                       // the list's name in messages
-  break_list breaks;
-  list_file edl_file;                         // where the list was read from
   bool replace = false;                       // --replace
   bool dry_run = false;                       // --dry-run: -o is only checked
+
+  // True when an option named a file of this kind.
+  bool names(named_file kind) const {
+    for (const file_option& file : files) {
+      if (file.kind == kind) return true;
+    }
+    return false;
+  }
+  // The name -i gave, or "" without one.
+  const std::string& input_name() const;
 };
 
-// Reads the options with getopt_long, the option string "i:o:s:e:rhf:" and
-// the long options (argument permutation, "--", unambiguous abbreviations
-// and POSIXLY_CORRECT included), handling each option as it comes; the
-// first error ends the reading. A break list of --edl is read and checked
-// when the option is met ("--edl -" from standard_input). With any option
-// of its own (--list, --edl, --replace, --dry-run, --help, --version),
-// wherever it stands among the options, an -o file is checked but not
-// created (under --dry-run, never). Resets getopt first (optind = 0), so it
-// may be called again in one process. getopt writes its own diagnostics, on
-// standard error, when opterr is set.
-command_line parse_command_line(int argc, char** argv, int standard_input = 0);
+// Reads the options with getopt_long in one pass, the option string
+// "i:o:s:e:rhf:" and the long options (argument permutation, "--",
+// unambiguous abbreviations and POSIXLY_CORRECT included), handling each
+// option as it comes; the first error, -h, --help or --version stops the
+// reading, and the pass goes on only to find the options of their own.
+// getopt prints nothing here (its diagnostic is kept in refused). Resets
+// getopt first (optind = 0), so it may be called again in one process.
+command_line parse_command_line(int argc, char** argv);
 
-// Opens output_to_create for writing, creating it, in the place of its
-// stand-in; nothing to do without one. Returns 0, or -1 with errno set.
-int open_output_file(command_line& line);
+// getopt's own diagnostic for the argument it refused, on standard error
+// when opterr is set, exactly as getopt words it.
+void print_refused_option(const command_line& line);
 
 }  // namespace commercial

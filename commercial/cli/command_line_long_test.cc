@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commercial/cli/command_line.h"
+#include "commercial/cli/named_files.h"
 
 namespace commercial {
 
@@ -39,6 +40,17 @@ class LongOptions : public ::testing::Test {
     opterr = 1;
     return line;
   }
+  // The options read and their files opened, as the driver does.
+  struct settled {
+    command_line line;
+    named_files files;
+    file_stop stop;
+  };
+  settled settle(std::vector<std::string> args) {
+    settled s{parse(std::move(args)), {}, {}};
+    s.stop = open_named_files(s.line, s.files);
+    return s;
+  }
   std::string path(const char* name) const { return folder_ + "/" + name; }
   bool exists(const char* name) const {
     struct stat st;
@@ -49,46 +61,51 @@ class LongOptions : public ::testing::Test {
 };
 
 TEST_F(LongOptions, DryRunAnywhereAmongTheOptionsKeepsAnOutputFromBeingCreated) {
-  const command_line after = parse({"-o", path("out"), "-r", "--dry-run"});
-  EXPECT_EQ(after.action, command_action::run);
-  EXPECT_TRUE(after.dry_run);
-  EXPECT_TRUE(after.output.valid());  // checked, in its place /dev/null
+  const settled after = settle({"-o", path("out"), "-r", "--dry-run"});
+  EXPECT_EQ(after.line.action, command_action::run);
+  EXPECT_TRUE(after.line.dry_run);
+  EXPECT_TRUE(after.files.output.valid());  // checked, in its place /dev/null
   EXPECT_FALSE(exists("out"));
-  const command_line abbreviated = parse({"-o", path("out"), "--dry"});
-  EXPECT_TRUE(abbreviated.dry_run);
+  const settled abbreviated = settle({"-o", path("out"), "--dry"});
+  EXPECT_TRUE(abbreviated.line.dry_run);
+  EXPECT_FALSE(exists("out"));
+  // Even after the option that stopped the reading.
+  const settled stopped = settle({"-o", path("out"), "-s", "bad", "--dry-run"});
+  EXPECT_EQ(stopped.line.action, command_action::usage_error);
+  EXPECT_TRUE(stopped.line.dry_run);
   EXPECT_FALSE(exists("out"));
 }
 
 TEST_F(LongOptions, DryRunAsAnArgumentOrAnOperandIsNoOption) {
   // The argument of -o, a file of that name.
-  const command_line argument = parse({"-r", "-o", path("--dry-run")});
-  EXPECT_FALSE(argument.dry_run);
+  const settled argument = settle({"-r", "-o", path("--dry-run")});
+  EXPECT_FALSE(argument.line.dry_run);
   EXPECT_TRUE(exists("--dry-run"));
   // After "--", an operand.
-  const command_line operand = parse({"-o", path("out"), "-r", "--", "--dry-run"});
-  EXPECT_FALSE(operand.dry_run);
+  const settled operand = settle({"-o", path("out"), "-r", "--", "--dry-run"});
+  EXPECT_FALSE(operand.line.dry_run);
   EXPECT_TRUE(exists("out"));
-  ASSERT_EQ(operand.operands.size(), 1u);
-  EXPECT_EQ(operand.operands[0], "--dry-run");
+  ASSERT_EQ(operand.line.operands.size(), 1u);
+  EXPECT_EQ(operand.line.operands[0], "--dry-run");
 }
 
 TEST_F(LongOptions, OptionOfItsOwnLeavesANewOutputToBeCreatedLater) {
-  command_line line = parse({"-o", path("out"), "-r", "--replace"});
-  EXPECT_TRUE(line.output.valid());  // checked, in its place /dev/null
-  EXPECT_EQ(line.output_to_create, path("out"));
+  settled s = settle({"-o", path("out"), "-r", "--replace"});
+  EXPECT_TRUE(s.files.output.valid());  // checked, in its place /dev/null
+  EXPECT_EQ(s.files.output_to_create, path("out"));
   EXPECT_FALSE(exists("out"));
-  ASSERT_EQ(open_output_file(line), 0);
+  ASSERT_EQ(open_output_file(s.files), 0);
   EXPECT_TRUE(exists("out"));
-  EXPECT_EQ(line.output_to_create, "");
+  EXPECT_EQ(s.files.output_to_create, "");
   // A file that exists is opened for writing at once, as the real run does.
-  const command_line existing = parse({"--list", "-o", path("out")});
-  EXPECT_TRUE(existing.output.valid());
-  EXPECT_EQ(existing.output_to_create, "");
-  EXPECT_EQ(fcntl(existing.output.get(), F_GETFL) & (O_ACCMODE | O_NONBLOCK), O_WRONLY);
+  const settled existing = settle({"--list", "-o", path("out")});
+  EXPECT_TRUE(existing.files.output.valid());
+  EXPECT_EQ(existing.files.output_to_create, "");
+  EXPECT_EQ(fcntl(existing.files.output.get(), F_GETFL) & (O_ACCMODE | O_NONBLOCK), O_WRONLY);
   // Nothing to create without an option of its own, or under --dry-run.
-  EXPECT_EQ(parse({"-o", path("old"), "-r"}).output_to_create, "");
+  EXPECT_EQ(settle({"-o", path("old"), "-r"}).files.output_to_create, "");
   EXPECT_TRUE(exists("old"));
-  EXPECT_EQ(parse({"--dry-run", "-o", path("dry"), "-r"}).output_to_create, "");
+  EXPECT_EQ(settle({"--dry-run", "-o", path("dry"), "-r"}).files.output_to_create, "");
   EXPECT_FALSE(exists("dry"));
 }
 
@@ -101,15 +118,17 @@ TEST_F(LongOptions, ListFormatsAndTheEdlList) {
   const std::string list = "10 20 3\n15 30 0\n40 41 2\n";
   ASSERT_EQ(write(fd, list.data(), list.size()), static_cast<ssize_t>(list.size()));
   close(fd);
-  const command_line line = parse({"--edl=" + path("l.edl"), "--replace"});
-  EXPECT_EQ(line.action, command_action::run);
-  EXPECT_TRUE(line.edl);
-  EXPECT_TRUE(line.replace);
-  EXPECT_EQ(line.edl_name, path("l.edl"));
-  ASSERT_EQ(line.breaks.breaks.size(), 1u);
-  EXPECT_EQ(line.breaks.breaks[0].first, 10000000000);
-  EXPECT_EQ(line.breaks.breaks[0].last, 30000000000);
-  EXPECT_EQ(line.breaks.skipped, 1u);
+  const settled s = settle({"--edl=" + path("l.edl"), "--replace"});
+  EXPECT_EQ(s.line.action, command_action::run);
+  EXPECT_EQ(s.stop.action, command_action::run);
+  EXPECT_TRUE(s.line.edl);
+  EXPECT_TRUE(s.line.replace);
+  EXPECT_EQ(s.line.edl_name, path("l.edl"));
+  ASSERT_EQ(s.files.breaks.breaks.size(), 1u);
+  EXPECT_EQ(s.files.breaks.breaks[0].first, 10000000000);
+  EXPECT_EQ(s.files.breaks.breaks[0].last, 30000000000);
+  EXPECT_EQ(s.files.breaks.skipped, 1u);
+  EXPECT_TRUE(s.files.edl_file.regular);
   EXPECT_EQ(parse({"--help", "-x"}).action, command_action::long_help);
   EXPECT_EQ(parse({"--version"}).action, command_action::version);
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "commercial/cli/named_files.h"
 #include "tests/support/run_program.h"
 
 namespace commercial {
@@ -127,6 +128,15 @@ class CommandLine : public ::testing::Test {
     return parse_command_line(static_cast<int>(args.size()), argv.data());
   }
 
+  // The options read, then their files opened in order, as the driver
+  // does: the first stop of either.
+  file_stop settle(std::vector<std::string> args) {
+    const command_line line = parse(std::move(args));
+    named_files files;
+    const file_stop stop = open_named_files(line, files);
+    return stop.action != command_action::run ? stop : file_stop{line.action, line.message};
+  }
+
   std::string file(const std::string& name, const char* contents = nullptr) {
     const std::string path = scratch_.file(name);
     if (contents != nullptr) std::ofstream(path, std::ios::binary) << contents;
@@ -140,8 +150,8 @@ class CommandLine : public ::testing::Test {
 TEST_F(CommandLine, NoArgumentsKeepTheDefaults) {
   const command_line line = parse({});
   EXPECT_EQ(line.action, command_action::run);
-  EXPECT_FALSE(line.input.valid());
-  EXPECT_FALSE(line.output.valid());
+  EXPECT_TRUE(line.files.empty());
+  EXPECT_FALSE(line.own_options);
   EXPECT_FALSE(line.start_given);
   EXPECT_FALSE(line.end_given);
   EXPECT_TRUE(line.add);
@@ -226,26 +236,64 @@ TEST_F(CommandLine, ErrorsComeFromTheFirstOptionThatFails) {
     std::string joined;
     for (const std::string& a : c.args) joined += a + " ";
     SCOPED_TRACE(joined);
-    const command_line line = parse(c.args);
-    EXPECT_EQ(line.action, c.action);
-    EXPECT_EQ(line.message, c.message);
+    const file_stop stop = settle(c.args);
+    EXPECT_EQ(stop.action, c.action);
+    EXPECT_EQ(stop.message, c.message);
+  }
+}
+
+// The decision names the files in the order met, up to the option that
+// stopped the reading, and keeps the argument getopt refused.
+TEST_F(CommandLine, FilesAreCarriedInOrderUpToTheStop) {
+  const command_line line = parse({"-o", "out", "-s", "1", "-i", "in", "-e", "2", "-x", "-i", "again"});
+  EXPECT_EQ(line.action, command_action::usage_error);
+  ASSERT_EQ(line.files.size(), 2u);
+  EXPECT_EQ(line.files[0].kind, named_file::output);
+  EXPECT_EQ(line.files[0].name, "out");
+  EXPECT_EQ(line.files[1].kind, named_file::input);
+  EXPECT_EQ(line.files[1].name, "in");
+  EXPECT_EQ(line.input_name(), "in");
+  EXPECT_EQ(line.program, "commercial");
+  EXPECT_EQ(line.refused, "-x");
+  struct refused_case {
+    std::vector<std::string> args;
+    const char* refused;
+  };
+  const refused_case cases[] = {
+      {{"-rx"}, "-x"},
+      {{"-s"}, "-s"},
+      {{"-r", "-f"}, "-f"},
+      {{"-a-"}, "-a"},
+      {{"-r-"}, "-r-"},
+      {{"--frobnicate=3"}, "--frobnicate=3"},
+      {{"--e", "5"}, "--e"},
+      {{"--edl"}, "--edl"},
+      {{"--input"}, "--input"},
+      {{"--rem=1"}, "--rem=1"},
+      {{"--input=in", "-q"}, "-q"},
+      {{"-s", "bad", "-x"}, ""},
+  };
+  for (const refused_case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    EXPECT_EQ(parse(c.args).refused, c.refused);
   }
 }
 
 TEST_F(CommandLine, OutputIsCreatedButAnExistingOneIsNotEmptied) {
   const std::string existing = file("existing", "keep me");
   const std::string fresh = file("fresh");
-  const command_line line = parse({"-o", existing, "-o", fresh});
-  EXPECT_EQ(line.action, command_action::usage_error);
-  EXPECT_EQ(line.message, "Can only specify output once");
+  const file_stop stop = settle({"-o", existing, "-o", fresh});
+  EXPECT_EQ(stop.action, command_action::usage_error);
+  EXPECT_EQ(stop.message, "Can only specify output once");
   std::ifstream in(existing, std::ios::binary);
   std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(kept, "keep me");
   struct stat st;
   EXPECT_NE(stat(fresh.c_str(), &st), 0);  // the second -o was refused before its open
 
-  const command_line created = parse({"-o", fresh, "-x"});
-  EXPECT_EQ(created.action, command_action::usage_error);
+  EXPECT_EQ(parse({"-o", fresh, "-x"}).action, command_action::usage_error);
+  EXPECT_NE(stat(fresh.c_str(), &st), 0);  // the decision opens nothing
+  EXPECT_EQ(settle({"-o", fresh, "-x"}).action, command_action::usage_error);
   EXPECT_EQ(stat(fresh.c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 0);
 }

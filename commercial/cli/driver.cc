@@ -1,4 +1,5 @@
-// driver: stream choice, the checks after the options, and the pass.
+// driver: the steps of a run: the options settled, the streams chosen
+// and checked, the pass, and the report.
 #include "commercial/cli/driver.h"
 
 #include <fcntl.h>
@@ -11,8 +12,9 @@
 
 #include "commercial/cli/break_driver.h"
 #include "commercial/cli/command_line.h"
-#include "commercial/core/foreign_file.h"
 #include "commercial/cli/index_stream.h"
+#include "commercial/cli/named_files.h"
+#include "commercial/core/foreign_file.h"
 #include "commercial/core/marking.h"
 #include "common/descriptor_io.h"
 #include "common/version_text.h"
@@ -99,6 +101,173 @@ int print_text(const driver_streams& streams, const std::string& text) {
   return 0;
 }
 
+// The run of one command line: what the options named, the streams
+// chosen, and the descriptors the run owns.
+struct run_state {
+  named_files files;
+  int input = 0;
+  std::string input_name = "(standard input)";
+  int output = 1;
+  bool in_place = false;
+  bool listing = false;
+  orvane::unique_fd file_to_read;
+  orvane::unique_fd file_to_write;
+};
+
+// No status yet: the run goes on.
+constexpr int k_go_on = -1;
+
+// The files the options name, in option order, then the decision's own
+// stop (getopt's diagnostic first), then --edl's list from standard input.
+int settle_options(const command_line& line, const driver_streams& streams, run_state& run) {
+  if (const file_stop stop = open_named_files(line, run.files); stop.action != command_action::run) {
+    return print_error(streams.messages, stop.message.c_str());
+  }
+  switch (line.action) {
+    case command_action::run:
+      break;
+    case command_action::help:
+      return print_usage(streams.messages, nullptr);
+    case command_action::long_help:
+      return print_text(streams, k_help_text);
+    case command_action::version:
+      return print_text(streams, orvane::version_text("commercial"));
+    case command_action::usage_error:
+      print_refused_option(line);
+      return print_usage(streams.messages, line.message.c_str());
+    case command_action::fatal_error:
+      return print_error(streams.messages, line.message.c_str());
+  }
+  if (const file_stop stop = read_standard_input_list(line, streams.input, run.files);
+      stop.action != command_action::run) {
+    return print_error(streams.messages, stop.message.c_str());
+  }
+  return k_go_on;
+}
+
+// Where the records come from and go to, and every check on the pair,
+// before anything is created, emptied or written; the first that fails
+// is reported.
+int choose_streams(const command_line& line, const driver_streams& streams, run_state& run) {
+  named_files& files = run.files;
+  if (line.operands.size() > 1) {
+    return print_usage(streams.messages, "If input and output are separate files, must use -i and -o");
+  }
+  run.input = files.input.valid() ? files.input.get() : streams.input;
+  if (files.input.valid()) run.input_name = line.input_name();
+  run.output = files.output.valid() ? files.output.get() : streams.output;
+  if (line.operands.size() == 1) {
+    if (files.input.valid() || files.output.valid()) {
+      return print_usage(streams.messages, "If you use -i or -o, use both or std{in,out}");
+    }
+    // The one file, opened twice: once to read, once to update in place.
+    const char* name = line.operands.front().c_str();
+    run.input_name = name;
+    run.file_to_read = open_without_waiting(name);
+    if (!run.file_to_read.valid()) return print_error(streams.messages, "Couldn't open file to read");
+    run.input = run.file_to_read.get();
+    // --list only reads the file.
+    if (!line.list) {
+      if (is_pipe(run.file_to_read.get())) return print_error(streams.messages, "A pipe cannot be edited in place");
+      run.file_to_write = orvane::unique_fd(open(name, O_RDWR | O_CLOEXEC));
+      if (!run.file_to_write.valid()) return print_error(streams.messages, "Couldn't open file to write");
+      run.output = run.file_to_write.get();
+      run.in_place = true;
+    }
+  }
+  if (const char* error = combination_error(line)) return print_usage(streams.messages, error);
+
+  // Editing the list as if it were the index would rewrite the list's own
+  // bytes; a dry run refuses it too, as the real run would.
+  if (line.edl && (is_list_file(files.edl_file, run.input) || is_list_file(files.edl_file, run.output))) {
+    return print_error(streams.messages, "The break list is the index file");
+  }
+  run.listing = prints_listing(line);
+  if (!run.in_place && same_pipe(run.input, run.output)) {
+    return print_error(streams.messages, "Output is the input pipe");
+  }
+  if (!run.in_place && same_regular_file(run.input, run.output)) {
+    // Appending to the file being read would chase its own output for ever.
+    const int flags = fcntl(run.output, F_GETFL);
+    if (flags >= 0 && (flags & O_APPEND) != 0) {
+      return print_error(streams.messages, "Output is the input file, opened for appending");
+    }
+    run.in_place = true;
+  }
+  // A listing on standard output would land in the index file itself.
+  if (run.listing && same_regular_file(run.input, streams.output)) {
+    return print_error(streams.messages, "Standard output is the index file; the listing would overwrite it");
+  }
+  return k_go_on;
+}
+
+// The pass, from the first block on: a file that is plainly no index is
+// refused before anything is created, emptied or written; then an -o left
+// to be created is created, an -o file emptied, and the records marked.
+int run_pass(const command_line& line, const driver_streams& streams, run_state& run, break_pass_result& result,
+             int& marked) {
+  // In place, each record goes back to the offset it was read from, which
+  // for standard input is wherever its position stood.
+  std::uint64_t start_offset = 0;
+  if (run.in_place) {
+    const off_t position = lseek(run.input, 0, SEEK_CUR);
+    if (position > 0) start_offset = static_cast<std::uint64_t>(position);
+  }
+  index_input records_in(run.input, start_offset);
+  const foreign_kind kind = recognise_foreign_file(records_in.peek(k_foreign_head_size));
+  if (kind != foreign_kind::none) {
+    const std::string message = run.input_name + " is " + foreign_kind_name(kind) + ", not an index file";
+    return print_error(streams.messages, message.c_str());
+  }
+
+  named_files& files = run.files;
+  if (!files.output_to_create.empty()) {
+    if (open_output_file(files) != 0) return print_error(streams.messages, "Couldn't open output file");
+    run.output = files.output.get();
+  }
+  if (!line.dry_run && !run.in_place && files.output.valid() && is_regular_file(run.output) &&
+      ftruncate(run.output, 0) != 0) {
+    return print_failure(streams.messages, "Couldn't empty output file", errno);
+  }
+
+  marking_options window;
+  window.start = line.start_given ? line.start : 0;
+  window.end = line.end_given ? line.end : 0xFFFFFFFFu;
+  window.add = line.add;
+  window.mask = line.mask;
+  index_output records_out = run.in_place ? index_output::in_place(run.output) : index_output::stream(run.output);
+  print_break_list_note(streams.messages, line, files.breaks);
+  orvane::descriptor_sink listing_sink(streams.output);
+  marked = run_marking_pass(line, files.breaks, window, records_in, records_out, listing_sink, streams.messages,
+                            result);
+  return k_go_on;
+}
+
+// Closes the output (a close can report a write that failed late), then
+// the pass's failure, the close's, or the warning on a partial record.
+int report(const driver_streams& streams, run_state& run, const break_pass_result& result, int marked) {
+  // A listing went to standard output; an output it left unwritten closes
+  // with its owner.
+  const int output = run.listing ? streams.output : run.output;
+  orvane::unique_fd written(output);
+  if (output == run.files.output.get()) run.files.output.release();
+  if (output == run.file_to_write.get()) run.file_to_write.release();
+  const int closed = close_output(written);
+  const int close_error = errno;
+
+  if (marked != 0) {
+    return print_failure(streams.messages,
+                         result.failure == marking_failure::read ? "Couldn't read input" : "Couldn't write output",
+                         result.error);
+  }
+  if (closed != 0) return print_failure(streams.messages, "Couldn't write output", close_error);
+  if (result.fragment_bytes != 0) {
+    const char* const fate = run.listing ? "ignored" : run.in_place ? "left unchanged" : "copied unchanged";
+    streams.messages->report(fragment_warning(result.fragment_bytes, fate));
+  }
+  return 0;
+}
+
 }  // namespace
 
 int print_usage(message_sink* messages, const char* message) {
@@ -113,141 +282,35 @@ int print_error(message_sink* messages, const char* message) {
   return 1;
 }
 
-int run_commercial(int argc, char** argv, const driver_streams& streams) {
-  command_line line = parse_command_line(argc, argv, streams.input);
-  switch (line.action) {
-    case command_action::run:
-      break;
-    case command_action::help:
-      return print_usage(streams.messages, nullptr);
-    case command_action::long_help:
-      return print_text(streams, k_help_text);
-    case command_action::version:
-      return print_text(streams, orvane::version_text("commercial"));
-    case command_action::usage_error:
-      return print_usage(streams.messages, line.message.c_str());
-    case command_action::fatal_error:
-      return print_error(streams.messages, line.message.c_str());
+const char* combination_error(const command_line& line) {
+  if (line.list && (line.start_given || line.end_given || !line.add || line.names(named_file::output) || line.edl ||
+                    line.replace || line.dry_run)) {
+    return "--list changes nothing: it takes no -s, -e, -r, -o, --edl, --replace or --dry-run";
   }
-
-  if (line.operands.size() > 1) {
-    return print_usage(streams.messages, "If input and output are separate files, must use -i and -o");
+  if (line.edl && (line.start_given || line.end_given)) {
+    return "--edl takes the place of -s and -e: use one or the other";
   }
-  int input = line.input.valid() ? line.input.get() : streams.input;
-  std::string input_name = line.input.valid() ? line.input_name : "(standard input)";
-  int output = line.output.valid() ? line.output.get() : streams.output;
-  bool in_place = false;
-  orvane::unique_fd file_to_read;
-  orvane::unique_fd file_to_write;
-  if (line.operands.size() == 1) {
-    if (line.input.valid() || line.output.valid()) {
-      return print_usage(streams.messages, "If you use -i or -o, use both or std{in,out}");
-    }
-    // The one file, opened twice: once to read, once to update in place.
-    const char* name = line.operands.front().c_str();
-    input_name = name;
-    file_to_read = open_without_waiting(name);
-    if (!file_to_read.valid()) return print_error(streams.messages, "Couldn't open file to read");
-    input = file_to_read.get();
-    // --list only reads the file.
-    if (!line.list) {
-      if (is_pipe(file_to_read.get())) return print_error(streams.messages, "A pipe cannot be edited in place");
-      file_to_write = orvane::unique_fd(open(name, O_RDWR | O_CLOEXEC));
-      if (!file_to_write.valid()) return print_error(streams.messages, "Couldn't open file to write");
-      output = file_to_write.get();
-      in_place = true;
-    }
-  }
-  if (const char* conflict = break_options_conflict(line)) {
-    return print_usage(streams.messages, conflict);
-  }
+  if (line.replace && !line.edl) return "--replace needs --edl";
+  if (line.replace && !line.add) return "--replace clears and sets the marks: it takes no -r";
   // A break list, or a listing, takes the place of the window.
   if (!line.list && !line.edl) {
-    if (line.start_given != line.end_given) {
-      return print_usage(streams.messages, "If you specify start or end, specify both");
-    }
+    if (line.start_given != line.end_given) return "If you specify start or end, specify both";
     if (line.add && line.mask == 1 && !line.start_given && !line.end_given) {
-      return print_usage(streams.messages, "It doesn't make much sense to set the whole stream to commercial");
+      return "It doesn't make much sense to set the whole stream to commercial";
     }
   }
-  marking_options options;
-  options.start = line.start_given ? line.start : 0;
-  options.end = line.end_given ? line.end : 0xFFFFFFFFu;
-  options.add = line.add;
-  options.mask = line.mask;
+  return nullptr;
+}
 
-  // Editing the list as if it were the index would rewrite the list's own
-  // bytes; a dry run refuses it too, as the real run would.
-  if (line.edl && (is_list_file(line.edl_file, input) || is_list_file(line.edl_file, output))) {
-    return print_error(streams.messages, "The break list is the index file");
-  }
-  const bool listing = prints_listing(line);
-  if (!in_place && same_pipe(input, output)) return print_error(streams.messages, "Output is the input pipe");
-  if (!in_place && same_regular_file(input, output)) {
-    // Appending to the file being read would chase its own output for ever.
-    const int flags = fcntl(output, F_GETFL);
-    if (flags >= 0 && (flags & O_APPEND) != 0) {
-      return print_error(streams.messages, "Output is the input file, opened for appending");
-    }
-    in_place = true;
-  }
-  // A listing on standard output would land in the index file itself.
-  if (listing && same_regular_file(input, streams.output)) {
-    return print_error(streams.messages, "Standard output is the index file; the listing would overwrite it");
-  }
-  // In place, each record goes back to the offset it was read from, which
-  // for standard input is wherever its position stood.
-  std::uint64_t start_offset = 0;
-  if (in_place) {
-    const off_t position = lseek(input, 0, SEEK_CUR);
-    if (position > 0) start_offset = static_cast<std::uint64_t>(position);
-  }
-  index_input records_in(input, start_offset);
-  // A file that is plainly no index is refused before anything is created,
-  // emptied or written; the bytes looked at are the pass's first block.
-  const foreign_kind kind = recognise_foreign_file(records_in.peek(k_foreign_head_size));
-  if (kind != foreign_kind::none) {
-    const std::string message = input_name + " is " + foreign_kind_name(kind) + ", not an index file";
-    return print_error(streams.messages, message.c_str());
-  }
-
-  // Every check has passed: an -o left to be created is created now.
-  if (!line.output_to_create.empty()) {
-    if (open_output_file(line) != 0) return print_error(streams.messages, "Couldn't open output file");
-    output = line.output.get();
-  }
-  if (!line.dry_run && !in_place && line.output.valid() && is_regular_file(output) && ftruncate(output, 0) != 0) {
-    return print_failure(streams.messages, "Couldn't empty output file", errno);
-  }
-
-  index_output records_out = in_place ? index_output::in_place(output) : index_output::stream(output);
+int run_commercial(int argc, char** argv, const driver_streams& streams) {
+  const command_line line = parse_command_line(argc, argv);
+  run_state run;
+  if (const int status = settle_options(line, streams, run); status != k_go_on) return status;
+  if (const int status = choose_streams(line, streams, run); status != k_go_on) return status;
   break_pass_result result;
-  print_break_list_note(streams.messages, line);
-  orvane::descriptor_sink listing_sink(streams.output);
-  const int marked =
-      run_marking_pass(line, options, records_in, records_out, listing_sink, streams.messages, result);
-
-  // Close the output now: a close can report a write that failed late. A
-  // listing went to standard output; an output it left unwritten closes
-  // with its owner.
-  if (listing) output = streams.output;
-  orvane::unique_fd written(output);
-  if (output == line.output.get()) line.output.release();
-  if (output == file_to_write.get()) file_to_write.release();
-  const int closed = close_output(written);
-  const int close_error = errno;
-
-  if (marked != 0) {
-    return print_failure(streams.messages,
-                         result.failure == marking_failure::read ? "Couldn't read input" : "Couldn't write output",
-                         result.error);
-  }
-  if (closed != 0) return print_failure(streams.messages, "Couldn't write output", close_error);
-  if (result.fragment_bytes != 0) {
-    const char* const fate = listing ? "ignored" : in_place ? "left unchanged" : "copied unchanged";
-    streams.messages->report(fragment_warning(result.fragment_bytes, fate));
-  }
-  return 0;
+  int marked = 0;
+  if (const int status = run_pass(line, streams, run, result, marked); status != k_go_on) return status;
+  return report(streams, run, result, marked);
 }
 
 }  // namespace commercial

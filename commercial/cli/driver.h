@@ -3,6 +3,7 @@
 // one of the three ways of working (filter, file to file, in place), checks
 // the combination, runs the marking pass once and gives the exit status.
 
+#include "commercial/cli/command_line.h"
 #include "commercial/cli/standard_error_sink.h"
 
 namespace commercial {
@@ -22,6 +23,10 @@ int print_usage(message_sink* messages, const char* message);
 
 // "*** ERROR: %s\n" with the message. Returns the exit status, 1.
 int print_error(message_sink* messages, const char* message);
+
+// The usage error of options that cannot go together, or nullptr: the
+// long options' combinations, then the window's.
+const char* combination_error(const command_line& line);
 
 // Runs commercial with its arguments; returns the exit status, 0 or 1. The
 // output it writes is closed before it returns, so that a late write error
