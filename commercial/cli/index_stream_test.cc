@@ -28,7 +28,7 @@ std::span<const std::uint8_t> bytes_of(const std::string& text) {
 
 // A pipe that delivers its bytes a few at a time: records arrive split
 // across reads and are still handed out whole, as soon as they are complete.
-TEST(IndexInput, SlowPipeDeliversWholeRecordsAsTheyArrive) {
+TEST(IndexStream, InputSlowPipeDeliversWholeRecordsAsTheyArrive) {
   std::string data;
   for (int i = 0; i < 100 * 32 + 5; ++i) data += static_cast<char>(i * 7);
   int ends[2];
@@ -56,7 +56,7 @@ TEST(IndexInput, SlowPipeDeliversWholeRecordsAsTheyArrive) {
   EXPECT_EQ(as_text(input.fragment()), data.substr(3200));
 }
 
-TEST(IndexInput, RecordsStraddlingBlocksAreKeptWhole) {
+TEST(IndexStream, InputRecordsStraddlingBlocksAreKeptWhole) {
   std::string data;
   for (int i = 0; i < 10 * 32; ++i) data += static_cast<char>(i);
   int ends[2];
@@ -81,7 +81,7 @@ TEST(IndexInput, RecordsStraddlingBlocksAreKeptWhole) {
 
 // A peek reads until it has the bytes asked for, however the pipe splits
 // them, and hands out nothing: the records then come out as without it.
-TEST(IndexInput, PeekWaitsForItsBytesAndLosesNone) {
+TEST(IndexStream, InputPeekWaitsForItsBytesAndLosesNone) {
   std::string data;
   for (int i = 0; i < 60 * 32 + 7; ++i) data += static_cast<char>(i * 11);
   int ends[2];
@@ -113,7 +113,7 @@ TEST(IndexInput, PeekWaitsForItsBytesAndLosesNone) {
 
 // An input shorter than the peek gives all it has; one whose read fails
 // gives nothing, and the records that follow report the error as usual.
-TEST(IndexInput, PeekAtAShortOrAFailingInput) {
+TEST(IndexStream, InputPeekAtAShortOrAFailingInput) {
   const std::string data = std::string(70, 'r');
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
@@ -139,7 +139,7 @@ TEST(IndexInput, PeekAtAShortOrAFailingInput) {
   EXPECT_EQ(failing.error(), EISDIR);
 }
 
-TEST(IndexOutput, StreamWritesBlocksAndIgnoresRewrites) {
+TEST(IndexStream, OutputStreamWritesBlocksAndIgnoresRewrites) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   orvane::unique_fd reader(ends[0]);
@@ -155,7 +155,7 @@ TEST(IndexOutput, StreamWritesBlocksAndIgnoresRewrites) {
 
 // In place, each changed record goes back to the file offset it was read
 // from, which need not be the file's start.
-TEST(IndexOutput, InPlaceWritesAtTheOffsetTheRecordsWereReadFrom) {
+TEST(IndexStream, OutputInPlaceWritesAtTheOffsetTheRecordsWereReadFrom) {
   const std::string input = make_record(0, 0) + make_record(0, 0);
   const std::string path = (std::filesystem::temp_directory_path() / "index-stream-XXXXXX").string();
   std::string in_name = path;
@@ -181,7 +181,7 @@ TEST(IndexOutput, InPlaceWritesAtTheOffsetTheRecordsWereReadFrom) {
 }
 
 // A stream takes every byte; a failed write comes back as its error number.
-TEST(IndexOutput, StreamFailureComesBackAsItsErrorNumber) {
+TEST(IndexStream, OutputStreamFailureComesBackAsItsErrorNumber) {
   orvane::unique_fd full(open("/dev/full", O_WRONLY | O_CLOEXEC));
   ASSERT_TRUE(full.valid());
   index_output output = index_output::stream(full.get());

@@ -70,7 +70,7 @@ std::string edl_of(const std::vector<time_span>& runs) {
 // Random indexes (times mostly rising, some falling back, some equal),
 // random lists and modes, small blocks: the pass gives what the plain
 // reference gives, as a stream, in place, as a listing and as a count.
-TEST(RunBreakPass, MatchesThePlainPassRecordByRecord) {
+TEST(BreakMarking, MatchesThePlainPassRecordByRecord) {
   std::mt19937_64 random(7);
   for (int round = 0; round < 500; ++round) {
     SCOPED_TRACE(round);
@@ -135,7 +135,7 @@ TEST(RunBreakPass, MatchesThePlainPassRecordByRecord) {
 // break, after the last), round three places, falling, and at random over
 // the whole range of offsets. Every record is marked as the plain
 // reference marks it, and listed as it lists it.
-TEST(RunBreakPass, TimesOutOfOrderMarkExactlyTheRecordsInBreaks) {
+TEST(BreakMarking, TimesOutOfOrderMarkExactlyTheRecordsInBreaks) {
   constexpr std::int64_t k_max = std::numeric_limits<std::int64_t>::max();
   constexpr std::int64_t k_min = std::numeric_limits<std::int64_t>::min();
   // Breaks of 10 every 100 from 1000 on, then one up to the largest
@@ -262,7 +262,7 @@ TEST(RunBreakPass, OrdersThatChangeAlongTheIndexMarkExactlyTheRecordsInBreaks) {
 // A read that fails comes back after the records before it; a write that
 // fails stops the pass, whether it is a block, the fragment or, in place, a
 // changed record.
-TEST(RunBreakPass, ReadAndWriteFailuresAreReported) {
+TEST(BreakMarking, ReadAndWriteFailuresAreReported) {
   const std::string records = make_record(0, 0) + make_record(0, 0) + make_record(0, k_second);
   struct failure_case {
     const char* name;
@@ -310,7 +310,7 @@ TEST(RunBreakPass, ReadAndWriteFailuresAreReported) {
 }
 
 // The pass over an index in memory edits it where it lies and lists it.
-TEST(MarkInMemory, MarksAndListsTheSpanWhereItLies) {
+TEST(BreakMarking, MarksAndListsTheSpanWhereItLies) {
   std::string index = make_record(0, 0, 0x11) + make_record(0, 100, 0x22) + make_record(0, 100 + k_second, 0x33) +
                       make_record(0, 100 + 3 * k_second, 0x44) + "tail";
   const std::vector<time_span> breaks = {{k_second, 2 * k_second}};

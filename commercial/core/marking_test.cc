@@ -42,10 +42,23 @@ marking_options window(std::uint32_t start, std::uint32_t end, bool add = true, 
   return options;
 }
 
+// Each magnitude's difference, of either sign, gives the double nearest to
+// its exact product with the double nearest to 1e-9.
+void expect_correctly_rounded(const std::vector<std::uint64_t>& magnitudes) {
+  for (const std::uint64_t m : magnitudes) {
+    SCOPED_TRACE(m);
+    const double down = seconds_between(0, m);  // 0 - m: the difference -m
+    ASSERT_TRUE(is_correctly_rounded(m, -down)) << down;
+    if (m < 0x8000000000000000ull) {
+      ASSERT_EQ(seconds_between(m, 0), -down);
+    }
+  }
+}
+
 // The flag byte of record n after the pass.
 std::uint8_t flag_of(const std::string& index, std::size_t n) { return static_cast<std::uint8_t>(index[32 * n + 1]); }
 
-TEST(SecondsBetween, WholeSecondsFollowTheNearestDoubleToOneNanosecond) {
+TEST(Marking, SecondsBetweenWholeSecondsFollowTheNearestDoubleToOneNanosecond) {
   EXPECT_EQ(seconds_between(15 * k_second, 0), 15.000000000000002);
   EXPECT_EQ(seconds_between(14 * k_second, 0), 14.0);
   EXPECT_EQ(seconds_between(3600 * k_second, 0), 3600.0);
@@ -53,7 +66,7 @@ TEST(SecondsBetween, WholeSecondsFollowTheNearestDoubleToOneNanosecond) {
   EXPECT_EQ(seconds_between(1, 0), 1e-9);
 }
 
-TEST(SecondsBetween, DifferenceIsModularAndSigned) {
+TEST(Marking, SecondsBetweenDifferenceIsModularAndSigned) {
   EXPECT_EQ(seconds_between(0, k_second), -1.0);
   EXPECT_LT(seconds_between(5, 6), 0.0);
   EXPECT_EQ(seconds_between(3, 0xFFFFFFFFFFFFFFFFull), 4e-9);  // wraps: 3 - (2^64 - 1) = 4
@@ -65,7 +78,7 @@ TEST(SecondsBetween, DifferenceIsModularAndSigned) {
 // the double nearest to 1e-9: every difference up to 2^17, differences of
 // every length at random, and the neighbours of each power of two and of
 // the switch at 2^53.
-TEST(SecondsBetween, EveryDifferenceIsTheCorrectlyRoundedProduct) {
+TEST(Marking, SecondsBetweenEveryDifferenceIsTheCorrectlyRoundedProduct) {
   std::mt19937_64 random(7);
   std::vector<std::uint64_t> magnitudes;
   for (std::uint64_t m = 4; m <= (std::uint64_t{1} << 17); ++m) magnitudes.push_back(m);
@@ -75,18 +88,11 @@ TEST(SecondsBetween, EveryDifferenceIsTheCorrectlyRoundedProduct) {
     for (int i = 0; i < 2000; ++i) magnitudes.push_back((random() >> (64 - bits)) | power);
   }
   magnitudes.push_back(0x8000000000000000ull);
-  for (const std::uint64_t m : magnitudes) {
-    SCOPED_TRACE(m);
-    const double down = seconds_between(0, m);  // 0 - m: the difference -m
-    ASSERT_TRUE(is_correctly_rounded(m, -down)) << down;
-    if (m < 0x8000000000000000ull) {
-      ASSERT_EQ(seconds_between(m, 0), -down);
-    }
-  }
+  expect_correctly_rounded(magnitudes);
   EXPECT_EQ(seconds_between(2, 0), 2e-9);
 }
 
-TEST(SecondsBetween, BeyondTwoToThe53TheExactProductIsRoundedOnce) {
+TEST(Marking, SecondsBetweenBeyondTwoToThe53TheExactProductIsRoundedOnce) {
   std::mt19937_64 random(11);
   std::vector<std::uint64_t> magnitudes = {(std::uint64_t{1} << 53) + 1, (std::uint64_t{1} << 53) + 3,
                                            0x7FFFFFFFFFFFFFFFull, 0x8000000000000000ull,
@@ -95,17 +101,10 @@ TEST(SecondsBetween, BeyondTwoToThe53TheExactProductIsRoundedOnce) {
     const int bits = 54 + static_cast<int>(random() % 10);  // 2^53 < m < 2^63
     magnitudes.push_back((random() >> (64 - bits)) | std::uint64_t{1} << (bits - 1));
   }
-  for (const std::uint64_t m : magnitudes) {
-    SCOPED_TRACE(m);
-    const double down = seconds_between(0, m);  // 0 - m: the difference -m
-    ASSERT_TRUE(is_correctly_rounded(m, -down)) << down;
-    if (m < 0x8000000000000000ull) {
-      ASSERT_EQ(seconds_between(m, 0), -down);
-    }
-  }
+  expect_correctly_rounded(magnitudes);
 }
 
-TEST(SecondsBetween, MonotoneAcrossTheSwitchToExactRounding) {
+TEST(Marking, SecondsBetweenMonotoneAcrossTheSwitchToExactRounding) {
   const std::uint64_t limit = std::uint64_t{1} << 53;
   double previous = seconds_between(limit - 64, 0);
   for (std::uint64_t d = limit - 63; d < limit + 64; ++d) {
@@ -117,7 +116,7 @@ TEST(SecondsBetween, MonotoneAcrossTheSwitchToExactRounding) {
 
 // The prepared window holds exactly the differences whose seconds lie in
 // [start, end]: checked at its edges and at random differences.
-TEST(PrepareWindow, HoldsExactlyTheDifferencesWhoseSecondsLieInTheWindow) {
+TEST(Marking, PrepareWindowHoldsExactlyTheDifferencesWhoseSecondsLieInTheWindow) {
   std::mt19937_64 random(13);
   std::vector<std::pair<std::uint32_t, std::uint32_t>> windows = {
       {0, 0}, {0, 0xFFFFFFFFu}, {0xFFFFFFFFu, 0xFFFFFFFFu}, {15, 15}, {600, 1200}, {3600, 3600}, {20, 10}, {1, 0}};
@@ -166,7 +165,7 @@ TEST(PrepareWindow, HoldsExactlyTheDifferencesWhoseSecondsLieInTheWindow) {
 
 // No whole number of nanoseconds gives exactly 15.0 s: 15e9 ns gives
 // 15.000000000000002, 15e9 - 1 ns gives less than 15.
-TEST(PrepareWindow, SomeOneSecondWindowsHoldNoDifferenceAtAll) {
+TEST(Marking, PrepareWindowSomeOneSecondWindowsHoldNoDifferenceAtAll) {
   marking_options fifteen;
   fifteen.start = 15;
   fifteen.end = 15;
