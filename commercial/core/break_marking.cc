@@ -275,7 +275,10 @@ template <bool k_listed, bool k_rewritten>
         bytes += k_index_record_size;
         // The records after it in the same stretch, with its rule held fixed.
         if (skip) {
-          while (bytes != end && offset_of(bytes) >= low && offset_of(bytes) <= high) bytes += k_index_record_size;
+          for (; bytes != end; bytes += k_index_record_size) {
+            const std::int64_t next = offset_of(bytes);
+            if (next < low || next > high) break;
+          }
           continue;
         }
         for (; bytes != end; bytes += k_index_record_size) {
