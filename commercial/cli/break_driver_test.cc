@@ -98,7 +98,8 @@ TEST(CombinationError, LongOptionsThenTheWindow) {
          l.add = false;
        },
        "--replace clears and sets the marks: it takes no -r"},
-      {"replace alone", [](command_line& l) { l.replace = l.start_given = l.end_given = true; }, "--replace needs --edl"},
+      {"replace alone", [](command_line& l) { l.replace = l.start_given = l.end_given = true; },
+       "--replace needs --edl"},
       {"list with -o", [](command_line& l) { l.list = true; l.files.push_back({named_file::output, "x"}); }, list_only},
       {"list with -s", [](command_line& l) { l.list = l.start_given = true; }, list_only},
       {"edl with -e", [](command_line& l) { l.edl = l.end_given = true; },

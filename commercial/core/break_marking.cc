@@ -206,8 +206,9 @@ struct flag_rule {
 // (a function of its own for that: inlined, it would share them).
 // Returns 0, or the error number of a write that failed.
 template <bool k_listed, bool k_rewritten>
-[[gnu::noinline]] int mark_records(std::span<std::uint8_t> block, std::size_t at, pass_state& state, break_finder& finder,
-                 const break_pass_options& options, changed_runs* runs, break_listing* listing) {
+[[gnu::noinline]] int mark_records(std::span<std::uint8_t> block, std::size_t at, pass_state& state,
+                                   break_finder& finder, const break_pass_options& options, changed_runs* runs,
+                                   break_listing* listing) {
   const flag_rule rule(options);
   // Outside the breaks, only --replace and a listing look at the flag.
   const bool plain_outside = rule.clear_outside == 0 && !k_listed;
@@ -264,29 +265,26 @@ template <bool k_listed, bool k_rewritten>
     std::uint8_t* const end = bytes + std::min(left_in_block, (k_window - finder.seen) * k_index_record_size);
     finder.seen += static_cast<std::size_t>(end - bytes) / k_index_record_size;
     if (!finder.scattered) {
-      while (bytes != end) {
-        // A record that leaves the stretch: the stretch it lies in, found.
-        const std::int64_t offset = offset_of(bytes);
+      // The record at bytes, at offset, may lie outside the stretch: the
+      // stretch it lies in is found (the one before it at once).
+      std::int64_t offset = offset_of(bytes);
+      for (;;) {
         if (offset < low || offset > high) {
           if (finder.locate(offset)) ++finder.misses;
           take_stretch();
         }
         if (!skip && (error = apply(bytes, offset)) != 0) break;
-        bytes += k_index_record_size;
         // The records after it in the same stretch, with its rule held fixed.
-        if (skip) {
-          for (; bytes != end; bytes += k_index_record_size) {
-            const std::int64_t next = offset_of(bytes);
-            if (next < low || next > high) break;
+        bool left = false;
+        for (bytes += k_index_record_size; bytes != end; bytes += k_index_record_size) {
+          offset = offset_of(bytes);
+          if (offset < low || offset > high) {
+            left = true;
+            break;
           }
-          continue;
+          if (!skip && (error = apply(bytes, offset)) != 0) break;
         }
-        for (; bytes != end; bytes += k_index_record_size) {
-          const std::int64_t next = offset_of(bytes);
-          if (next < low || next > high) break;
-          if ((error = apply(bytes, next)) != 0) break;
-        }
-        if (error != 0) break;
+        if (error != 0 || !left) break;
       }
     } else {
       const break_table& table = finder.table();

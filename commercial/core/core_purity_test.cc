@@ -109,18 +109,23 @@ TEST(CorePurity, TheCoreAndWhatItIncludesUseNoPosixHeaderNorCStream) {
 // A variable at namespace scope (or a static local) that is not const is
 // state shared by every call: the core has none.
 TEST(CorePurity, TheCoreHoldsNoMutableVariableOutsideAFunction) {
-  const std::regex static_variable(R"(^\s*static\s+(?!const\b|constexpr\b|inline\b|_assert\b)[\w:<>, ]+\s+\w+\s*[;={(])");
+  const std::regex static_variable(
+      R"(^\s*static\s+(?!const\b|constexpr\b|inline\b|_assert\b)[\w:<>, ]+\s+\w+\s*[;={(])");
   // A static member function's declaration is no variable: its parentheses
   // open on a parameter (a type and a name) or close at once.
   const std::regex static_function(
       R"(^\s*static\s+[\w:<>, *&]+\s+\w+\s*\((\)|\s*(const\s+)?[\w:<>]+[\s*&]+\w+\s*[,)=]))");
-  const std::regex global_variable(R"(^(?!\s)(?!(const|constexpr|inline constexpr|static const|static constexpr|struct|class|enum|namespace|using|template|typedef|__extension__|return|extern "C")\b)[\w:<>, ]+[ *&]+\w+\s*(=[^=]|;|\{))");
+  // A line at the margin that declares a name and gives it a value or ends,
+  // but for constants, types, namespaces and the like.
+  const std::string not_a_variable =
+      "const|constexpr|inline constexpr|static const|static constexpr|struct|class|enum|namespace|using|"
+      "template|typedef|__extension__|return|extern \"C\"";
+  const std::regex global_variable("^(?!\\s)(?!(" + not_a_variable + R"()\b)[\w:<>, ]+[ *&]+\w+\s*(=[^=]|;|\{))");
   std::string all;
   for (const auto& entry : std::filesystem::directory_iterator(k_root / "commercial" / "core")) {
     const std::filesystem::path& path = entry.path();
-    if ((path.extension() != ".h" && path.extension() != ".cc") || path.stem().string().find("_test") != std::string::npos) {
-      continue;
-    }
+    const bool source = path.extension() == ".h" || path.extension() == ".cc";
+    if (!source || path.stem().string().find("_test") != std::string::npos) continue;
     std::istringstream lines(code_of(read_text(path)));
     int number = 0;
     for (std::string line; std::getline(lines, line);) {

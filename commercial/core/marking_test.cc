@@ -384,7 +384,9 @@ TEST(Marking, BlocksMatchRecordByRecordLoop) {
     std::uint64_t base = 0;
     for (std::size_t n = 1; 32 * (n + 1) <= expected.size(); ++n) {
       std::uint64_t timestamp = 0;
-      for (std::size_t i = 0; i < 8; ++i) timestamp = timestamp << 8 | static_cast<std::uint8_t>(expected[32 * n + 16 + i]);
+      for (std::size_t i = 0; i < 8; ++i) {
+        timestamp = timestamp << 8 | static_cast<std::uint8_t>(expected[32 * n + 16 + i]);
+      }
       if (n == 1) base = timestamp;
       const double seconds = seconds_between(timestamp, base);
       if (seconds < options.start || seconds > options.end) continue;
