@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "commercial/core/break_table.h"
@@ -50,6 +51,10 @@ struct break_finder {
   }
 
   const stretch& current() const { return kept[now]; }
+  const stretch& other() const { return kept[now ^ 1]; }
+
+  // Makes the other stretch current.
+  void turn() { now ^= 1; }
 
   const break_table& table() {
     if (!table_) table_.emplace(breaks);
@@ -217,16 +222,42 @@ template <bool k_listed, bool k_rewritten>
   const std::uint64_t block_first = state.record_number - at / k_index_record_size;
   std::uint64_t changed = 0;
   // The current stretch, and what it does to a flag byte: (flag | set) &
-  // keep, or nothing at all (skip).
+  // keep, or nothing at all (skip). An offset lies in it when its distance
+  // above low, modulo 2^64, is at most width: one test that time stamps
+  // going back and forth cannot make hard to predict. Record 1 has located
+  // a stretch, so low <= high.
   std::int64_t low = 0;
-  std::int64_t high = 0;
+  std::uint64_t width = 0;
+  auto outside = [&low, &width](std::int64_t offset) {
+    return static_cast<std::uint64_t>(offset) - static_cast<std::uint64_t>(low) > width;
+  };
   std::uint8_t set = 0;
   std::uint8_t keep = 0;
   bool skip = false;
+  // The bounds of the finder's two stretches, held here as plain numbers,
+  // where swapping them costs no stores and loads of the same bytes; the
+  // finder turns to match (swapped) before it looks further, and at the
+  // end.
+  std::int64_t current_low = 0;
+  std::int64_t current_high = 0;
+  bool current_inside = false;
+  std::int64_t other_low = 0;
+  std::int64_t other_high = 0;
+  bool other_inside = false;
+  auto take_finders = [&] {
+    current_low = finder.current().low;
+    current_high = finder.current().high;
+    current_inside = finder.current().inside;
+    other_low = finder.other().low;
+    other_high = finder.other().high;
+    other_inside = finder.other().inside;
+  };
+  take_finders();
+  bool swapped = false;
   auto take_stretch = [&] {
-    low = finder.current().low;
-    high = finder.current().high;
-    const bool inside = finder.current().inside;
+    low = current_low;
+    width = static_cast<std::uint64_t>(current_high) - static_cast<std::uint64_t>(low);
+    const bool inside = current_inside;
     set = inside ? rule.set_inside : std::uint8_t{0};
     keep = static_cast<std::uint8_t>(~(inside ? rule.clear_inside : rule.clear_outside));
     skip = !inside && plain_outside;
@@ -269,8 +300,18 @@ template <bool k_listed, bool k_rewritten>
       // stretch it lies in is found (the one before it at once).
       std::int64_t offset = offset_of(bytes);
       for (;;) {
-        if (offset < low || offset > high) {
-          if (finder.locate(offset)) ++finder.misses;
+        if (outside(offset)) {
+          if (offset >= other_low && offset <= other_high) {
+            std::swap(current_low, other_low);
+            std::swap(current_high, other_high);
+            std::swap(current_inside, other_inside);
+            swapped = !swapped;
+          } else {
+            if (swapped) finder.turn();
+            swapped = false;
+            if (finder.locate(offset)) ++finder.misses;
+            take_finders();
+          }
           take_stretch();
         }
         if (!skip && (error = apply(bytes, offset)) != 0) break;
@@ -278,7 +319,7 @@ template <bool k_listed, bool k_rewritten>
         bool left = false;
         for (bytes += k_index_record_size; bytes != end; bytes += k_index_record_size) {
           offset = offset_of(bytes);
-          if (offset < low || offset > high) {
+          if (outside(offset)) {
             left = true;
             break;
           }
@@ -328,6 +369,7 @@ template <bool k_listed, bool k_rewritten>
     finder.seen = 0;
     finder.misses = 0;
   }
+  if (swapped) finder.turn();
   state.changed += changed;
   return error;
 }
