@@ -71,7 +71,8 @@ inline std::uint64_t get_u64(be_cursor& c) {
 inline void get_bytes(be_cursor& c, void* destination, std::size_t count) {
   const std::size_t available = count < c.remaining() ? count : c.remaining();
   if (available != 0) std::memcpy(destination, c.pos, available);
-  if (available < count) std::memset(static_cast<std::uint8_t*>(destination) + available, 0, count - available);
+  if (available < count)
+    std::memset(static_cast<std::uint8_t*>(destination) + available, 0, count - available);
   c.pos += available;
 }
 

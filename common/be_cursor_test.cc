@@ -39,7 +39,8 @@ TEST(BeCursor, PutWritesHighByteFirstAndIgnoresHighBits) {
   put_u64(c, 0x0102030405060708ull);
   put_u16(c, 0x12345u);
   EXPECT_EQ(c.remaining(), 0u);
-  const std::array<std::uint8_t, 14> expected = {0x12, 0x34, 0x56, 0x78, 1, 2, 3, 4, 5, 6, 7, 8, 0x23, 0x45};
+  const std::array<std::uint8_t, 14> expected = {0x12, 0x34, 0x56, 0x78, 1, 2,    3,
+                                                 4,    5,    6,    7,    8, 0x23, 0x45};
   EXPECT_EQ(out, expected);
 }
 

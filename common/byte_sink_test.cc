@@ -18,7 +18,8 @@ TEST(ByteSink, MemorySinkKeepsEveryByteInOrder) {
 }
 
 TEST(VersionText, NamesTheProgramThePackageAndTheLicence) {
-  EXPECT_EQ(orvane::version_text("guidedump"), std::string("guidedump (orvane tools) ") + orvane::k_version +
+  EXPECT_EQ(orvane::version_text("guidedump"), std::string("guidedump (orvane tools) ") +
+                                                   orvane::k_version +
                                                    "\nCopyright (C) 2026 the orvane tools authors\n"
                                                    "License: MIT\n");
 }

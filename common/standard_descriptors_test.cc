@@ -37,7 +37,8 @@ std::string descriptor_after_reserving(int fd, std::initializer_list<int> closed
   close(report[1]);
   std::string text;
   char buffer[128];
-  for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(n));
   close(report[0]);
   int status = 0;
   waitpid(pid, &status, 0);

@@ -28,12 +28,14 @@ constexpr std::uint32_t k_hour = 3600;
 constexpr std::uint32_t k_day = 24 * k_hour;
 
 // Category bit numbers.
-constexpr std::uint32_t k_movies = 0, k_news = 1, k_sports = 2, k_children = 3, k_science = 5, k_drama = 6;
+constexpr std::uint32_t k_movies = 0, k_news = 1, k_sports = 2, k_children = 3, k_science = 5,
+                        k_drama = 6;
 
 // Program flags.
-constexpr std::uint32_t k_cc = 0x1, k_stereo = 0x2, k_repeat = 0x4, k_letterboxed = 0x10, k_movie = 0x20,
-                        k_parts = 0x40;
-constexpr std::uint32_t k_tv_g = 0x1000, k_tv_y7 = 0x10000, k_movie_al = 0x4000000, k_movie_v = 0x80000000;
+constexpr std::uint32_t k_cc = 0x1, k_stereo = 0x2, k_repeat = 0x4, k_letterboxed = 0x10,
+                        k_movie = 0x20, k_parts = 0x40;
+constexpr std::uint32_t k_tv_g = 0x1000, k_tv_y7 = 0x10000, k_movie_al = 0x4000000,
+                        k_movie_v = 0x80000000;
 
 // Genre codes.
 constexpr std::uint8_t k_g_action = 1, k_g_animated = 5, k_g_children = 26, k_g_documentary = 42,
@@ -63,11 +65,12 @@ channel_record channel_of(const station& s, std::uint32_t guide_index) {
 
 // A recorded show: its station, when it aired, how long, its program and
 // what the recording took on disk.
-show_record recorded(const station& s, std::uint32_t guide_index, std::uint32_t start, std::uint16_t minutes,
-                     std::uint32_t program_flags, const program_texts& texts,
+show_record recorded(const station& s, std::uint32_t guide_index, std::uint32_t start,
+                     std::uint16_t minutes, std::uint32_t program_flags, const program_texts& texts,
                      std::initializer_list<std::uint8_t> genres, const parts_info& parts = {},
                      const movie_info& movie = {}) {
-  program_record prog = make_program_record(program_flags, start, s.tmsid, minutes, texts, parts, movie);
+  program_record prog =
+      make_program_record(program_flags, start, s.tmsid, minutes, texts, parts, movie);
   std::size_t g = 0;
   for (const std::uint8_t genre : genres)
     if (g < 4) prog.fixed_program_record.genre[g++] = genre;
@@ -133,7 +136,7 @@ struct sample {
     gc.days_of_week = 0x3E;  // Mon to Fri
     gc.after_padding = 2;
     gc.before_padding = 1;
-    gc.flags = 0x02;  // IVS
+    gc.flags = 0x02;                            // IVS
     gc.category = (1u << k_news) | 0x00010000;  // News, Received
     gc.channel_id = k_week - 30 * k_day;
     gc.unknown1 = k_week - 30 * k_day;
@@ -166,8 +169,9 @@ struct sample {
     show_record pattern = first;
     pattern.channel = channel_record{};
     pattern.program.fixed_program_record.tmsid = 0;
-    guide_channel gc = make_guide_channel(2, 2, "Astronomy and space", pattern,
-                                          make_theme_record(0x04 | 0x10, 60, "astronomy comet telescope galaxy"));
+    guide_channel gc =
+        make_guide_channel(2, 2, "Astronomy and space", pattern,
+                           make_theme_record(0x04 | 0x10, 60, "astronomy comet telescope galaxy"));
     gc.theme.kelmot_id = 3302;
     gc.quality = 0;  // High
     gc.space_allocated = 4ull * first.mpeg_size;
@@ -187,13 +191,15 @@ struct sample {
   // One film on the premium channel, letterboxed.
   void add_single() {
     show_record film = recorded(
-        k_cine, 312, k_week + 5 * k_day + 21 * k_hour, 125, k_cc | k_stereo | k_letterboxed | k_movie | k_movie_al | k_movie_v,
+        k_cine, 312, k_week + 5 * k_day + 21 * k_hour, 125,
+        k_cc | k_stereo | k_letterboxed | k_movie | k_movie_al | k_movie_v,
         {.title = "Harbour Lights",
          .description = "A night-shift pilot uncovers a smuggling ring in a fog-bound port town.",
          .actor = "Nadia Kerr;Elliot Brandt;Sam Osei",
          .producer = "Ingrid Vale",
          .director = "Rafael Montoya"},
-        {k_g_suspense, k_g_action, k_g_mystery}, {}, {0x40, 35, 1998, 118});  // R, three and a half stars
+        {k_g_suspense, k_g_action, k_g_mystery}, {},
+        {0x40, 35, 1998, 118});  // R, three and a half stars
     film.quality = 0;
     guide_channel gc = make_guide_channel(3, 1, "Harbour Lights", film);
     gc.quality = 0;
@@ -218,12 +224,13 @@ struct sample {
          .episode = "The Lost Island (1)",
          .description = "Pip sails past the edge of the map to find the lantern keeper."},
         {k_g_animated, k_g_children}, {1, 2});
-    show_record part_two = recorded(
-        k_tdlr, 58, k_week + 5 * k_day + 8 * k_hour + 30 * 60, 30, k_cc | k_stereo | k_parts | k_tv_y7,
-        {.title = "Pip and the Lantern",
-         .episode = "The Lost Island (2)",
-         .description = "The storm clears and Pip brings the light home."},
-        {k_g_animated, k_g_children}, {2, 2});
+    show_record part_two =
+        recorded(k_tdlr, 58, k_week + 5 * k_day + 8 * k_hour + 30 * 60, 30,
+                 k_cc | k_stereo | k_parts | k_tv_y7,
+                 {.title = "Pip and the Lantern",
+                  .episode = "The Lost Island (2)",
+                  .description = "The storm clears and Pip brings the light home."},
+                 {k_g_animated, k_g_children}, {2, 2});
     part_two.flags = 0x02 | 0x04;  // AutoSkip on, explicitely set
     guide_channel gc = make_guide_channel(4, 2, "Saturday cartoons", part_one);
     gc.quality = 2;  // Standard

@@ -33,7 +33,8 @@ struct corpus_input {
 bool read_corpus(const std::filesystem::path& directory, std::vector<corpus_input>& inputs) {
   std::error_code error;
   std::vector<std::filesystem::path> files;
-  for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+  for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
+       it.increment(error)) {
     if (it->is_regular_file()) files.push_back(it->path());
   }
   if (error) {
@@ -79,7 +80,8 @@ int main(int argc, char** argv) {
   for (const corpus_input& input : inputs) {
     std::printf("%s\n", input.name.c_str());
     std::fflush(stdout);
-    const auto copy = std::make_unique<std::uint8_t[]>(input.bytes.size() + (input.bytes.empty() ? 1 : 0));
+    const auto copy =
+        std::make_unique<std::uint8_t[]>(input.bytes.size() + (input.bytes.empty() ? 1 : 0));
     std::memcpy(copy.get(), input.bytes.data(), input.bytes.size());
     LLVMFuzzerTestOneInput(copy.get(), input.bytes.size());
   }

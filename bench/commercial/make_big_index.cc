@@ -20,11 +20,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <file> [records]\n", argv[0]);
     return 1;
   }
-  const std::uint64_t count = argc > 2 ? std::strtoull(argv[2], nullptr, 0) : std::uint64_t{1} << 25;
+  const std::uint64_t count =
+      argc > 2 ? std::strtoull(argv[2], nullptr, 0) : std::uint64_t{1} << 25;
   const bool alternating = argc > 3 && std::strcmp(argv[3], "alternating") == 0;
   const bool random = argc > 3 && std::strcmp(argv[3], "random") == 0;
   if (argc > 3 && !alternating && !random && std::strcmp(argv[3], "rising") != 0) {
-    std::fprintf(stderr, "%s: the order is rising, alternating or random, not %s\n", argv[0], argv[3]);
+    std::fprintf(stderr, "%s: the order is rising, alternating or random, not %s\n", argv[0],
+                 argv[3]);
     return 1;
   }
   std::FILE* out = std::fopen(argv[1], "wb");

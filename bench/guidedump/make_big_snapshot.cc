@@ -22,7 +22,7 @@ using namespace guidedump;
 namespace {
 
 constexpr std::uint32_t k_default_shows = 100000;
-constexpr std::uint32_t k_shows_per_channel = 300;  // on average
+constexpr std::uint32_t k_shows_per_channel = 300;   // on average
 constexpr std::uint32_t k_guide_start = 1262304000;  // 2010-01-01 00:00:00 UTC
 constexpr std::uint32_t k_hour = 3600;
 
@@ -43,34 +43,42 @@ struct generator {
   }
 };
 
-const char* const k_first_names[] = {"Ada",   "Bruno", "Chloe", "Dev",   "Elena", "Farid", "Greta", "Hugo",
-                                     "Ines",  "Jonah", "Kira",  "Luis",  "Maya",  "Niko",  "Olga",  "Pavel",
-                                     "Quinn", "Rosa",  "Sami",  "Tara",  "Umar",  "Vera",  "Wes",   "Yara"};
-const char* const k_last_names[] = {"Achebe", "Brandt",  "Castell", "Dimitrov", "Eklund", "Ferreira", "Goto",
-                                    "Haldane", "Ivers",  "Jovanic", "Kerr",     "Lindqvist", "Montoya", "Novak",
-                                    "Osei",   "Petrakis", "Quint",  "Raman",    "Sato",   "Takahashi", "Underhill",
-                                    "Vale",   "Whitcombe", "Zielinski"};
-const char* const k_title_adjectives[] = {"Silent", "Northern", "Hidden", "Golden", "Broken",  "Last",   "Wild",
-                                          "Secret", "Distant",  "Iron",   "Crimson", "Hollow", "Bright", "Lost"};
-const char* const k_title_nouns[] = {"Harbour", "Frontier", "Kitchen", "Garden", "Empire",  "Signal",  "Valley",
-                                     "Station", "Orchard",  "Circuit", "Lantern", "Meridian", "Atlas", "Tide"};
-const char* const k_episode_words[] = {"Homecoming", "The Long Night", "Crossroads", "First Light", "Undertow",
-                                       "Old Debts",  "The Visitor",    "Fault Lines", "Open Water", "Reunion",
-                                       "Aftermath",  "Second Chances", "The Offer",   "Thin Ice",   "Landfall"};
-const char* const k_subjects[] = {"A retired detective", "Two rival chefs", "A young engineer", "The town council",
-                                  "A marine biologist",  "An old friend",   "The night crew",   "A travelling band",
-                                  "Three siblings",      "A rookie reporter"};
-const char* const k_verbs[] = {"uncovers", "races to stop", "tries to rebuild", "stumbles on", "must explain",
-                               "sets out to find", "refuses to sell", "investigates"};
-const char* const k_objects[] = {"a forgotten map",     "the missing shipment", "an abandoned lighthouse",
-                                 "a family recipe",     "a stolen painting",    "the flooded quarry",
-                                 "an unsigned letter",  "the championship trophy", "a faulty reactor",
-                                 "the mayor's secret"};
-const char* const k_settings[] = {"before the storm arrives.", "in a snowed-in mountain town.",
+const char* const k_first_names[] = {"Ada",   "Bruno", "Chloe", "Dev",   "Elena", "Farid",
+                                     "Greta", "Hugo",  "Ines",  "Jonah", "Kira",  "Luis",
+                                     "Maya",  "Niko",  "Olga",  "Pavel", "Quinn", "Rosa",
+                                     "Sami",  "Tara",  "Umar",  "Vera",  "Wes",   "Yara"};
+const char* const k_last_names[] = {
+    "Achebe", "Brandt",  "Castell", "Dimitrov",  "Eklund",    "Ferreira", "Goto",      "Haldane",
+    "Ivers",  "Jovanic", "Kerr",    "Lindqvist", "Montoya",   "Novak",    "Osei",      "Petrakis",
+    "Quint",  "Raman",   "Sato",    "Takahashi", "Underhill", "Vale",     "Whitcombe", "Zielinski"};
+const char* const k_title_adjectives[] = {"Silent",  "Northern", "Hidden", "Golden",  "Broken",
+                                          "Last",    "Wild",     "Secret", "Distant", "Iron",
+                                          "Crimson", "Hollow",   "Bright", "Lost"};
+const char* const k_title_nouns[] = {"Harbour", "Frontier", "Kitchen", "Garden",  "Empire",
+                                     "Signal",  "Valley",   "Station", "Orchard", "Circuit",
+                                     "Lantern", "Meridian", "Atlas",   "Tide"};
+const char* const k_episode_words[] = {
+    "Homecoming", "The Long Night", "Crossroads",  "First Light", "Undertow",
+    "Old Debts",  "The Visitor",    "Fault Lines", "Open Water",  "Reunion",
+    "Aftermath",  "Second Chances", "The Offer",   "Thin Ice",    "Landfall"};
+const char* const k_subjects[] = {"A retired detective", "Two rival chefs",    "A young engineer",
+                                  "The town council",    "A marine biologist", "An old friend",
+                                  "The night crew",      "A travelling band",  "Three siblings",
+                                  "A rookie reporter"};
+const char* const k_verbs[] = {"uncovers",        "races to stop", "tries to rebuild",
+                               "stumbles on",     "must explain",  "sets out to find",
+                               "refuses to sell", "investigates"};
+const char* const k_objects[] = {"a forgotten map",         "the missing shipment",
+                                 "an abandoned lighthouse", "a family recipe",
+                                 "a stolen painting",       "the flooded quarry",
+                                 "an unsigned letter",      "the championship trophy",
+                                 "a faulty reactor",        "the mayor's secret"};
+const char* const k_settings[] = {"before the storm arrives.",   "in a snowed-in mountain town.",
                                   "while the festival goes on.", "with only hours to spare.",
                                   "as old rivalries resurface.", "on the last day of summer."};
-const char* const k_keywords[] = {"astronomy", "cooking", "jazz", "sailing", "chess", "volcano", "railway",
-                                  "gardening", "wildlife", "architecture", "mystery", "football"};
+const char* const k_keywords[] = {"astronomy", "cooking",      "jazz",    "sailing",
+                                  "chess",     "volcano",      "railway", "gardening",
+                                  "wildlife",  "architecture", "mystery", "football"};
 
 struct station {
   std::uint32_t tmsid;
@@ -82,8 +90,9 @@ struct station {
 };
 
 std::vector<station> make_stations(generator& g) {
-  static const char* const kinds[] = {"Television", "Public Broadcasting", "News Network", "Movie Channel",
-                                      "Sports", "Kids Network", "Music Television", "Shopping"};
+  static const char* const kinds[] = {
+      "Television", "Public Broadcasting", "News Network",     "Movie Channel",
+      "Sports",     "Kids Network",        "Music Television", "Shopping"};
   std::vector<station> stations;
   for (std::uint32_t i = 0; i < 120; ++i) {
     station s;
@@ -102,7 +111,9 @@ std::vector<station> make_stations(generator& g) {
   return stations;
 }
 
-std::string person(generator& g) { return std::string(g.pick(k_first_names)) + " " + g.pick(k_last_names); }
+std::string person(generator& g) {
+  return std::string(g.pick(k_first_names)) + " " + g.pick(k_last_names);
+}
 
 std::string people(generator& g, std::uint32_t most) {
   std::string list = person(g);
@@ -110,32 +121,36 @@ std::string people(generator& g, std::uint32_t most) {
   return list;
 }
 
-show_record make_show(generator& g, const station& s, std::uint32_t guide_index, std::uint32_t start) {
-  const std::uint16_t minutes = static_cast<std::uint16_t>(g.chance(60) ? 30 : g.chance(70) ? 60 : 90 + g.below(90));
+show_record make_show(generator& g, const station& s, std::uint32_t guide_index,
+                      std::uint32_t start) {
+  const std::uint16_t minutes = static_cast<std::uint16_t>(g.chance(60)   ? 30
+                                                           : g.chance(70) ? 60
+                                                                          : 90 + g.below(90));
   const bool movie = minutes > 90 && g.chance(70);
   const bool parts = !movie && g.chance(4);
 
   std::uint32_t flags = 0;
-  if (g.chance(90)) flags |= 0x1;       // Closed Captioned
-  if (g.chance(75)) flags |= 0x2;       // Stereo
-  if (g.chance(40)) flags |= 0x4;       // Repeat
-  if (g.chance(5)) flags |= 0x8;        // Second Audio Program
+  if (g.chance(90)) flags |= 0x1;  // Closed Captioned
+  if (g.chance(75)) flags |= 0x2;  // Stereo
+  if (g.chance(40)) flags |= 0x4;  // Repeat
+  if (g.chance(5)) flags |= 0x8;   // Second Audio Program
   if (movie) flags |= 0x20 | (g.chance(50) ? 0x10u : 0u);
   if (parts) flags |= 0x40;
-  if (g.chance(2)) flags |= 0x80;       // Pay-Per-View
+  if (g.chance(2)) flags |= 0x80;  // Pay-Per-View
   static const std::uint32_t tv_ratings[] = {0x800, 0x1000, 0x2000, 0x4000, 0x8000, 0x10000};
   flags |= tv_ratings[g.below(6)];
   if (g.chance(20)) flags |= 0x20000u << g.below(5);  // TV:S .. TV:FV
   if (movie && g.chance(60)) flags |= 0x400000u << g.below(10);
 
   program_texts texts;
-  texts.title = movie ? std::string("The ") + g.pick(k_title_adjectives) + " " + g.pick(k_title_nouns)
-                      : std::string(g.pick(k_title_nouns)) + " " + g.pick(k_title_adjectives);
+  texts.title = movie
+                    ? std::string("The ") + g.pick(k_title_adjectives) + " " + g.pick(k_title_nouns)
+                    : std::string(g.pick(k_title_nouns)) + " " + g.pick(k_title_adjectives);
   if (!movie && g.chance(80)) texts.episode = g.pick(k_episode_words);
   if (parts) texts.episode += " (Part " + std::to_string(1 + g.below(2)) + ")";
   if (g.chance(95)) {
-    texts.description =
-        std::string(g.pick(k_subjects)) + " " + g.pick(k_verbs) + " " + g.pick(k_objects) + " " + g.pick(k_settings);
+    texts.description = std::string(g.pick(k_subjects)) + " " + g.pick(k_verbs) + " " +
+                        g.pick(k_objects) + " " + g.pick(k_settings);
   }
   if (g.chance(70)) texts.actor = people(g, 3);
   if (g.chance(15)) texts.guest = person(g);
@@ -147,16 +162,20 @@ show_record make_show(generator& g, const station& s, std::uint32_t guide_index,
   if (parts) p = {static_cast<std::uint16_t>(1 + g.below(2)), 2};
   movie_info m{};
   if (movie) {
-    m = {static_cast<std::uint16_t>(1u << g.below(7)), static_cast<std::uint16_t>(10 + 5 * g.below(7)),
-         static_cast<std::uint16_t>(1950 + g.below(60)), static_cast<std::uint16_t>(minutes - 5 - g.below(20))};
+    m = {static_cast<std::uint16_t>(1u << g.below(7)),
+         static_cast<std::uint16_t>(10 + 5 * g.below(7)),
+         static_cast<std::uint16_t>(1950 + g.below(60)),
+         static_cast<std::uint16_t>(minutes - 5 - g.below(20))};
   }
   program_record prog = make_program_record(flags, start, s.tmsid, minutes, texts, p, m);
   prog.tuning = s.tuning;
   const std::uint32_t genres = 1 + g.below(4);
   for (std::uint32_t k = 0; k < genres; ++k)
-    prog.fixed_program_record.genre[k] = static_cast<std::uint8_t>(g.chance(97) ? 1 + g.below(176) : 177 + g.below(79));
+    prog.fixed_program_record.genre[k] =
+        static_cast<std::uint8_t>(g.chance(97) ? 1 + g.below(176) : 177 + g.below(79));
 
-  channel_record cr = make_channel_record(s.tmsid, s.name, s.description, "CA" + std::to_string(20000 + s.tmsid % 999));
+  channel_record cr = make_channel_record(s.tmsid, s.name, s.description,
+                                          "CA" + std::to_string(20000 + s.tmsid % 999));
   cr.headend_channel.tuning = s.tuning;
   cr.headend_channel.device = s.device;
   cr.headend_channel.service_tier = s.service_tier;
@@ -193,7 +212,8 @@ guide_channel make_rule(generator& g, std::uint32_t stored, const show_record& p
   const std::uint32_t type = 1 + g.below(4);
   const char* const title = pattern.program.fixed_program_record.text;
   const std::size_t title_at = pattern.program.fixed_program_record.text_offset[0];
-  guide_channel gc = make_guide_channel(type, stored, std::string(kinds[type]) + (title + title_at), pattern);
+  guide_channel gc =
+      make_guide_channel(type, stored, std::string(kinds[type]) + (title + title_at), pattern);
   gc.quality = g.below(3);
   gc.space_allocated = pattern.mpeg_size * (stored + 1);
   gc.keep = 1 + g.below(20);
@@ -225,7 +245,8 @@ int main(int argc, char** argv) {
     char* end = nullptr;
     const unsigned long value = std::strtoul(argv[2], &end, 10);
     if (*end != '\0' || value == 0 || value > 5'000'000) {
-      std::fprintf(stderr, "make_big_snapshot: SHOWS must be a number from 1 to 5000000: %s\n", argv[2]);
+      std::fprintf(stderr, "make_big_snapshot: SHOWS must be a number from 1 to 5000000: %s\n",
+                   argv[2]);
       return 2;
     }
     total = static_cast<std::uint32_t>(value);
@@ -257,8 +278,10 @@ int main(int argc, char** argv) {
   source.shows.reserve(total);
   for (std::uint32_t rule = 0; rule < num_channels; ++rule) {
     const station& s = stations[rule % stations.size()];
-    const show_record pattern = by_rule[rule].empty() ? make_show(g, s, rule % 400, k_guide_start) : by_rule[rule][0];
-    source.channels.push_back(make_rule(g, static_cast<std::uint32_t>(by_rule[rule].size()), pattern));
+    const show_record pattern =
+        by_rule[rule].empty() ? make_show(g, s, rule % 400, k_guide_start) : by_rule[rule][0];
+    source.channels.push_back(
+        make_rule(g, static_cast<std::uint32_t>(by_rule[rule].size()), pattern));
     for (const show_record& rs : by_rule[rule]) source.shows.push_back(rs);
     by_rule[rule].clear();
     by_rule[rule].shrink_to_fit();

@@ -19,10 +19,12 @@ int main(int argc, char** argv) {
   const bool categories = argc == 4 && std::strcmp(argv[2], "categories") == 0;
   const bool credits = argc == 4 && std::strcmp(argv[2], "credits") == 0;
   if ((!categories && !credits) || *end != '\0' || count > 5'000'000) {
-    std::fputs("usage: make_worst_snapshot OUTPUT categories|credits COUNT (at most 5000000)\n", stderr);
+    std::fputs("usage: make_worst_snapshot OUTPUT categories|credits COUNT (at most 5000000)\n",
+               stderr);
     return 2;
   }
   const auto n = static_cast<std::uint32_t>(count);
-  const snapshot_source source = categories ? category_heavy_snapshot(n) : credits_heavy_snapshot(n);
+  const snapshot_source source =
+      categories ? category_heavy_snapshot(n) : credits_heavy_snapshot(n);
   return write_snapshot_file("make_worst_snapshot", argv[1], build_snapshot(source)) ? 0 : 1;
 }

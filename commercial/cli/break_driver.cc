@@ -6,7 +6,8 @@
 
 namespace commercial {
 
-void print_break_list_note(message_sink* messages, const command_line& line, const break_list& breaks) {
+void print_break_list_note(message_sink* messages, const command_line& line,
+                           const break_list& breaks) {
   if (!line.edl || breaks.skipped == 0) return;
   const std::uint64_t n = breaks.skipped;
   messages->report("*** NOTE: " + line.edl_name + ": skipped " + std::to_string(n) +
@@ -25,9 +26,9 @@ std::string index_name(const command_line& line) {
 
 }  // namespace
 
-int run_marking_pass(const command_line& line, const break_list& breaks, const marking_options& window,
-                     record_source& input,
-                     record_sink& output, orvane::byte_sink& listing_sink, message_sink* messages,
+int run_marking_pass(const command_line& line, const break_list& breaks,
+                     const marking_options& window, record_source& input, record_sink& output,
+                     orvane::byte_sink& listing_sink, message_sink* messages,
                      break_pass_result& result) {
   // -s and -e: the window as the one span of nanoseconds it holds.
   std::vector<time_span> window_span;
@@ -37,7 +38,9 @@ int run_marking_pass(const command_line& line, const break_list& breaks, const m
     options.mode = break_mode::keep;
   } else if (line.edl) {
     options.breaks = breaks.breaks;
-    options.mode = line.replace ? break_mode::replace : line.add ? break_mode::add : break_mode::remove;
+    options.mode = line.replace ? break_mode::replace
+                   : line.add   ? break_mode::add
+                                : break_mode::remove;
   }
   if (!prints_listing(line)) return run_break_pass(input, &output, options, nullptr, result);
 
@@ -48,8 +51,8 @@ int run_marking_pass(const command_line& line, const break_list& breaks, const m
                      std::to_string(result.backwards_record) + "; breaks are listed run by run\n");
   }
   if (status == 0 && line.dry_run) {
-    listing.add_line("## " + std::to_string(result.changed) + (result.changed == 1 ? " record" : " records") +
-                     " would change");
+    listing.add_line("## " + std::to_string(result.changed) +
+                     (result.changed == 1 ? " record" : " records") + " would change");
   }
   if (status == 0) {
     if (const int error = listing.finish(result.last_offset); error != 0) {

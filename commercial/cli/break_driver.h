@@ -16,16 +16,16 @@ namespace commercial {
 inline bool prints_listing(const command_line& line) { return line.list || line.dry_run; }
 
 // The note on the lines of a break list that name no break, if there were.
-void print_break_list_note(message_sink* messages, const command_line& line, const break_list& breaks);
+void print_break_list_note(message_sink* messages, const command_line& line,
+                           const break_list& breaks);
 
 // The marking pass: --list, --edl with its breaks, or the window of -s, -e,
 // -r and -f (window), written or, under --dry-run, listed. Records go to output unless
 // the line prints a listing, which goes to listing; a listing whose runs
 // were cut where time went back gets a note in messages. Returns 0, or -1
 // when a read or a write failed (result says which).
-int run_marking_pass(const command_line& line, const break_list& breaks, const marking_options& window,
-                     record_source& input,
-                     record_sink& output, orvane::byte_sink& listing, message_sink* messages,
-                     break_pass_result& result);
+int run_marking_pass(const command_line& line, const break_list& breaks,
+                     const marking_options& window, record_source& input, record_sink& output,
+                     orvane::byte_sink& listing, message_sink* messages, break_pass_result& result);
 
 }  // namespace commercial

@@ -23,7 +23,8 @@ namespace {
 class ListingOntoTheIndex : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "break-driver-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "break-driver-test-XXXXXX").string();
     const int fd = mkstemp(pattern.data());
     ASSERT_GE(fd, 0);
     path_ = pattern;
@@ -65,13 +66,15 @@ class ListingOntoTheIndex : public ::testing::Test {
 
 TEST_F(ListingOntoTheIndex, ListIsRefusedAndTheFileKept) {
   EXPECT_EQ(run({"--list"}), 1);
-  EXPECT_EQ(messages(), "*** ERROR: Standard output is the index file; the listing would overwrite it\n");
+  EXPECT_EQ(messages(),
+            "*** ERROR: Standard output is the index file; the listing would overwrite it\n");
   EXPECT_EQ(file(), input_);
 }
 
 TEST_F(ListingOntoTheIndex, DryRunIsRefusedAndTheFileKept) {
   EXPECT_EQ(run({"--dry-run", "-s", "0", "-e", "5"}), 1);
-  EXPECT_EQ(messages(), "*** ERROR: Standard output is the index file; the listing would overwrite it\n");
+  EXPECT_EQ(messages(),
+            "*** ERROR: Standard output is the index file; the listing would overwrite it\n");
   EXPECT_EQ(file(), input_);
 }
 
@@ -83,7 +86,8 @@ TEST_F(ListingOntoTheIndex, RealRunStillEditsInPlace) {
 
 // The combinations refused before the pass, in the order they are checked.
 TEST(CombinationError, LongOptionsThenTheWindow) {
-  const char* const list_only = "--list changes nothing: it takes no -s, -e, -r, -o, --edl, --replace or --dry-run";
+  const char* const list_only =
+      "--list changes nothing: it takes no -s, -e, -r, -o, --edl, --replace or --dry-run";
   struct combination_case {
     const char* name;
     void (*set)(command_line&);
@@ -91,7 +95,8 @@ TEST(CombinationError, LongOptionsThenTheWindow) {
   };
   const combination_case cases[] = {
       {"window", [](command_line& l) { l.start_given = l.end_given = true; }, nullptr},
-      {"edl, replace and dry run", [](command_line& l) { l.edl = l.replace = l.dry_run = true; }, nullptr},
+      {"edl, replace and dry run", [](command_line& l) { l.edl = l.replace = l.dry_run = true; },
+       nullptr},
       {"replace without add",
        [](command_line& l) {
          l.edl = l.replace = true;
@@ -100,12 +105,19 @@ TEST(CombinationError, LongOptionsThenTheWindow) {
        "--replace clears and sets the marks: it takes no -r"},
       {"replace alone", [](command_line& l) { l.replace = l.start_given = l.end_given = true; },
        "--replace needs --edl"},
-      {"list with -o", [](command_line& l) { l.list = true; l.files.push_back({named_file::output, "x"}); }, list_only},
+      {"list with -o",
+       [](command_line& l) {
+         l.list = true;
+         l.files.push_back({named_file::output, "x"});
+       },
+       list_only},
       {"list with -s", [](command_line& l) { l.list = l.start_given = true; }, list_only},
       {"edl with -e", [](command_line& l) { l.edl = l.end_given = true; },
        "--edl takes the place of -s and -e: use one or the other"},
-      {"start alone", [](command_line& l) { l.start_given = true; }, "If you specify start or end, specify both"},
-      {"nothing", [](command_line&) {}, "It doesn't make much sense to set the whole stream to commercial"},
+      {"start alone", [](command_line& l) { l.start_given = true; },
+       "If you specify start or end, specify both"},
+      {"nothing", [](command_line&) {},
+       "It doesn't make much sense to set the whole stream to commercial"},
       {"remove everything", [](command_line& l) { l.add = false; }, nullptr},
       {"another mask everywhere", [](command_line& l) { l.mask = 2; }, nullptr},
       {"list alone", [](command_line& l) { l.list = true; }, nullptr},
@@ -115,7 +127,8 @@ TEST(CombinationError, LongOptionsThenTheWindow) {
     command_line line;
     c.set(line);
     const char* error = combination_error(line);
-    EXPECT_EQ(std::string(error == nullptr ? "(none)" : error), c.error == nullptr ? "(none)" : c.error);
+    EXPECT_EQ(std::string(error == nullptr ? "(none)" : error),
+              c.error == nullptr ? "(none)" : c.error);
   }
 }
 

@@ -38,7 +38,9 @@ constexpr option k_long_options[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 // The value of c as a digit, or 36 when it is none.
 unsigned digit_value(char c) {
@@ -60,7 +62,8 @@ void stop(command_line& line, command_action action, std::string message) {
 // letter.
 std::string refused_argument(char** argv, int option_index) {
   const int value = optopt;
-  const bool long_value = value == 0 || value >= k_option_list || std::strchr("iosefr", value) != nullptr;
+  const bool long_value =
+      value == 0 || value >= k_option_list || std::strchr("iosefr", value) != nullptr;
   const char* before = option_index > 0 ? argv[option_index - 1] : "";
   if (long_value && std::strncmp(before, "--", 2) == 0) return before;
   // "--" would end the options: a '-' stands after a letter that is fine.
@@ -122,7 +125,8 @@ void read_options(command_line& line, int argc, char** argv) {
     stopped = true;
   };
   optind = 0;  // glibc: start afresh, re-reading POSIXLY_CORRECT
-  for (int option; (option = getopt_long(argc, argv, k_option_string, k_long_options, nullptr)) != -1;) {
+  for (int option;
+       (option = getopt_long(argc, argv, k_option_string, k_long_options, nullptr)) != -1;) {
     if (option >= k_option_list && option != '?') line.own_options = true;
     if (option == k_option_dry_run) line.dry_run = true;
     if (stopped) continue;
@@ -195,7 +199,8 @@ void read_options(command_line& line, int argc, char** argv) {
         } else if (std::strcmp(optarg, "ffmetadata") == 0) {
           line.list_format = listing_format::ffmetadata;
         } else {
-          stop_at(command_action::usage_error, std::string("Unknown list format ") + optarg + " (edl or ffmetadata)");
+          stop_at(command_action::usage_error,
+                  std::string("Unknown list format ") + optarg + " (edl or ffmetadata)");
         }
         break;
       case k_option_edl:
@@ -250,7 +255,8 @@ void print_refused_option(const command_line& line) {
   std::string refused = line.refused;
   char* argv[] = {program.data(), refused.data(), nullptr};
   optind = 0;
-  for (int option; (option = getopt_long(2, argv, k_option_string, k_long_options, nullptr)) != -1;) {
+  for (int option;
+       (option = getopt_long(2, argv, k_option_string, k_long_options, nullptr)) != -1;) {
     if (option == '?' || option == ':') break;
   }
 }

@@ -119,13 +119,13 @@ struct command_line {
   std::vector<std::string> operands;  // the arguments after the options
 
   // Long options alone.
-  bool list = false;                          // --list: read and print, change nothing
+  bool list = false;  // --list: read and print, change nothing
   listing_format list_format = listing_format::edl;
-  bool edl = false;                           // --edl: a break list is named
-  bool edl_from_standard_input = false;       // --edl -
-  std::string edl_name;                       // the list's name in messages
-  bool replace = false;                       // --replace
-  bool dry_run = false;                       // --dry-run: -o is only checked
+  bool edl = false;                      // --edl: a break list is named
+  bool edl_from_standard_input = false;  // --edl -
+  std::string edl_name;                  // the list's name in messages
+  bool replace = false;                  // --replace
+  bool dry_run = false;                  // --dry-run: -o is only checked
 
   // True when an option named a file of this kind.
   bool names(named_file kind) const {

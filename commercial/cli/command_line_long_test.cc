@@ -21,7 +21,8 @@ namespace {
 class LongOptions : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "command-line-long-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "command-line-long-test-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
   }

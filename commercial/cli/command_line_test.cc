@@ -99,7 +99,7 @@ TEST(ParseNumber, AgreesWithStrtoullOnWhereTheNumberEnds) {
     if (negative) unsigned_text[first] = '+';
     const unsigned long long magnitude = std::strtoull(unsigned_text.c_str(), &model_end, 0);
     const bool overflow = errno == ERANGE || magnitude > 0xFFFFFFFFull;
-    const std::uint32_t expected = overflow ? 0xFFFFFFFFu
+    const std::uint32_t expected = overflow   ? 0xFFFFFFFFu
                                    : negative ? 0u - static_cast<std::uint32_t>(magnitude)
                                               : static_cast<std::uint32_t>(magnitude);
     const parsed_number number = parse_number(text.c_str());
@@ -245,7 +245,8 @@ TEST_F(CommandLine, ErrorsComeFromTheFirstOptionThatFails) {
 // The decision names the files in the order met, up to the option that
 // stopped the reading, and keeps the argument getopt refused.
 TEST_F(CommandLine, FilesAreCarriedInOrderUpToTheStop) {
-  const command_line line = parse({"-o", "out", "-s", "1", "-i", "in", "-e", "2", "-x", "-i", "again"});
+  const command_line line =
+      parse({"-o", "out", "-s", "1", "-i", "in", "-e", "2", "-x", "-i", "again"});
   EXPECT_EQ(line.action, command_action::usage_error);
   ASSERT_EQ(line.files.size(), 2u);
   EXPECT_EQ(line.files[0].kind, named_file::output);

@@ -30,7 +30,8 @@ bool same_regular_file(int input, int output) {
   struct stat in_stat;
   struct stat out_stat;
   if (fstat(input, &in_stat) != 0 || fstat(output, &out_stat) != 0) return false;
-  return S_ISREG(out_stat.st_mode) && in_stat.st_dev == out_stat.st_dev && in_stat.st_ino == out_stat.st_ino;
+  return S_ISREG(out_stat.st_mode) && in_stat.st_dev == out_stat.st_dev &&
+         in_stat.st_ino == out_stat.st_ino;
 }
 
 bool is_regular_file(int fd) {
@@ -49,14 +50,16 @@ bool same_pipe(int input, int output) {
   struct stat in_stat;
   struct stat out_stat;
   if (fstat(input, &in_stat) != 0 || fstat(output, &out_stat) != 0) return false;
-  return S_ISFIFO(in_stat.st_mode) && in_stat.st_dev == out_stat.st_dev && in_stat.st_ino == out_stat.st_ino;
+  return S_ISFIFO(in_stat.st_mode) && in_stat.st_dev == out_stat.st_dev &&
+         in_stat.st_ino == out_stat.st_ino;
 }
 
 // True when fd leads to the regular file the break list was read from.
 bool is_list_file(const list_file& list, int fd) {
   struct stat st;
   if (!list.regular || fstat(fd, &st) != 0) return false;
-  return static_cast<std::uint64_t>(st.st_dev) == list.device && static_cast<std::uint64_t>(st.st_ino) == list.inode;
+  return static_cast<std::uint64_t>(st.st_dev) == list.device &&
+         static_cast<std::uint64_t>(st.st_ino) == list.inode;
 }
 
 // Opens a file for reading without waiting for a writer when it is a FIFO,
@@ -120,7 +123,8 @@ constexpr int k_go_on = -1;
 // The files the options name, in option order, then the decision's own
 // stop (getopt's diagnostic first), then --edl's list from standard input.
 int settle_options(const command_line& line, const driver_streams& streams, run_state& run) {
-  if (const file_stop stop = open_named_files(line, run.files); stop.action != command_action::run) {
+  if (const file_stop stop = open_named_files(line, run.files);
+      stop.action != command_action::run) {
     return print_error(streams.messages, stop.message.c_str());
   }
   switch (line.action) {
@@ -151,7 +155,8 @@ int settle_options(const command_line& line, const driver_streams& streams, run_
 int choose_streams(const command_line& line, const driver_streams& streams, run_state& run) {
   named_files& files = run.files;
   if (line.operands.size() > 1) {
-    return print_usage(streams.messages, "If input and output are separate files, must use -i and -o");
+    return print_usage(streams.messages,
+                       "If input and output are separate files, must use -i and -o");
   }
   run.input = files.input.valid() ? files.input.get() : streams.input;
   if (files.input.valid()) run.input_name = line.input_name();
@@ -164,13 +169,16 @@ int choose_streams(const command_line& line, const driver_streams& streams, run_
     const char* name = line.operands.front().c_str();
     run.input_name = name;
     run.file_to_read = open_without_waiting(name);
-    if (!run.file_to_read.valid()) return print_error(streams.messages, "Couldn't open file to read");
+    if (!run.file_to_read.valid())
+      return print_error(streams.messages, "Couldn't open file to read");
     run.input = run.file_to_read.get();
     // --list only reads the file.
     if (!line.list) {
-      if (is_pipe(run.file_to_read.get())) return print_error(streams.messages, "A pipe cannot be edited in place");
+      if (is_pipe(run.file_to_read.get()))
+        return print_error(streams.messages, "A pipe cannot be edited in place");
       run.file_to_write = orvane::unique_fd(open(name, O_RDWR | O_CLOEXEC));
-      if (!run.file_to_write.valid()) return print_error(streams.messages, "Couldn't open file to write");
+      if (!run.file_to_write.valid())
+        return print_error(streams.messages, "Couldn't open file to write");
       run.output = run.file_to_write.get();
       run.in_place = true;
     }
@@ -179,7 +187,8 @@ int choose_streams(const command_line& line, const driver_streams& streams, run_
 
   // Editing the list as if it were the index would rewrite the list's own
   // bytes; a dry run refuses it too, as the real run would.
-  if (line.edl && (is_list_file(files.edl_file, run.input) || is_list_file(files.edl_file, run.output))) {
+  if (line.edl &&
+      (is_list_file(files.edl_file, run.input) || is_list_file(files.edl_file, run.output))) {
     return print_error(streams.messages, "The break list is the index file");
   }
   run.listing = prints_listing(line);
@@ -196,7 +205,8 @@ int choose_streams(const command_line& line, const driver_streams& streams, run_
   }
   // A listing on standard output would land in the index file itself.
   if (run.listing && same_regular_file(run.input, streams.output)) {
-    return print_error(streams.messages, "Standard output is the index file; the listing would overwrite it");
+    return print_error(streams.messages,
+                       "Standard output is the index file; the listing would overwrite it");
   }
   return k_go_on;
 }
@@ -204,8 +214,8 @@ int choose_streams(const command_line& line, const driver_streams& streams, run_
 // The pass, from the first block on: a file that is plainly no index is
 // refused before anything is created, emptied or written; then an -o left
 // to be created is created, an -o file emptied, and the records marked.
-int run_pass(const command_line& line, const driver_streams& streams, run_state& run, break_pass_result& result,
-             int& marked) {
+int run_pass(const command_line& line, const driver_streams& streams, run_state& run,
+             break_pass_result& result, int& marked) {
   // In place, each record goes back to the offset it was read from, which
   // for standard input is wherever its position stood.
   std::uint64_t start_offset = 0;
@@ -216,13 +226,15 @@ int run_pass(const command_line& line, const driver_streams& streams, run_state&
   index_input records_in(run.input, start_offset);
   const foreign_kind kind = recognise_foreign_file(records_in.peek(k_foreign_head_size));
   if (kind != foreign_kind::none) {
-    const std::string message = run.input_name + " is " + foreign_kind_name(kind) + ", not an index file";
+    const std::string message =
+        run.input_name + " is " + foreign_kind_name(kind) + ", not an index file";
     return print_error(streams.messages, message.c_str());
   }
 
   named_files& files = run.files;
   if (!files.output_to_create.empty()) {
-    if (open_output_file(files) != 0) return print_error(streams.messages, "Couldn't open output file");
+    if (open_output_file(files) != 0)
+      return print_error(streams.messages, "Couldn't open output file");
     run.output = files.output.get();
   }
   if (!line.dry_run && !run.in_place && files.output.valid() && is_regular_file(run.output) &&
@@ -235,17 +247,19 @@ int run_pass(const command_line& line, const driver_streams& streams, run_state&
   window.end = line.end_given ? line.end : 0xFFFFFFFFu;
   window.add = line.add;
   window.mask = line.mask;
-  index_output records_out = run.in_place ? index_output::in_place(run.output) : index_output::stream(run.output);
+  index_output records_out =
+      run.in_place ? index_output::in_place(run.output) : index_output::stream(run.output);
   print_break_list_note(streams.messages, line, files.breaks);
   orvane::descriptor_sink listing_sink(streams.output);
-  marked = run_marking_pass(line, files.breaks, window, records_in, records_out, listing_sink, streams.messages,
-                            result);
+  marked = run_marking_pass(line, files.breaks, window, records_in, records_out, listing_sink,
+                            streams.messages, result);
   return k_go_on;
 }
 
 // Closes the output (a close can report a write that failed late), then
 // the pass's failure, the close's, or the warning on a partial record.
-int report(const driver_streams& streams, run_state& run, const break_pass_result& result, int marked) {
+int report(const driver_streams& streams, run_state& run, const break_pass_result& result,
+           int marked) {
   // A listing went to standard output; an output it left unwritten closes
   // with its owner.
   const int output = run.listing ? streams.output : run.output;
@@ -256,13 +270,16 @@ int report(const driver_streams& streams, run_state& run, const break_pass_resul
   const int close_error = errno;
 
   if (marked != 0) {
-    return print_failure(streams.messages,
-                         result.failure == marking_failure::read ? "Couldn't read input" : "Couldn't write output",
-                         result.error);
+    return print_failure(
+        streams.messages,
+        result.failure == marking_failure::read ? "Couldn't read input" : "Couldn't write output",
+        result.error);
   }
   if (closed != 0) return print_failure(streams.messages, "Couldn't write output", close_error);
   if (result.fragment_bytes != 0) {
-    const char* const fate = run.listing ? "ignored" : run.in_place ? "left unchanged" : "copied unchanged";
+    const char* const fate = run.listing    ? "ignored"
+                             : run.in_place ? "left unchanged"
+                                            : "copied unchanged";
     streams.messages->report(fragment_warning(result.fragment_bytes, fate));
   }
   return 0;
@@ -283,8 +300,8 @@ int print_error(message_sink* messages, const char* message) {
 }
 
 const char* combination_error(const command_line& line) {
-  if (line.list && (line.start_given || line.end_given || !line.add || line.names(named_file::output) || line.edl ||
-                    line.replace || line.dry_run)) {
+  if (line.list && (line.start_given || line.end_given || !line.add ||
+                    line.names(named_file::output) || line.edl || line.replace || line.dry_run)) {
     return "--list changes nothing: it takes no -s, -e, -r, -o, --edl, --replace or --dry-run";
   }
   if (line.edl && (line.start_given || line.end_given)) {
@@ -309,7 +326,8 @@ int run_commercial(int argc, char** argv, const driver_streams& streams) {
   if (const int status = choose_streams(line, streams, run); status != k_go_on) return status;
   break_pass_result result;
   int marked = 0;
-  if (const int status = run_pass(line, streams, run, result, marked); status != k_go_on) return status;
+  if (const int status = run_pass(line, streams, run, result, marked); status != k_go_on)
+    return status;
   return report(streams, run, result, marked);
 }
 

@@ -11,9 +11,9 @@ namespace commercial {
 // The standard streams the driver falls back on; in-process callers pass
 // descriptors and a message sink of their own.
 struct driver_streams {
-  int input = 0;                                      // read without -i and operand
-  int output = 1;                                     // written without -o and operand
-  message_sink* messages = &standard_error_sink();    // every message goes here
+  int input = 0;                                    // read without -i and operand
+  int output = 1;                                   // written without -o and operand
+  message_sink* messages = &standard_error_sink();  // every message goes here
 };
 
 // "*** ERROR: %s\n\n" with the message when there is one (even an empty

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "commercial/cli/command_line.h"
+#include "commercial/testing/index_testing.h"
 #include "commercial/testing/message_sink_testing.h"
 #include "tests/support/run_program.h"
-#include "commercial/testing/index_testing.h"
 
 namespace commercial {
 
@@ -47,8 +47,10 @@ class Driver : public ::testing::Test {
   temp_dir scratch_;
   const std::string path_ = scratch_.file("index.idx");
   collecting_sink messages_;
-  const std::string input_ = make_record(0, 0) + make_record(0, 0) + make_record(0, 2000000000) + "tail";
-  const std::string expected_ = make_record(0, 0) + make_record(1, 0) + make_record(0, 2000000000) + "tail";
+  const std::string input_ =
+      make_record(0, 0) + make_record(0, 0) + make_record(0, 2000000000) + "tail";
+  const std::string expected_ =
+      make_record(0, 0) + make_record(1, 0) + make_record(0, 2000000000) + "tail";
 };
 
 TEST_F(Driver, StandardOutputOnTheInputFileEditsItInPlace) {
@@ -60,7 +62,8 @@ TEST_F(Driver, StandardOutputOnTheInputFileEditsItInPlace) {
   const int check = open(path_.c_str(), O_RDONLY);
   EXPECT_EQ(contents(check), expected_);
   close(check);
-  EXPECT_EQ(messages(), "*** WARNING: input ends with a partial record of 4 bytes; left unchanged\n");
+  EXPECT_EQ(messages(),
+            "*** WARNING: input ends with a partial record of 4 bytes; left unchanged\n");
 }
 
 TEST_F(Driver, AppendingToTheInputFileIsRefused) {
@@ -87,7 +90,8 @@ TEST_F(Driver, OutputIsClosedWhenThePassEnds) {
   EXPECT_EQ(fcntl(ends[1], F_GETFD), -1);  // closed, so the reader sees the end
   std::string got;
   char buffer[256];
-  for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;)
+    got.append(buffer, static_cast<std::size_t>(n));
   close(ends[0]);
   EXPECT_EQ(got, input_);
 }
@@ -111,14 +115,14 @@ TEST_F(Driver, FragmentWarningCountsItsBytes) {
     const int out = open("/dev/null", O_WRONLY);
     messages_ = collecting_sink();
     EXPECT_EQ(run({"-r"}, fd, out), 0);
-    EXPECT_EQ(messages(), std::string("*** WARNING: input ends with a partial record of ") + c.count +
-                              "; copied unchanged\n");
+    EXPECT_EQ(messages(), std::string("*** WARNING: input ends with a partial record of ") +
+                              c.count + "; copied unchanged\n");
     lseek(fd, 0, SEEK_SET);
     const int same = open(path_.c_str(), O_RDWR);
     messages_ = collecting_sink();
     EXPECT_EQ(run({"-r"}, fd, same), 0);
-    EXPECT_EQ(messages(), std::string("*** WARNING: input ends with a partial record of ") + c.count +
-                              "; left unchanged\n");
+    EXPECT_EQ(messages(), std::string("*** WARNING: input ends with a partial record of ") +
+                              c.count + "; left unchanged\n");
     close(fd);
   }
 }
@@ -128,7 +132,8 @@ TEST(PrintUsage, MessageOrNone) {
   EXPECT_EQ(print_usage(&out, ""), 1);
   EXPECT_EQ(print_usage(&out, nullptr), 0);
   EXPECT_EQ(print_error(&out, "Couldn't open file to read"), 1);
-  EXPECT_EQ(out.text(), std::string("*** ERROR: \n\n") + k_usage_text + k_usage_text + "*** ERROR: Couldn't open file to read\n");
+  EXPECT_EQ(out.text(), std::string("*** ERROR: \n\n") + k_usage_text + k_usage_text +
+                            "*** ERROR: Couldn't open file to read\n");
   // Each is one message: a sink that keeps them apart sees three.
   EXPECT_EQ(out.messages().size(), 3u);
 }

@@ -25,7 +25,9 @@ index_input::index_input(int fd, std::uint64_t start_offset, std::size_t block_s
   buffer_.reset(static_cast<std::uint8_t*>(::operator new[](capacity_, k_buffer_alignment)));
 }
 
-void index_input::aligned_delete::operator()(std::uint8_t* p) const { ::operator delete[](p, k_buffer_alignment); }
+void index_input::aligned_delete::operator()(std::uint8_t* p) const {
+  ::operator delete[](p, k_buffer_alignment);
+}
 
 void index_input::compact() {
   // Keep the partial record that followed the last records handed out.
@@ -38,7 +40,8 @@ void index_input::compact() {
 
 bool index_input::read_more() {
   while (!source_ended_) {
-    const ssize_t got = orvane::read_some(fd_, std::span(buffer_.get() + filled_, capacity_ - filled_));
+    const ssize_t got =
+        orvane::read_some(fd_, std::span(buffer_.get() + filled_, capacity_ - filled_));
     if (got < 0) {
       error_ = errno;
       source_ended_ = true;

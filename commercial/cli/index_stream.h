@@ -61,7 +61,7 @@ class index_input final : public record_source {
   int fd_;
   std::unique_ptr<std::uint8_t[], aligned_delete> buffer_;
   std::size_t capacity_;
-  std::size_t filled_ = 0;     // bytes in the buffer
+  std::size_t filled_ = 0;      // bytes in the buffer
   std::size_t handed_out_ = 0;  // bytes at its start given out as records
   std::uint64_t buffer_offset_;
   std::uint64_t records_offset_;

@@ -20,7 +20,9 @@ namespace commercial {
 
 namespace {
 
-std::string as_text(std::span<const std::uint8_t> bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string as_text(std::span<const std::uint8_t> bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
 
 std::span<const std::uint8_t> bytes_of(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -130,7 +132,8 @@ TEST(IndexStream, InputPeekAtAShortOrAFailingInput) {
   EXPECT_EQ(as_text(input.fragment()), data.substr(64));
   EXPECT_EQ(input.error(), 0);
 
-  orvane::unique_fd folder(open(std::filesystem::temp_directory_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  orvane::unique_fd folder(
+      open(std::filesystem::temp_directory_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   ASSERT_TRUE(folder.valid());
   index_input failing(folder.get());
   EXPECT_TRUE(failing.peek(1504).empty());
@@ -157,7 +160,8 @@ TEST(IndexStream, OutputStreamWritesBlocksAndIgnoresRewrites) {
 // from, which need not be the file's start.
 TEST(IndexStream, OutputInPlaceWritesAtTheOffsetTheRecordsWereReadFrom) {
   const std::string input = make_record(0, 0) + make_record(0, 0);
-  const std::string path = (std::filesystem::temp_directory_path() / "index-stream-XXXXXX").string();
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "index-stream-XXXXXX").string();
   std::string in_name = path;
   orvane::unique_fd in(mkstemp(in_name.data()));
   std::string out_name = path;

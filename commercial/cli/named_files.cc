@@ -29,7 +29,8 @@ bool could_create(std::string name) {
   constexpr int k_most_links = 40;
   for (int links = 0; !name.empty() && name.back() != '/'; ++links) {
     struct stat st;
-    if (lstat(name.c_str(), &st) != 0) return errno == ENOENT && access(folder_of(name).c_str(), W_OK | X_OK) == 0;
+    if (lstat(name.c_str(), &st) != 0)
+      return errno == ENOENT && access(folder_of(name).c_str(), W_OK | X_OK) == 0;
     if (!S_ISLNK(st.st_mode) || links == k_most_links) return false;
     std::string target(PATH_MAX, '\0');
     const ssize_t length = readlink(name.c_str(), target.data(), target.size());
@@ -65,7 +66,8 @@ checked_output check_output_file(const char* name) {
   checked.stand_in = true;
   if (errno == ENXIO) {
     struct stat st;
-    if (stat(name, &st) == 0 && S_ISFIFO(st.st_mode)) checked.fd = orvane::unique_fd(open(name, O_PATH | O_CLOEXEC));
+    if (stat(name, &st) == 0 && S_ISFIFO(st.st_mode))
+      checked.fd = orvane::unique_fd(open(name, O_PATH | O_CLOEXEC));
   } else if (errno == ENOENT && could_create(name)) {
     checked.fd = orvane::unique_fd(open("/dev/null", O_WRONLY | O_CLOEXEC));
   }
@@ -76,12 +78,15 @@ checked_output check_output_file(const char* name) {
 file_stop read_edl_list(const command_line& line, int fd, named_files& files) {
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    files.edl_file = {true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    files.edl_file = {true, static_cast<std::uint64_t>(st.st_dev),
+                      static_cast<std::uint64_t>(st.st_ino)};
   }
   const std::string& name = line.edl_name;
   break_list_reader reader(name);
   const int read = read_break_list(fd, reader, files.breaks);
-  if (read < 0) return {command_action::fatal_error, "Couldn't read break list " + name + ": " + std::strerror(errno)};
+  if (read < 0)
+    return {command_action::fatal_error,
+            "Couldn't read break list " + name + ": " + std::strerror(errno)};
   if (read > 0) return {command_action::fatal_error, reader.error()};
   return {};
 }
@@ -89,7 +94,8 @@ file_stop read_edl_list(const command_line& line, int fd, named_files& files) {
 // -o: without an option of its own, created now; with one, only checked
 // now. Emptied by the driver only once every check has passed, so that a
 // later error leaves an existing file as it was.
-file_stop open_output_option(const command_line& line, const std::string& name, named_files& files) {
+file_stop open_output_option(const command_line& line, const std::string& name,
+                             named_files& files) {
   if (!line.own_options) {
     files.output = orvane::unique_fd(open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
   } else {
@@ -105,7 +111,8 @@ file_stop open_output_option(const command_line& line, const std::string& name, 
 file_stop read_list_option(const command_line& line, const std::string& name, named_files& files) {
   const orvane::unique_fd file(open(name.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.valid()) {
-    return {command_action::fatal_error, "Couldn't open break list " + line.edl_name + ": " + std::strerror(errno)};
+    return {command_action::fatal_error,
+            "Couldn't open break list " + line.edl_name + ": " + std::strerror(errno)};
   }
   return read_edl_list(line, file.get(), files);
 }
@@ -132,14 +139,16 @@ file_stop open_named_files(const command_line& line, named_files& files) {
   return {};
 }
 
-file_stop read_standard_input_list(const command_line& line, int standard_input, named_files& files) {
+file_stop read_standard_input_list(const command_line& line, int standard_input,
+                                   named_files& files) {
   if (!line.edl_from_standard_input) return {};
   return read_edl_list(line, standard_input, files);
 }
 
 int open_output_file(named_files& files) {
   if (files.output_to_create.empty()) return 0;
-  orvane::unique_fd file(open(files.output_to_create.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+  orvane::unique_fd file(
+      open(files.output_to_create.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
   if (!file.valid()) return -1;
   files.output = std::move(file);
   files.output_to_create.clear();

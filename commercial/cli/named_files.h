@@ -29,8 +29,8 @@ struct named_files {
   // opened by open_output_file once every check has passed (never under
   // --dry-run).
   std::string output_to_create;
-  break_list breaks;    // --edl's list
-  list_file edl_file;   // where the list was read from
+  break_list breaks;   // --edl's list
+  list_file edl_file;  // where the list was read from
 };
 
 // Where an open or a read stopped: an action other than run, with its
@@ -47,7 +47,8 @@ struct file_stop {
 file_stop open_named_files(const command_line& line, named_files& files);
 
 // "--edl -": the list read and checked from standard_input.
-file_stop read_standard_input_list(const command_line& line, int standard_input, named_files& files);
+file_stop read_standard_input_list(const command_line& line, int standard_input,
+                                   named_files& files);
 
 // Opens output_to_create for writing, creating it, in the place of its
 // stand-in; nothing to do without one. Returns 0, or -1 with errno set.

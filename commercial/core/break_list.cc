@@ -115,7 +115,8 @@ bool break_list_reader::finish(break_list& list) {
   // that lost its header, which would otherwise mark nothing in silence.
   if (format_ == format::edl && !any_edit_ && first_two_field_line_ != 0) {
     line_number_ = first_two_field_line_;
-    return fail("not a break list (a Comskip frame list needs its \"FILE PROCESSING COMPLETE\" line)");
+    return fail(
+        "not a break list (a Comskip frame list needs its \"FILE PROCESSING COMPLETE\" line)");
   }
   merge_time_spans(list_.breaks);
   list = std::move(list_);
@@ -163,7 +164,8 @@ bool break_list_reader::take_edl_line(std::string_view line) {
   std::string_view words[3];
   const std::size_t count = split_words(line, words, 3);
   if (count < 2 || count > 3) {
-    return fail("expected START END [ACTION], found " + std::to_string(count) + (count == 1 ? " field" : " fields"));
+    return fail("expected START END [ACTION], found " + std::to_string(count) +
+                (count == 1 ? " field" : " fields"));
   }
   exact_time times[2];
   const char* const names[2] = {"start ", "end "};
@@ -230,7 +232,8 @@ bool break_list_reader::take_frame_line(std::string_view line) {
   std::uint64_t frames[2];
   const char* const names[2] = {"start frame ", "end frame "};
   for (int i = 0; i < 2; ++i) {
-    if (!parse_frame(words[i], frames[i])) return fail(names[i] + shown(words[i]) + " is not a frame number");
+    if (!parse_frame(words[i], frames[i]))
+      return fail(names[i] + shown(words[i]) + " is not a frame number");
   }
   if (frames[1] < frames[0]) {
     return fail("end frame " + shown(words[1]) + " is before start frame " + shown(words[0]));
@@ -265,7 +268,8 @@ void merge_time_spans(std::vector<time_span>& spans) {
   spans.shrink_to_fit();
 }
 
-bool parse_break_list(std::string_view text, const std::string& name, break_list& list, std::string& error) {
+bool parse_break_list(std::string_view text, const std::string& name, break_list& list,
+                      std::string& error) {
   break_list_reader reader(name);
   if (reader.feed(text) && reader.finish(list)) return true;
   error = reader.error();

@@ -81,7 +81,8 @@ class break_list_reader {
 
 // The whole list from bytes in memory. Returns true, or false with the
 // message in error.
-bool parse_break_list(std::string_view text, const std::string& name, break_list& list, std::string& error);
+bool parse_break_list(std::string_view text, const std::string& name, break_list& list,
+                      std::string& error);
 
 // Sorts spans by their start and merges those that overlap or touch.
 void merge_time_spans(std::vector<time_span>& spans);

@@ -43,7 +43,9 @@ TEST(BreakList, EdlLinesInBothTimeFormsWithCommentsBlanksAndCrlf) {
       "\t\n"
       "1:00:00 1:00:01.000000001 3\n"
       "## the end");
-  EXPECT_EQ(spans_of(list), (spans{{120520000000, 182550000000}, {600 * k_s, 630500000000}, {3600 * k_s, 3601 * k_s + 1}}));
+  EXPECT_EQ(spans_of(list), (spans{{120520000000, 182550000000},
+                                   {600 * k_s, 630500000000},
+                                   {3600 * k_s, 3601 * k_s + 1}}));
   EXPECT_EQ(list.skipped, 0u);
 }
 
@@ -54,12 +56,15 @@ TEST(BreakList, OnlyCutsAndCommercialBreaksAreBreaks) {
 }
 
 TEST(BreakList, UnsortedAndOverlappingBreaksAreMerged) {
-  const break_list list = parsed("50 60 3\n10 20 3\n15 30 0\n30 31 3\n31.000000001 32 3\n40 45 3\n41 42 3\n");
-  EXPECT_EQ(spans_of(list), (spans{{10 * k_s, 32 * k_s}, {40 * k_s, 45 * k_s}, {50 * k_s, 60 * k_s}}));
+  const break_list list =
+      parsed("50 60 3\n10 20 3\n15 30 0\n30 31 3\n31.000000001 32 3\n40 45 3\n41 42 3\n");
+  EXPECT_EQ(spans_of(list),
+            (spans{{10 * k_s, 32 * k_s}, {40 * k_s, 45 * k_s}, {50 * k_s, 60 * k_s}}));
 }
 
 TEST(BreakList, EmptyListsHoldNoBreaks) {
-  for (const char* text : {"", "\n\n", "## nothing\n", "\xEF\xBB\xBF", "FILE PROCESSING COMPLETE 100 FRAMES AT 2500\n---\n"}) {
+  for (const char* text : {"", "\n\n", "## nothing\n", "\xEF\xBB\xBF",
+                           "FILE PROCESSING COMPLETE 100 FRAMES AT 2500\n---\n"}) {
     SCOPED_TRACE(text);
     EXPECT_TRUE(parsed(text).breaks.empty());
   }
@@ -90,7 +95,8 @@ struct error_case {
 
 TEST(BreakList, BadLinesAreNamedWithTheListAndTheLine) {
   const error_case cases[] = {
-      {"10 20 3\n\n## c\n1 2 3\n5 6 3\n7 8 3\n30 12.5 3\n", "breaks.edl:7: end 12.5 is before start 30"},
+      {"10 20 3\n\n## c\n1 2 3\n5 6 3\n7 8 3\n30 12.5 3\n",
+       "breaks.edl:7: end 12.5 is before start 30"},
       {"1 2 3 4\n", "breaks.edl:1: expected START END [ACTION], found 4 fields"},
       {"hello\n", "breaks.edl:1: expected START END [ACTION], found 1 field"},
       {"1 2 4\n", "breaks.edl:1: action 4 is not 0, 1, 2 or 3"},
@@ -102,15 +108,25 @@ TEST(BreakList, BadLinesAreNamedWithTheListAndTheLine) {
       {"1 2 3\r\r\n", "breaks.edl:1: action 3? is not 0, 1, 2 or 3"},
       {"5\x01 6 3\n", "breaks.edl:1: start 5? is not a time"},
       {"1 2 3\n" + std::string(5000, '7') + "\n", "breaks.edl:2: line is longer than 4096 bytes"},
-      {"FILE PROCESSING COMPLETE 100 FRAMES AT 0\n---\n1\t2\n", "breaks.edl:1: the frame rate is 0"},
-      {"FILE PROCESSING COMPLETE 100 FRAMES\n---\n", "breaks.edl:1: expected FILE PROCESSING COMPLETE <frames> FRAMES AT <frames per second x 100>"},
-      {"-------------------\n3013\t4612\n", "breaks.edl:1: a frame list without its FILE PROCESSING COMPLETE line"},
-      {"FILE PROCESSING COMPLETE 100 FRAMES AT 2500\n3013\t4612\n", "breaks.edl:2: expected the line of dashes after the frame list header"},
-      {"FILE PROCESSING COMPLETE 100 FRAMES AT 2500\n", "breaks.edl:2: the frame list ends before its line of dashes"},
-      {"FILE PROCESSING COMPLETE 100 FRAMES AT 2500\n---\n20\t10\n", "breaks.edl:3: end frame 10 is before start frame 20"},
-      {"FILE PROCESSING COMPLETE 100 FRAMES AT 2500\n---\n1.5\t10\n", "breaks.edl:3: start frame 1.5 is not a frame number"},
-      {"FILE PROCESSING COMPLETE 100 FRAMES AT 2500\n---\n1\t2\t3\n", "breaks.edl:3: expected START<TAB>END frame numbers, found 3 fields"},
-      {"FILE PROCESSING COMPLETE 100 FRAMES AT 1\n---\n1\t99999999999999999\n", "breaks.edl:3: end frame 99999999999999999 is too large"},
+      {"FILE PROCESSING COMPLETE 100 FRAMES AT 0\n---\n1\t2\n",
+       "breaks.edl:1: the frame rate is 0"},
+      {"FILE PROCESSING COMPLETE 100 FRAMES\n---\n",
+       "breaks.edl:1: expected FILE PROCESSING COMPLETE <frames> FRAMES AT <frames per second x "
+       "100>"},
+      {"-------------------\n3013\t4612\n",
+       "breaks.edl:1: a frame list without its FILE PROCESSING COMPLETE line"},
+      {"FILE PROCESSING COMPLETE 100 FRAMES AT 2500\n3013\t4612\n",
+       "breaks.edl:2: expected the line of dashes after the frame list header"},
+      {"FILE PROCESSING COMPLETE 100 FRAMES AT 2500\n",
+       "breaks.edl:2: the frame list ends before its line of dashes"},
+      {"FILE PROCESSING COMPLETE 100 FRAMES AT 2500\n---\n20\t10\n",
+       "breaks.edl:3: end frame 10 is before start frame 20"},
+      {"FILE PROCESSING COMPLETE 100 FRAMES AT 2500\n---\n1.5\t10\n",
+       "breaks.edl:3: start frame 1.5 is not a frame number"},
+      {"FILE PROCESSING COMPLETE 100 FRAMES AT 2500\n---\n1\t2\t3\n",
+       "breaks.edl:3: expected START<TAB>END frame numbers, found 3 fields"},
+      {"FILE PROCESSING COMPLETE 100 FRAMES AT 1\n---\n1\t99999999999999999\n",
+       "breaks.edl:3: end frame 99999999999999999 is too large"},
   };
   for (const error_case& c : cases) {
     SCOPED_TRACE(c.error);
@@ -125,12 +141,18 @@ TEST(BreakList, BadLinesAreNamedWithTheListAndTheLine) {
 // with an action they are skipped, and mutes or scene markers alone are a
 // list of no breaks.
 TEST(BreakList, TwoFieldLinesAloneAreNotABreakList) {
-  const std::string headless = "breaks.edl:1: not a break list (a Comskip frame list needs its \"FILE PROCESSING COMPLETE\" line)";
+  const std::string headless =
+      "breaks.edl:1: not a break list (a Comskip frame list needs its \"FILE PROCESSING COMPLETE\" "
+      "line)";
   const error_case cases[] = {
       {"3013\t4612\n", headless},
       {"3013\t4612\r\n7622\t7623\r\n", headless},
-      {"\xEF\xBB\xBF" "3013\t4612", headless},
-      {"## x\n\n3013\t4612\n5 6\n", "breaks.edl:3: not a break list (a Comskip frame list needs its \"FILE PROCESSING COMPLETE\" line)"},
+      {"\xEF\xBB\xBF"
+       "3013\t4612",
+       headless},
+      {"## x\n\n3013\t4612\n5 6\n",
+       "breaks.edl:3: not a break list (a Comskip frame list needs its \"FILE PROCESSING "
+       "COMPLETE\" line)"},
       {"1 2\n3 4 7\n", "breaks.edl:2: action 7 is not 0, 1, 2 or 3"},
   };
   for (const error_case& c : cases) {
@@ -143,7 +165,8 @@ TEST(BreakList, TwoFieldLinesAloneAreNotABreakList) {
     std::size_t breaks;
   };
   const accepted_case accepted[] = {
-      {"1 2 1\n", 1, 0}, {"1 2 2\n3 4 1\n", 2, 0}, {"1 2\n3 4 2\n", 2, 0}, {"3 4 1\n1 2\n", 2, 0}, {"1 2\n5 6 3\n", 1, 1},
+      {"1 2 1\n", 1, 0},      {"1 2 2\n3 4 1\n", 2, 0}, {"1 2\n3 4 2\n", 2, 0},
+      {"3 4 1\n1 2\n", 2, 0}, {"1 2\n5 6 3\n", 1, 1},
   };
   for (const accepted_case& c : accepted) {
     SCOPED_TRACE(c.text);
@@ -165,7 +188,10 @@ TEST(BreakList, LinesPastTheLimitAreRefused) {
   const error_case cases[] = {
       {"1 2 3" + full + "  \n", "breaks.edl:1: line is longer than 4096 bytes"},
       {"1 2 3" + full + " \r\n", "breaks.edl:1: line is longer than 4096 bytes"},
-      {"\xEF\xBB\xBF" "1 2 3" + full.substr(1), "breaks.edl:1: line is longer than 4096 bytes"},
+      {"\xEF\xBB\xBF"
+       "1 2 3" +
+           full.substr(1),
+       "breaks.edl:1: line is longer than 4096 bytes"},
       {"## c\n\n" + std::string(4097, ' ') + "\n", "breaks.edl:3: line is longer than 4096 bytes"},
       {std::string(4097, '\0'), "breaks.edl:1: line is longer than 4096 bytes"},
       {"FILE PROCESSING COMPLETE 100 FRAMES AT 2500\n---\n## " + std::string(5000, 'c') + "\n",
@@ -213,14 +239,21 @@ TEST(BreakList, BytesFedInAnyPiecesGiveOneList) {
 
 TEST(BreakList, AMillionLinesAreRead) {
   std::string text;
-  for (int i = 0; i < 1000000; ++i) text += std::to_string(3 * i) + ".5\t" + std::to_string(3 * i + 1) + "\t3\n";
+  for (int i = 0; i < 1000000; ++i)
+    text += std::to_string(3 * i) + ".5\t" + std::to_string(3 * i + 1) + "\t3\n";
   const break_list list = parsed(text);
   ASSERT_EQ(list.breaks.size(), 1000000u);
   EXPECT_EQ(list.breaks.back().first, 2999997500000000);
 }
 
 TEST(MergeTimeSpans, TouchingSpansBecomeOneAndTheLargestEndStays) {
-  std::vector<time_span> s = {{9, 9}, {0, 4}, {5, 6}, {2, 3}, {8, 8}, {std::int64_t{1} << 62, INT64_MAX}, {INT64_MAX, INT64_MAX}};
+  std::vector<time_span> s = {{9, 9},
+                              {0, 4},
+                              {5, 6},
+                              {2, 3},
+                              {8, 8},
+                              {std::int64_t{1} << 62, INT64_MAX},
+                              {INT64_MAX, INT64_MAX}};
   merge_time_spans(s);
   ASSERT_EQ(s.size(), 3u);
   EXPECT_EQ(s[0].first, 0);

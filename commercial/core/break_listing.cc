@@ -11,7 +11,8 @@ constexpr std::size_t k_listing_block = std::size_t{1} << 16;
 
 }  // namespace
 
-break_listing::break_listing(listing_format format, orvane::byte_sink& sink) : format_(format), sink_(sink) {
+break_listing::break_listing(listing_format format, orvane::byte_sink& sink)
+    : format_(format), sink_(sink) {
   buffer_.reserve(k_listing_block + 256);
   if (format_ == listing_format::ffmetadata) buffer_ += ";FFMETADATA1\n";
 }

@@ -19,8 +19,8 @@ TEST(BreakListing, FfmpegMetadataChaptersAlternateOverTheRecording) {
   listing.add_run(9, 9);
   ASSERT_EQ(listing.finish(9), 0);
   auto chapter = [](int start, int end, const char* title) {
-    return "[CHAPTER]\nTIMEBASE=1/1000000000\nSTART=" + std::to_string(start) + "\nEND=" + std::to_string(end) +
-           "\ntitle=" + title + "\n";
+    return "[CHAPTER]\nTIMEBASE=1/1000000000\nSTART=" + std::to_string(start) +
+           "\nEND=" + std::to_string(end) + "\ntitle=" + title + "\n";
   };
   EXPECT_EQ(out.bytes(), ";FFMETADATA1\n" + chapter(0, 5, "Show") + chapter(5, 7, "Commercial") +
                              chapter(7, 9, "Show") + chapter(9, 9, "Commercial"));

@@ -88,7 +88,8 @@ struct break_finder {
       // The break before ends below the offset, the one at index starts
       // above it: neither bound overflows.
       s.low = index > 0 ? breaks[index - 1].last + 1 : std::numeric_limits<std::int64_t>::min();
-      s.high = index < breaks.size() ? breaks[index].first - 1 : std::numeric_limits<std::int64_t>::max();
+      s.high = index < breaks.size() ? breaks[index].first - 1
+                                     : std::numeric_limits<std::int64_t>::max();
     }
     return s;
   }
@@ -110,8 +111,8 @@ struct break_finder {
 // What the pass keeps from one block to the next.
 struct pass_state {
   std::uint64_t record_number = 0;
-  std::uint64_t base_time = 0;       // record 1's time stamp
-  bool in_run = false;               // the previous record was marked
+  std::uint64_t base_time = 0;  // record 1's time stamp
+  bool in_run = false;          // the previous record was marked
   std::int64_t run_first = 0;
   std::int64_t run_last = 0;
   std::int64_t last_offset = 0;
@@ -169,9 +170,9 @@ void list_block(std::span<std::uint8_t> block, pass_state& state, const break_pa
     while (!state.in_run && n >= 2 && at + k_group <= block.size()) {
       const std::uint8_t* const group = block.data() + at + k_index_flag_offset;
       constexpr std::size_t k_stride = k_index_record_size;
-      const auto flags = static_cast<std::uint8_t>(group[0] | group[k_stride] | group[2 * k_stride] |
-                                                   group[3 * k_stride] | group[4 * k_stride] | group[5 * k_stride] |
-                                                   group[6 * k_stride] | group[7 * k_stride]);
+      const auto flags = static_cast<std::uint8_t>(
+          group[0] | group[k_stride] | group[2 * k_stride] | group[3 * k_stride] |
+          group[4 * k_stride] | group[5 * k_stride] | group[6 * k_stride] | group[7 * k_stride]);
       if ((flags & options.listed_bits) != 0) break;
       at += k_group;
       n += 8;
@@ -180,10 +181,13 @@ void list_block(std::span<std::uint8_t> block, pass_state& state, const break_pa
     const std::uint8_t* const bytes = block.data() + at;
     if (n == 1) record_offset(bytes, n, state);
     if ((bytes[k_index_flag_offset] & options.listed_bits) != 0 || state.in_run) {
-      list_record(bytes[k_index_flag_offset], record_offset(bytes, n, state), n, state, options, listing);
+      list_record(bytes[k_index_flag_offset], record_offset(bytes, n, state), n, state, options,
+                  listing);
     }
   }
-  if (n >= 2) state.last_offset = record_offset(block.data() + block.size() - k_index_record_size, n - 1, state);
+  if (n >= 2)
+    state.last_offset =
+        record_offset(block.data() + block.size() - k_index_record_size, n - 1, state);
   state.record_number = n;
 }
 
@@ -212,8 +216,8 @@ struct flag_rule {
 // Returns 0, or the error number of a write that failed.
 template <bool k_listed, bool k_rewritten>
 [[gnu::noinline]] int mark_records(std::span<std::uint8_t> block, std::size_t at, pass_state& state,
-                                   break_finder& finder, const break_pass_options& options, changed_runs* runs,
-                                   break_listing* listing) {
+                                   break_finder& finder, const break_pass_options& options,
+                                   changed_runs* runs, break_listing* listing) {
   const flag_rule rule(options);
   // Outside the breaks, only --replace and a listing look at the flag.
   const bool plain_outside = rule.clear_outside == 0 && !k_listed;
@@ -269,15 +273,18 @@ template <bool k_listed, bool k_rewritten>
   };
   // The record at bytes, changed to flag_after (from flag), listed and
   // handed on. Returns 0, or the error number of a write that failed.
-  auto hand_on = [&](std::uint8_t* bytes, std::int64_t offset, std::uint8_t flag, std::uint8_t flag_after) {
+  auto hand_on = [&](std::uint8_t* bytes, std::int64_t offset, std::uint8_t flag,
+                     std::uint8_t flag_after) {
     if constexpr (k_listed) {
-      const auto n = block_first + static_cast<std::size_t>(bytes - block.data()) / k_index_record_size;
+      const auto n =
+          block_first + static_cast<std::size_t>(bytes - block.data()) / k_index_record_size;
       list_record(flag_after, offset, n, state, options, *listing);
     }
     if (flag_after == flag) return 0;
     bytes[k_index_flag_offset] = flag_after;
     ++changed;
-    if constexpr (k_rewritten) return runs->add(static_cast<std::size_t>(bytes - block.data()), k_index_record_size);
+    if constexpr (k_rewritten)
+      return runs->add(static_cast<std::size_t>(bytes - block.data()), k_index_record_size);
     return 0;
   };
   // The record at bytes, in the current stretch.
@@ -293,7 +300,8 @@ template <bool k_listed, bool k_rewritten>
     // Every k_window records the pass chooses again whether to go by the
     // stretches or ask the table about every record.
     const auto left_in_block = static_cast<std::size_t>(block_end - bytes);
-    std::uint8_t* const end = bytes + std::min(left_in_block, (k_window - finder.seen) * k_index_record_size);
+    std::uint8_t* const end =
+        bytes + std::min(left_in_block, (k_window - finder.seen) * k_index_record_size);
     finder.seen += static_cast<std::size_t>(end - bytes) / k_index_record_size;
     if (!finder.scattered) {
       // The record at bytes, at offset, may lie outside the stretch: the
@@ -339,7 +347,8 @@ template <bool k_listed, bool k_rewritten>
         }
       }
       for (; bytes != end; bytes += k_index_record_size) {
-        if (block_end - bytes > static_cast<std::ptrdiff_t>(k_ahead)) table.prefetch(offset_of(bytes + k_ahead));
+        if (block_end - bytes > static_cast<std::ptrdiff_t>(k_ahead))
+          table.prefetch(offset_of(bytes + k_ahead));
         const std::int64_t offset = offset_of(bytes);
         const bool inside = table.in_break(offset);
         const std::uint8_t flag = bytes[k_index_flag_offset];
@@ -377,8 +386,9 @@ template <bool k_listed, bool k_rewritten>
 // Marks (and lists) the records of one block where they lie, and sends
 // each run of changed records to an in-place output. Returns 0, or the
 // error number of a write that failed.
-int mark_block(std::span<std::uint8_t> block, std::uint64_t block_offset, pass_state& state, break_finder& finder,
-               const break_pass_options& options, record_sink* output, break_listing* listing) {
+int mark_block(std::span<std::uint8_t> block, std::uint64_t block_offset, pass_state& state,
+               break_finder& finder, const break_pass_options& options, record_sink* output,
+               break_listing* listing) {
   const bool rewrites = output != nullptr && output->is_in_place();
   // Changed records side by side go back in one write.
   std::optional<changed_runs> runs;
@@ -405,11 +415,13 @@ int mark_block(std::span<std::uint8_t> block, std::uint64_t block_offset, pass_s
   changed_runs* const changes = rewrites ? &*runs : nullptr;
   int error = 0;
   if (listing != nullptr) {
-    error = rewrites ? mark_records<true, true>(block, at, state, finder, options, changes, listing)
-                     : mark_records<true, false>(block, at, state, finder, options, changes, listing);
+    error = rewrites
+                ? mark_records<true, true>(block, at, state, finder, options, changes, listing)
+                : mark_records<true, false>(block, at, state, finder, options, changes, listing);
   } else {
-    error = rewrites ? mark_records<false, true>(block, at, state, finder, options, changes, listing)
-                     : mark_records<false, false>(block, at, state, finder, options, changes, listing);
+    error = rewrites
+                ? mark_records<false, true>(block, at, state, finder, options, changes, listing)
+                : mark_records<false, false>(block, at, state, finder, options, changes, listing);
   }
   if (error != 0) return error;
   state.record_number += (block.size() - head_end) / k_index_record_size;
@@ -448,7 +460,8 @@ int run_break_pass(record_source& input, record_sink* output, const break_pass_o
       } else {
         state.record_number += block.size() / k_index_record_size;
       }
-    } else if (const int error = mark_block(block, input.records_offset(), state, finder, options, output, listing);
+    } else if (const int error = mark_block(block, input.records_offset(), state, finder, options,
+                                            output, listing);
                error != 0) {
       return write_failed(error);
     }
@@ -471,8 +484,8 @@ int run_break_pass(record_source& input, record_sink* output, const break_pass_o
   return finish(0);
 }
 
-int mark_in_memory(std::span<std::uint8_t> index, const break_pass_options& options, break_listing* listing,
-                   break_pass_result& result) {
+int mark_in_memory(std::span<std::uint8_t> index, const break_pass_options& options,
+                   break_listing* listing, break_pass_result& result) {
   memory_records input(index);
   memory_in_place output;
   return run_break_pass(input, &output, options, listing, result);

@@ -25,21 +25,21 @@ enum class break_mode {
 struct break_pass_options {
   std::span<const time_span> breaks;  // sorted and merged (merge_time_spans)
   break_mode mode = break_mode::add;
-  std::uint8_t bits = 1;              // the flag bits to set or clear
-  std::uint8_t listed_bits = 1;       // a record with any of these bits is marked, for the listing
+  std::uint8_t bits = 1;         // the flag bits to set or clear
+  std::uint8_t listed_bits = 1;  // a record with any of these bits is marked, for the listing
 };
 
 enum class marking_failure { none, read, write };
 
 // What the pass found and did.
 struct break_pass_result {
-  std::uint64_t records = 0;        // whole records read
-  std::uint64_t changed = 0;        // records whose flag byte changed (or would)
-  std::size_t fragment_bytes = 0;   // 1 to 31 bytes after the last whole record
-  std::int64_t last_offset = 0;     // the last record's offset from record 1 (0 without one)
+  std::uint64_t records = 0;           // whole records read
+  std::uint64_t changed = 0;           // records whose flag byte changed (or would)
+  std::size_t fragment_bytes = 0;      // 1 to 31 bytes after the last whole record
+  std::int64_t last_offset = 0;        // the last record's offset from record 1 (0 without one)
   std::uint64_t backwards_record = 0;  // the first record whose time fell within a run, 0 if none
   marking_failure failure = marking_failure::none;
-  int error = 0;                    // error number of the failed read or write
+  int error = 0;  // error number of the failed read or write
 };
 
 // The pass. With an output, every record goes to it as the marking pass
@@ -54,7 +54,7 @@ int run_break_pass(record_source& input, record_sink* output, const break_pass_o
                    break_listing* listing, break_pass_result& result);
 
 // The pass over an index in memory, edited where it lies.
-int mark_in_memory(std::span<std::uint8_t> index, const break_pass_options& options, break_listing* listing,
-                   break_pass_result& result);
+int mark_in_memory(std::span<std::uint8_t> index, const break_pass_options& options,
+                   break_listing* listing, break_pass_result& result);
 
 }  // namespace commercial

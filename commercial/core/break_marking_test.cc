@@ -25,7 +25,8 @@ struct reference_result {
   std::uint64_t backwards_record = 0;
 };
 
-reference_result reference(const std::string& input, const std::vector<time_span>& breaks, const break_pass_options& o) {
+reference_result reference(const std::string& input, const std::vector<time_span>& breaks,
+                           const break_pass_options& o) {
   reference_result r;
   r.bytes = input;
   const std::size_t records = input.size() / 32;
@@ -33,7 +34,9 @@ reference_result reference(const std::string& input, const std::vector<time_span
   bool in_run = false;
   for (std::size_t n = 1; n < records; ++n) {
     std::uint64_t timestamp = 0;
-    for (int i = 0; i < 8; ++i) timestamp = timestamp << 8 | static_cast<std::uint8_t>(input[32 * n + 16 + static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 8; ++i)
+      timestamp = timestamp << 8 |
+                  static_cast<std::uint8_t>(input[32 * n + 16 + static_cast<std::size_t>(i)]);
     if (n == 1) base = timestamp;
     const auto offset = static_cast<std::int64_t>(timestamp - base);
     bool inside = false;
@@ -42,7 +45,8 @@ reference_result reference(const std::string& input, const std::vector<time_span
     std::uint8_t after = flag;
     if (o.mode == break_mode::add && inside) after = static_cast<std::uint8_t>(flag | o.bits);
     if (o.mode == break_mode::remove && inside) after = static_cast<std::uint8_t>(flag & ~o.bits);
-    if (o.mode == break_mode::replace) after = static_cast<std::uint8_t>(inside ? flag | o.bits : flag & ~o.bits);
+    if (o.mode == break_mode::replace)
+      after = static_cast<std::uint8_t>(inside ? flag | o.bits : flag & ~o.bits);
     if (after != flag) ++r.changed;
     r.bytes[32 * n + 1] = static_cast<char>(after);
     if ((after & o.listed_bits) != 0) {
@@ -170,14 +174,18 @@ TEST(BreakMarking, TimesOutOfOrderMarkExactlyTheRecordsInBreaks) {
         offset = n == 1 ? 0 : static_cast<std::int64_t>(random());
       } else {
         const time_span& b = breaks[random() % breaks.size()];
-        const std::int64_t edges[] = {b.first - 1, b.first, b.last, b.last == k_max ? k_max : b.last + 1};
+        const std::int64_t edges[] = {b.first - 1, b.first, b.last,
+                                      b.last == k_max ? k_max : b.last + 1};
         offset = n == 1 ? 0 : edges[random() % 4];
       }
       const auto flag = static_cast<std::uint8_t>(random() % 3 == 0 ? 0x02 : 0x00);
-      input += make_record(flag, 1000000000000000000ull + static_cast<std::uint64_t>(offset), static_cast<std::uint8_t>(n));
+      input += make_record(flag, 1000000000000000000ull + static_cast<std::uint64_t>(offset),
+                           static_cast<std::uint8_t>(n));
     }
-    for (const auto& [mode, list] : {std::pair{break_mode::add, &breaks}, {break_mode::remove, &breaks},
-                                     {break_mode::replace, &breaks}, {break_mode::add, &near_breaks},
+    for (const auto& [mode, list] : {std::pair{break_mode::add, &breaks},
+                                     {break_mode::remove, &breaks},
+                                     {break_mode::replace, &breaks},
+                                     {break_mode::add, &near_breaks},
                                      {break_mode::replace, &near_breaks}}) {
       SCOPED_TRACE(static_cast<int>(mode));
       SCOPED_TRACE(list->size());
@@ -226,7 +234,8 @@ TEST(RunBreakPass, OrdersThatChangeAlongTheIndexMarkExactlyTheRecordsInBreaks) {
       if (kind == order::rising) offset = rising += static_cast<std::int64_t>(random() % 8);
       if (kind == order::back_and_forth) offset = i % 2 == 0 ? 1150 : 250500;
       const auto flag = static_cast<std::uint8_t>(random() % 3 == 0 ? 0x02 : 0x00);
-      input += make_record(flag, 1000000000000000000ull + static_cast<std::uint64_t>(offset), static_cast<std::uint8_t>(i));
+      input += make_record(flag, 1000000000000000000ull + static_cast<std::uint64_t>(offset),
+                           static_cast<std::uint8_t>(i));
     }
   }
   for (const break_mode mode : {break_mode::add, break_mode::replace}) {
@@ -311,7 +320,8 @@ TEST(BreakMarking, ReadAndWriteFailuresAreReported) {
 
 // The pass over an index in memory edits it where it lies and lists it.
 TEST(BreakMarking, MarksAndListsTheSpanWhereItLies) {
-  std::string index = make_record(0, 0, 0x11) + make_record(0, 100, 0x22) + make_record(0, 100 + k_second, 0x33) +
+  std::string index = make_record(0, 0, 0x11) + make_record(0, 100, 0x22) +
+                      make_record(0, 100 + k_second, 0x33) +
                       make_record(0, 100 + 3 * k_second, 0x44) + "tail";
   const std::vector<time_span> breaks = {{k_second, 2 * k_second}};
   break_pass_options options;
@@ -323,7 +333,8 @@ TEST(BreakMarking, MarksAndListsTheSpanWhereItLies) {
   break_pass_result result;
   ASSERT_EQ(mark_in_memory(writable_bytes(index), options, &listing, result), 0);
   ASSERT_EQ(listing.finish(result.last_offset), 0);
-  EXPECT_EQ(index, make_record(0, 0, 0x11) + make_record(0, 100, 0x22) + make_record(4, 100 + k_second, 0x33) +
+  EXPECT_EQ(index, make_record(0, 0, 0x11) + make_record(0, 100, 0x22) +
+                       make_record(4, 100 + k_second, 0x33) +
                        make_record(0, 100 + 3 * k_second, 0x44) + "tail");
   EXPECT_EQ(listed.bytes(), "1\t1\t3\n");
   EXPECT_EQ(result.records, 4u);

@@ -36,7 +36,8 @@ break_table::break_table(std::span<const time_span> breaks) : breaks_(breaks.siz
     b.from_many = static_cast<std::uint32_t>(from << 1 | (held > 2 ? 1 : 0));
     b.mark[0] = b.mark[1] = k_no_mark;
     for (std::size_t i = 0; i < 2 && i < held; ++i) {
-      b.mark[i] = static_cast<std::uint16_t>(((edges_[from + i] & low_mask_) << mark_left_) >> mark_right_);
+      b.mark[i] =
+          static_cast<std::uint16_t>(((edges_[from + i] & low_mask_) << mark_left_) >> mark_right_);
     }
   }
 }
@@ -45,11 +46,13 @@ std::uint64_t break_table::exact_edges_at_or_below(std::uint64_t distance) const
   if (buckets_.empty()) return search(edges_.data(), edges_.size(), distance);
   const std::size_t index = static_cast<std::size_t>(distance >> shift_);
   const std::size_t from = buckets_[index].from_many >> 1;
-  const std::size_t to = index + 1 < buckets_.size() ? buckets_[index + 1].from_many >> 1 : edges_.size();
+  const std::size_t to =
+      index + 1 < buckets_.size() ? buckets_[index + 1].from_many >> 1 : edges_.size();
   return from + search(edges_.data() + from, to - from, distance);
 }
 
-std::uint64_t break_table::search(const std::uint64_t* edge, std::size_t count, std::uint64_t distance) {
+std::uint64_t break_table::search(const std::uint64_t* edge, std::size_t count,
+                                  std::uint64_t distance) {
   // Halves the range with a conditional move, not a branch: the steps are
   // as many for every distance.
   if (count == 0) return 0;

@@ -21,7 +21,8 @@ class break_table {
   // Whether the offset lies in a break.
   bool in_break(std::int64_t offset) const {
     const std::int64_t clamped = offset < first_ ? first_ : offset > last_ ? last_ : offset;
-    const std::uint64_t edges = edges_at_or_below(static_cast<std::uint64_t>(clamped) - static_cast<std::uint64_t>(first_));
+    const std::uint64_t edges =
+        edges_at_or_below(static_cast<std::uint64_t>(clamped) - static_cast<std::uint64_t>(first_));
     return (edges & static_cast<std::uint64_t>(offset == clamped)) != 0;
   }
 
@@ -30,7 +31,8 @@ class break_table {
   void prefetch(std::int64_t offset) const {
     if (buckets_.empty()) return;
     // An offset outside the breaks may take any bucket: the last one.
-    const std::uint64_t index = (static_cast<std::uint64_t>(offset) - static_cast<std::uint64_t>(first_)) >> shift_;
+    const std::uint64_t index =
+        (static_cast<std::uint64_t>(offset) - static_cast<std::uint64_t>(first_)) >> shift_;
     __builtin_prefetch(buckets_.data() + std::min<std::uint64_t>(index, buckets_.size() - 1));
   }
 
@@ -40,7 +42,8 @@ class break_table {
     if (offset < first_) return 0;
     if (offset > last_) return breaks_;
     return static_cast<std::size_t>(
-        edges_at_or_below(static_cast<std::uint64_t>(offset) - static_cast<std::uint64_t>(first_)) / 2);
+        edges_at_or_below(static_cast<std::uint64_t>(offset) - static_cast<std::uint64_t>(first_)) /
+        2);
   }
 
  private:
@@ -65,8 +68,10 @@ class break_table {
     const auto mark = static_cast<unsigned>(((distance & low_mask_) << mark_left_) >> mark_right_);
     const unsigned unsure = (b.from_many & 1) | static_cast<unsigned>(mark == b.mark[0]) |
                             static_cast<unsigned>(mark == b.mark[1]);
-    if (unsure != 0) [[unlikely]] return exact_edges_at_or_below(distance);
-    return (b.from_many >> 1) + static_cast<unsigned>(mark > b.mark[0]) + static_cast<unsigned>(mark > b.mark[1]);
+    if (unsure != 0) [[unlikely]]
+      return exact_edges_at_or_below(distance);
+    return (b.from_many >> 1) + static_cast<unsigned>(mark > b.mark[0]) +
+           static_cast<unsigned>(mark > b.mark[1]);
   }
 
   // The same from the edges themselves.

@@ -18,7 +18,8 @@ constexpr std::int64_t k_min = std::numeric_limits<std::int64_t>::min();
 // An offset in [first, last], drawn from r.
 std::int64_t offset_within(std::int64_t first, std::int64_t last, std::uint64_t r) {
   const std::uint64_t width = static_cast<std::uint64_t>(last) - static_cast<std::uint64_t>(first);
-  const std::uint64_t step = width == std::numeric_limits<std::uint64_t>::max() ? r : r % (width + 1);
+  const std::uint64_t step =
+      width == std::numeric_limits<std::uint64_t>::max() ? r : r % (width + 1);
   return static_cast<std::int64_t>(static_cast<std::uint64_t>(first) + step);
 }
 

@@ -51,11 +51,12 @@ std::string code_of(const std::string& text) {
 
 bool is_posix_header(const std::string& header) {
   static const std::set<std::string> k_headers = {
-      "unistd.h", "fcntl.h", "getopt.h", "signal.h", "csignal", "pthread.h", "dirent.h", "poll.h", "termios.h",
-      "dlfcn.h",  "pwd.h",   "grp.h",    "spawn.h",  "sched.h", "strings.h", "syslog.h", "stdio.h", "cstdio",
-      "errno.h",  "cerrno",  "libgen.h", "glob.h",   "fnmatch.h", "regex.h", "semaphore.h", "utime.h"};
-  return k_headers.count(header) != 0 || header.rfind("sys/", 0) == 0 || header.rfind("netinet/", 0) == 0 ||
-         header.rfind("arpa/", 0) == 0;
+      "unistd.h",  "fcntl.h",   "getopt.h", "signal.h",    "csignal", "pthread.h", "dirent.h",
+      "poll.h",    "termios.h", "dlfcn.h",  "pwd.h",       "grp.h",   "spawn.h",   "sched.h",
+      "strings.h", "syslog.h",  "stdio.h",  "cstdio",      "errno.h", "cerrno",    "libgen.h",
+      "glob.h",    "fnmatch.h", "regex.h",  "semaphore.h", "utime.h"};
+  return k_headers.count(header) != 0 || header.rfind("sys/", 0) == 0 ||
+         header.rfind("netinet/", 0) == 0 || header.rfind("arpa/", 0) == 0;
 }
 
 // Every file of the core, then every repository file they include,
@@ -69,7 +70,8 @@ std::vector<std::string> faults_of_the_core() {
   }
   EXPECT_GT(pending.size(), 10u);
   const std::regex include_line(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
-  const std::regex stream_word(R"(\b(FILE|errno|getopt(_long)?|optarg|optind|stdin|stdout|stderr|fopen)\b)");
+  const std::regex stream_word(
+      R"(\b(FILE|errno|getopt(_long)?|optarg|optind|stdin|stdout|stderr|fopen)\b)");
   std::set<std::filesystem::path> seen;
   std::vector<std::string> faults;
   while (!pending.empty()) {
@@ -87,12 +89,14 @@ std::vector<std::string> faults_of_the_core() {
         if (is_posix_header(header)) faults.push_back(name + " includes <" + header + ">");
       } else if (std::filesystem::exists(k_root / header)) {
         pending.push_back(k_root / header);
-      } else if (!std::filesystem::exists(k_root / (header + ".in"))) {  // generated: made from its .in
+      } else if (!std::filesystem::exists(k_root /
+                                          (header + ".in"))) {  // generated: made from its .in
         faults.push_back(name + " includes \"" + header + "\", which the repository does not hold");
       }
     }
     const std::string code = code_of(text);
-    for (std::sregex_iterator word(code.begin(), code.end(), stream_word), none; word != none; ++word) {
+    for (std::sregex_iterator word(code.begin(), code.end(), stream_word), none; word != none;
+         ++word) {
       faults.push_back(name + " names " + word->str());
     }
   }
@@ -118,9 +122,11 @@ TEST(CorePurity, TheCoreHoldsNoMutableVariableOutsideAFunction) {
   // A line at the margin that declares a name and gives it a value or ends,
   // but for constants, types, namespaces and the like.
   const std::string not_a_variable =
-      "const|constexpr|inline constexpr|static const|static constexpr|struct|class|enum|namespace|using|"
+      "const|constexpr|inline constexpr|static const|static "
+      "constexpr|struct|class|enum|namespace|using|"
       "template|typedef|__extension__|return|extern \"C\"";
-  const std::regex global_variable("^(?!\\s)(?!(" + not_a_variable + R"()\b)[\w:<>, ]+[ *&]+\w+\s*(=[^=]|;|\{))");
+  const std::regex global_variable("^(?!\\s)(?!(" + not_a_variable +
+                                   R"()\b)[\w:<>, ]+[ *&]+\w+\s*(=[^=]|;|\{))");
   std::string all;
   for (const auto& entry : std::filesystem::directory_iterator(k_root / "commercial" / "core")) {
     const std::filesystem::path& path = entry.path();
@@ -130,7 +136,8 @@ TEST(CorePurity, TheCoreHoldsNoMutableVariableOutsideAFunction) {
     int number = 0;
     for (std::string line; std::getline(lines, line);) {
       ++number;
-      const bool static_state = std::regex_search(line, static_variable) && !std::regex_search(line, static_function);
+      const bool static_state =
+          std::regex_search(line, static_variable) && !std::regex_search(line, static_function);
       if (static_state || std::regex_search(line, global_variable)) {
         all += path.filename().string() + ":" + std::to_string(number) + ": " + line + "\n";
       }

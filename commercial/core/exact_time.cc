@@ -69,14 +69,16 @@ time_status parse_exact_time(std::string_view text, exact_time& time) {
   // The first nine decimals are whole nanoseconds; the rest lies below one.
   std::uint64_t fraction_ns = 0;
   for (std::size_t i = 0; i < 9; ++i) {
-    fraction_ns = fraction_ns * 10 + (i < fraction.size() ? static_cast<unsigned>(fraction[i] - '0') : 0);
+    fraction_ns =
+        fraction_ns * 10 + (i < fraction.size() ? static_cast<unsigned>(fraction[i] - '0') : 0);
   }
   std::string_view beyond = fraction.size() > 9 ? fraction.substr(9) : std::string_view();
   while (!beyond.empty() && beyond.back() == '0') beyond.remove_suffix(1);
   const u128 nanoseconds = seconds * k_nanoseconds_per_second + fraction_ns;
   // The exact value must lie within [-2^63, 2^63 - 1] nanoseconds.
   const u128 limit = negative ? k_magnitude_limit : k_magnitude_limit - 1;
-  if (seconds >= (u128{1} << 80) || nanoseconds > limit || (nanoseconds == limit && !beyond.empty())) {
+  if (seconds >= (u128{1} << 80) || nanoseconds > limit ||
+      (nanoseconds == limit && !beyond.empty())) {
     return time_status::too_large;
   }
   t.nanoseconds = static_cast<std::uint64_t>(nanoseconds);
@@ -109,26 +111,31 @@ std::int64_t first_nanosecond_from(const exact_time& time) {
 
 std::int64_t last_nanosecond_to(const exact_time& time) {
   if (!time.negative) return static_cast<std::int64_t>(time.nanoseconds);
-  return static_cast<std::int64_t>(std::uint64_t{0} - time.nanoseconds - (time.beyond.empty() ? 0 : 1));
+  return static_cast<std::int64_t>(std::uint64_t{0} - time.nanoseconds -
+                                   (time.beyond.empty() ? 0 : 1));
 }
 
 namespace {
 
 // frame * 100 * 10^9 / rate, as quotient and remainder.
-bool frame_nanoseconds(std::uint64_t frame, std::uint64_t rate_times_100, bool round_up, std::int64_t& result) {
+bool frame_nanoseconds(std::uint64_t frame, std::uint64_t rate_times_100, bool round_up,
+                       std::int64_t& result) {
   const u128 scaled = static_cast<u128>(frame) * 100 * k_nanoseconds_per_second;
   u128 quotient = scaled / rate_times_100;
   if (round_up && scaled % rate_times_100 != 0) ++quotient;
   // The exact time must itself lie within the signed range.
   if (quotient > std::numeric_limits<std::int64_t>::max()) return false;
-  if (!round_up && quotient == std::numeric_limits<std::int64_t>::max() && scaled % rate_times_100 != 0) return false;
+  if (!round_up && quotient == std::numeric_limits<std::int64_t>::max() &&
+      scaled % rate_times_100 != 0)
+    return false;
   result = static_cast<std::int64_t>(quotient);
   return true;
 }
 
 }  // namespace
 
-bool frame_first_nanosecond(std::uint64_t frame, std::uint64_t rate_times_100, std::int64_t& first) {
+bool frame_first_nanosecond(std::uint64_t frame, std::uint64_t rate_times_100,
+                            std::int64_t& first) {
   return frame_nanoseconds(frame, rate_times_100, true, first);
 }
 
@@ -138,8 +145,9 @@ bool frame_last_nanosecond(std::uint64_t frame, std::uint64_t rate_times_100, st
 
 std::string format_exact_seconds(std::int64_t nanoseconds) {
   const bool negative = nanoseconds < 0;
-  const std::uint64_t magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(nanoseconds)
-                                           : static_cast<std::uint64_t>(nanoseconds);
+  const std::uint64_t magnitude = negative
+                                      ? std::uint64_t{0} - static_cast<std::uint64_t>(nanoseconds)
+                                      : static_cast<std::uint64_t>(nanoseconds);
   std::string text = negative ? "-" : "";
   text += std::to_string(magnitude / k_nanoseconds_per_second);
   std::uint64_t fraction = magnitude % k_nanoseconds_per_second;

@@ -15,9 +15,9 @@ namespace commercial {
 // the decimal digits beyond the ninth, trailing zeros dropped. Views into
 // the text it was parsed from.
 struct exact_time {
-  bool negative = false;            // never set for zero
-  std::uint64_t nanoseconds = 0;    // at most 2^63
-  std::string_view beyond;          // digits below a nanosecond, no trailing zeros
+  bool negative = false;          // never set for zero
+  std::uint64_t nanoseconds = 0;  // at most 2^63
+  std::string_view beyond;        // digits below a nanosecond, no trailing zeros
 };
 
 enum class time_status { ok, not_a_time, too_large };

@@ -51,15 +51,20 @@ TEST(ParseExactTime, SecondsAndClockFormsGiveExactNanosecondBounds) {
 }
 
 TEST(ParseExactTime, RefusesWhatIsNoTimeAndWhatIsTooLarge) {
-  const char* const not_times[] = {"", "-", ".5", "5.", "1e3", "+5", "0x10", "1,5", "1:60", "60:00", "1:2:3:4",
-                                   "1::2", ":30", "1:30:", "#12345", "12.5.1", "1:00:60", "--1", " 1", "1 "};
+  const char* const not_times[] = {
+      "",        "-",    ".5",  "5.",    "1e3",    "+5",     "0x10",    "1,5", "1:60", "60:00",
+      "1:2:3:4", "1::2", ":30", "1:30:", "#12345", "12.5.1", "1:00:60", "--1", " 1",   "1 "};
   for (const char* text : not_times) {
     SCOPED_TRACE(text);
     exact_time t;
     EXPECT_EQ(parse_exact_time(text, t), time_status::not_a_time);
   }
-  const char* const too_large[] = {"9223372036.854775808", "9223372036.8547758071", "-9223372036.854775809",
-                                   "-9223372036.8547758081", "2562047:47:16.854775808", "99999999999999999999999999999999",
+  const char* const too_large[] = {"9223372036.854775808",
+                                   "9223372036.8547758071",
+                                   "-9223372036.854775809",
+                                   "-9223372036.8547758081",
+                                   "2562047:47:16.854775808",
+                                   "99999999999999999999999999999999",
                                    "99999999999999999999999999999:00:00"};
   for (const char* text : too_large) {
     SCOPED_TRACE(text);

@@ -29,8 +29,8 @@ bool is_transport_stream(bytes head) {
 // 00 00 01 and a stream id from 0xB9 (end code, pack, system header, the
 // streams) on.
 bool is_system_start_code(bytes head, std::size_t at) {
-  return head.size() >= at + 4 && head[at] == 0x00 && head[at + 1] == 0x00 && head[at + 2] == 0x01 &&
-         head[at + 3] >= 0xB9;
+  return head.size() >= at + 4 && head[at] == 0x00 && head[at + 1] == 0x00 &&
+         head[at + 2] == 0x01 && head[at + 3] >= 0xB9;
 }
 
 // MPEG program stream: a pack header, 00 00 01 BA, with the marker bits of
@@ -44,7 +44,8 @@ bool is_system_start_code(bytes head, std::size_t at) {
 //   4  5  '0010', SCR[32..30], marker, SCR[29..15], marker, SCR[14..0], marker
 //   9  3  marker, mux_rate (22 bits), marker
 bool is_program_stream(bytes head) {
-  if (head.size() < 12 || head[0] != 0x00 || head[1] != 0x00 || head[2] != 0x01 || head[3] != 0xBA) return false;
+  if (head.size() < 12 || head[0] != 0x00 || head[1] != 0x00 || head[2] != 0x01 || head[3] != 0xBA)
+    return false;
   if ((head[4] & 0xC0) == 0x40) {
     if (head.size() < 14) return false;
     const bool markers = (head[4] & 0x04) != 0 && (head[6] & 0x04) != 0 && (head[8] & 0x04) != 0 &&
@@ -113,7 +114,8 @@ bool is_matroska(bytes head) {
   orvane::be_cursor cursor(head);
   std::uint64_t id = 0;
   std::uint64_t size = 0;
-  if (!get_vint(cursor, true, id) || id != k_ebml_id || !get_vint(cursor, false, size) || size > cursor.remaining()) {
+  if (!get_vint(cursor, true, id) || id != k_ebml_id || !get_vint(cursor, false, size) ||
+      size > cursor.remaining()) {
     return false;
   }
   orvane::be_cursor body(cursor.pos, static_cast<std::size_t>(size));

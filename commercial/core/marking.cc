@@ -31,7 +31,9 @@ double scaled_product(std::uint64_t magnitude) {
   const auto high = static_cast<std::uint64_t>(product >> 64);
   const auto low = static_cast<std::uint64_t>(product);
   const int length = high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(low);
-  if (length <= 53) return std::ldexp(static_cast<double>(static_cast<std::uint64_t>(product)), -k_nanosecond_exponent);
+  if (length <= 53)
+    return std::ldexp(static_cast<double>(static_cast<std::uint64_t>(product)),
+                      -k_nanosecond_exponent);
   const int shift = length - 53;
   std::uint64_t kept = static_cast<std::uint64_t>(product >> shift);
   const u128 rest = product & ((static_cast<u128>(1) << shift) - 1);
@@ -47,8 +49,9 @@ double seconds_between(std::uint64_t timestamp, std::uint64_t base_time) {
   if (difference >= -k_exact_limit && difference <= k_exact_limit) {
     return static_cast<double>(difference) * k_nanosecond;
   }
-  const std::uint64_t magnitude = difference < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(difference)
-                                                 : static_cast<std::uint64_t>(difference);
+  const std::uint64_t magnitude = difference < 0
+                                      ? std::uint64_t{0} - static_cast<std::uint64_t>(difference)
+                                      : static_cast<std::uint64_t>(difference);
   const double seconds = scaled_product(magnitude);
   return difference < 0 ? -seconds : seconds;
 }
@@ -110,7 +113,8 @@ marking_window prepare_window(const marking_options& options) {
   return window;
 }
 
-break_pass_options window_pass_options(const marking_options& options, std::vector<time_span>& spans) {
+break_pass_options window_pass_options(const marking_options& options,
+                                       std::vector<time_span>& spans) {
   const marking_window window = prepare_window(options);
   spans.clear();
   if (!window.empty) spans.push_back({window.first, window.last});

@@ -13,10 +13,10 @@
 namespace commercial {
 
 struct marking_options {
-  std::uint32_t start = 0;           // first second of the window, inclusive
-  std::uint32_t end = 0xFFFFFFFFu;   // last second of the window, inclusive
-  bool add = true;                   // set the mask bits; false: clear them
-  std::uint32_t mask = 1;            // only its low 8 bits are used
+  std::uint32_t start = 0;          // first second of the window, inclusive
+  std::uint32_t end = 0xFFFFFFFFu;  // last second of the window, inclusive
+  bool add = true;                  // set the mask bits; false: clear them
+  std::uint32_t mask = 1;           // only its low 8 bits are used
 };
 
 // Seconds of timestamp after base_time: the difference modulo 2^64 read as a
@@ -48,6 +48,7 @@ inline bool in_window(const marking_window& window, std::int64_t difference) {
 // The pass options of a window: its one span of differences (none when it
 // is empty), kept in spans, which must outlive them; the mask's low 8 bits
 // are set (add) or cleared inside it, and listed.
-break_pass_options window_pass_options(const marking_options& options, std::vector<time_span>& spans);
+break_pass_options window_pass_options(const marking_options& options,
+                                       std::vector<time_span>& spans);
 
 }  // namespace commercial

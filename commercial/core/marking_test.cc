@@ -20,20 +20,23 @@ namespace {
 
 // Runs the pass with the window from input to a stream, in blocks of
 // block_size bytes; returns what the stream received.
-std::string marked(const std::string& input, const marking_options& options, break_pass_result* result_out = nullptr,
-                   std::size_t block_size = SIZE_MAX) {
+std::string marked(const std::string& input, const marking_options& options,
+                   break_pass_result* result_out = nullptr, std::size_t block_size = SIZE_MAX) {
   std::string bytes = input;
   memory_records records_in(writable_bytes(bytes), block_size);
   orvane::memory_sink out;
   stream_records records_out(out);
   std::vector<time_span> spans;
   break_pass_result result;
-  EXPECT_EQ(run_break_pass(records_in, &records_out, window_pass_options(options, spans), nullptr, result), 0);
+  EXPECT_EQ(run_break_pass(records_in, &records_out, window_pass_options(options, spans), nullptr,
+                           result),
+            0);
   if (result_out != nullptr) *result_out = result;
   return out.bytes();
 }
 
-marking_options window(std::uint32_t start, std::uint32_t end, bool add = true, std::uint32_t mask = 1) {
+marking_options window(std::uint32_t start, std::uint32_t end, bool add = true,
+                       std::uint32_t mask = 1) {
   marking_options options;
   options.start = start;
   options.end = end;
@@ -56,7 +59,9 @@ void expect_correctly_rounded(const std::vector<std::uint64_t>& magnitudes) {
 }
 
 // The flag byte of record n after the pass.
-std::uint8_t flag_of(const std::string& index, std::size_t n) { return static_cast<std::uint8_t>(index[32 * n + 1]); }
+std::uint8_t flag_of(const std::string& index, std::size_t n) {
+  return static_cast<std::uint8_t>(index[32 * n + 1]);
+}
 
 TEST(Marking, SecondsBetweenWholeSecondsFollowTheNearestDoubleToOneNanosecond) {
   EXPECT_EQ(seconds_between(15 * k_second, 0), 15.000000000000002);
@@ -70,7 +75,8 @@ TEST(Marking, SecondsBetweenDifferenceIsModularAndSigned) {
   EXPECT_EQ(seconds_between(0, k_second), -1.0);
   EXPECT_LT(seconds_between(5, 6), 0.0);
   EXPECT_EQ(seconds_between(3, 0xFFFFFFFFFFFFFFFFull), 4e-9);  // wraps: 3 - (2^64 - 1) = 4
-  EXPECT_EQ(seconds_between(0x8000000000000000ull, 0), -std::ldexp(1e-9, 63));  // -2^63, exactly scaled
+  EXPECT_EQ(seconds_between(0x8000000000000000ull, 0),
+            -std::ldexp(1e-9, 63));  // -2^63, exactly scaled
 }
 
 // Every difference that the exact check can judge, from 4 ns to 2^63 ns
@@ -84,7 +90,8 @@ TEST(Marking, SecondsBetweenEveryDifferenceIsTheCorrectlyRoundedProduct) {
   for (std::uint64_t m = 4; m <= (std::uint64_t{1} << 17); ++m) magnitudes.push_back(m);
   for (int bits = 18; bits <= 63; ++bits) {
     const std::uint64_t power = std::uint64_t{1} << (bits - 1);
-    for (std::uint64_t k = 0; k < 4; ++k) magnitudes.insert(magnitudes.end(), {power - k, power + k});
+    for (std::uint64_t k = 0; k < 4; ++k)
+      magnitudes.insert(magnitudes.end(), {power - k, power + k});
     for (int i = 0; i < 2000; ++i) magnitudes.push_back((random() >> (64 - bits)) | power);
   }
   magnitudes.push_back(0x8000000000000000ull);
@@ -94,9 +101,9 @@ TEST(Marking, SecondsBetweenEveryDifferenceIsTheCorrectlyRoundedProduct) {
 
 TEST(Marking, SecondsBetweenBeyondTwoToThe53TheExactProductIsRoundedOnce) {
   std::mt19937_64 random(11);
-  std::vector<std::uint64_t> magnitudes = {(std::uint64_t{1} << 53) + 1, (std::uint64_t{1} << 53) + 3,
-                                           0x7FFFFFFFFFFFFFFFull, 0x8000000000000000ull,
-                                           0x20000000000001ull, 0x3FFFFFFFFFFFFFFFull};
+  std::vector<std::uint64_t> magnitudes = {
+      (std::uint64_t{1} << 53) + 1, (std::uint64_t{1} << 53) + 3, 0x7FFFFFFFFFFFFFFFull,
+      0x8000000000000000ull,        0x20000000000001ull,          0x3FFFFFFFFFFFFFFFull};
   for (int i = 0; i < 100000; ++i) {
     const int bits = 54 + static_cast<int>(random() % 10);  // 2^53 < m < 2^63
     magnitudes.push_back((random() >> (64 - bits)) | std::uint64_t{1} << (bits - 1));
@@ -118,11 +125,18 @@ TEST(Marking, SecondsBetweenMonotoneAcrossTheSwitchToExactRounding) {
 // [start, end]: checked at its edges and at random differences.
 TEST(Marking, PrepareWindowHoldsExactlyTheDifferencesWhoseSecondsLieInTheWindow) {
   std::mt19937_64 random(13);
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> windows = {
-      {0, 0}, {0, 0xFFFFFFFFu}, {0xFFFFFFFFu, 0xFFFFFFFFu}, {15, 15}, {600, 1200}, {3600, 3600}, {20, 10}, {1, 0}};
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> windows = {{0, 0},
+                                                                  {0, 0xFFFFFFFFu},
+                                                                  {0xFFFFFFFFu, 0xFFFFFFFFu},
+                                                                  {15, 15},
+                                                                  {600, 1200},
+                                                                  {3600, 3600},
+                                                                  {20, 10},
+                                                                  {1, 0}};
   for (std::uint32_t n = 0; n < 128; ++n) windows.emplace_back(n, n);
   for (int i = 0; i < 300; ++i) {
-    windows.emplace_back(static_cast<std::uint32_t>(random()), static_cast<std::uint32_t>(random()));
+    windows.emplace_back(static_cast<std::uint32_t>(random()),
+                         static_cast<std::uint32_t>(random()));
     const auto s = static_cast<std::uint32_t>(random() % 100000);
     windows.emplace_back(s, s + static_cast<std::uint32_t>(random() % 1000));
   }
@@ -145,7 +159,10 @@ TEST(Marking, PrepareWindowHoldsExactlyTheDifferencesWhoseSecondsLieInTheWindow)
         EXPECT_FALSE(inside(w.last + 1, start, end));
       }
     }
-    std::vector<std::int64_t> probes = {0, 1, -1, std::numeric_limits<std::int64_t>::min(),
+    std::vector<std::int64_t> probes = {0,
+                                        1,
+                                        -1,
+                                        std::numeric_limits<std::int64_t>::min(),
                                         std::numeric_limits<std::int64_t>::max(),
                                         static_cast<std::int64_t>(start) * 1000000000,
                                         static_cast<std::int64_t>(end) * 1000000000};
@@ -155,7 +172,8 @@ TEST(Marking, PrepareWindowHoldsExactlyTheDifferencesWhoseSecondsLieInTheWindow)
     }
     for (int k = 0; k < 200; ++k) {
       probes.push_back(static_cast<std::int64_t>(random()));
-      probes.push_back(static_cast<std::int64_t>(random() % 10000000000000000000ull >> (random() % 64)));
+      probes.push_back(
+          static_cast<std::int64_t>(random() % 10000000000000000000ull >> (random() % 64)));
     }
     for (const std::int64_t d : probes) {
       ASSERT_EQ(in_window(w, d), inside(d, start, end)) << d;
@@ -187,8 +205,10 @@ TEST(Marking, WindowEndingAtNFollowsTheRoundingOfNSeconds) {
   const std::uint64_t t0 = 123456789;
   for (std::uint32_t n = 0; n < 128; ++n) {
     SCOPED_TRACE(n);
-    const bool inside = n <= 14 || (n >= 16 && n <= 28) || (n >= 32 && n <= 57) || (n >= 64 && n <= 114);
-    const std::string index = make_record(0, 0) + make_record(0, t0) + make_record(0, t0 + n * k_second);
+    const bool inside =
+        n <= 14 || (n >= 16 && n <= 28) || (n >= 32 && n <= 57) || (n >= 64 && n <= 114);
+    const std::string index =
+        make_record(0, 0) + make_record(0, t0) + make_record(0, t0 + n * k_second);
     EXPECT_EQ(flag_of(marked(index, window(0, n)), 2), inside ? 1 : 0);
     EXPECT_EQ(flag_of(marked(index, window(n, 0xFFFFFFFFu)), 2), 1);
   }
@@ -199,12 +219,16 @@ TEST(Marking, FifteenSecondsAndTwentyNineToThirtyOneLieAboveTheirWholeSecond) {
   const struct {
     std::uint32_t seconds;
     bool inside_window_ending_there;
-  } cases[] = {{14, true}, {15, false}, {16, true}, {28, true}, {29, false}, {30, false}, {31, false}, {32, true}};
+  } cases[] = {{14, true},  {15, false}, {16, true},  {28, true},
+               {29, false}, {30, false}, {31, false}, {32, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.seconds);
-    const std::string index = make_record(0, 0) + make_record(0, 0) + make_record(0, c.seconds * k_second);
-    EXPECT_EQ(flag_of(marked(index, window(c.seconds, c.seconds)), 2), c.inside_window_ending_there ? 1 : 0);
-    EXPECT_EQ(flag_of(marked(index, window(0, c.seconds)), 2), c.inside_window_ending_there ? 1 : 0);
+    const std::string index =
+        make_record(0, 0) + make_record(0, 0) + make_record(0, c.seconds * k_second);
+    EXPECT_EQ(flag_of(marked(index, window(c.seconds, c.seconds)), 2),
+              c.inside_window_ending_there ? 1 : 0);
+    EXPECT_EQ(flag_of(marked(index, window(0, c.seconds)), 2),
+              c.inside_window_ending_there ? 1 : 0);
   }
 }
 
@@ -231,20 +255,23 @@ TEST(Marking, FlagByteFollowsModeMaskAndWindow) {
       {"mask 0 adds nothing", window(0, 100, true, 0), 0x00, 1, 0x00},
       {"mask 0 removes nothing", window(0, 100, false, 0), 0xFF, 1, 0xFF},
       {"mask 0xF0 removes high nibble", window(0, 100, false, 0xF0), 0xFF, 1, 0x0F},
-      {"negative time outside window from 0", window(0, 0xFFFFFFFFu), 0x00, 0 - std::uint64_t{1}, 0x00},
+      {"negative time outside window from 0", window(0, 0xFFFFFFFFu), 0x00, 0 - std::uint64_t{1},
+       0x00},
       {"window 0..0 holds equal time", window(0, 0), 0x00, 0, 0x01},
       {"window 0..0 not 1 ns later", window(0, 0), 0x00, 1, 0x00},
       {"start above end", window(20, 10), 0x00, 15 * k_second, 0x00},
-      {"last second of the widest window", window(0, 0xFFFFFFFFu), 0x00, 4294967295 * k_second - 300, 0x01},
+      {"last second of the widest window", window(0, 0xFFFFFFFFu), 0x00,
+       4294967295 * k_second - 300, 0x01},
       // 4294967295 s exactly gives 4294967295.0000005 s: the product is
       // rounded once, beyond 2^53 ns too, and lands above the end.
-      {"whole last second rounds above the end", window(0, 0xFFFFFFFFu), 0x00, 4294967295 * k_second, 0x00},
+      {"whole last second rounds above the end", window(0, 0xFFFFFFFFu), 0x00,
+       4294967295 * k_second, 0x00},
       {"beyond the widest window", window(0, 0xFFFFFFFFu), 0x00, 4294967296 * k_second, 0x00},
   };
   for (const record_case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string index =
-        make_record(0, 0) + make_record(c.flag_before, 1000) + make_record(c.flag_before, 1000 + c.offset_ns);
+    const std::string index = make_record(0, 0) + make_record(c.flag_before, 1000) +
+                              make_record(c.flag_before, 1000 + c.offset_ns);
     EXPECT_EQ(flag_of(marked(index, c.options), 2), c.flag_after);
   }
 }
@@ -299,7 +326,8 @@ TEST(Marking, TrailingFragmentIsCopiedExactlyAfterTheRecords) {
   for (std::size_t length = 1; length < 32; ++length) {
     SCOPED_TRACE(length);
     break_pass_result result;
-    EXPECT_EQ(marked(records + tail.substr(0, length), window(0, 5), &result, 64), expected + tail.substr(0, length));
+    EXPECT_EQ(marked(records + tail.substr(0, length), window(0, 5), &result, 64),
+              expected + tail.substr(0, length));
     EXPECT_EQ(result.records, 3u);
     EXPECT_EQ(result.fragment_bytes, length);
     EXPECT_EQ(result.failure, marking_failure::none);
@@ -313,7 +341,8 @@ TEST(Marking, InPlaceRewritesOnlyTheRecordsThatChanged) {
   // there shows, and what it leaves alone keeps the sentinel.
   const std::string sentinel(input.size() + 7, '\x77');
   std::string expected = sentinel;
-  for (const std::uint64_t i : {4u, 5u, 7u, 8u}) expected.replace(i * 32, 32, make_record(1, i * k_second));
+  for (const std::uint64_t i : {4u, 5u, 7u, 8u})
+    expected.replace(i * 32, 32, make_record(1, i * k_second));
   for (const std::size_t block : {std::size_t{32}, std::size_t{64}, std::size_t{96}, SIZE_MAX}) {
     SCOPED_TRACE(block);
     std::string bytes = input + "abc";
@@ -321,7 +350,9 @@ TEST(Marking, InPlaceRewritesOnlyTheRecordsThatChanged) {
     rewrite_recorder records_out(sentinel);
     std::vector<time_span> spans;
     break_pass_result result;
-    ASSERT_EQ(run_break_pass(records_in, &records_out, window_pass_options(window(2, 8), spans), nullptr, result), 0);
+    ASSERT_EQ(run_break_pass(records_in, &records_out, window_pass_options(window(2, 8), spans),
+                             nullptr, result),
+              0);
     EXPECT_EQ(result.fragment_bytes, 3u);
     EXPECT_EQ(records_out.file(), expected);
   }
@@ -341,7 +372,8 @@ TEST(Marking, EveryRecordChangedTouchesOnlyItsFlagByte) {
     input += record;
   }
   std::string expected = input;
-  for (std::size_t n = 1; n < 200; ++n) expected[32 * n + 1] = static_cast<char>(expected[32 * n + 1] | 1);
+  for (std::size_t n = 1; n < 200; ++n)
+    expected[32 * n + 1] = static_cast<char>(expected[32 * n + 1] | 1);
   for (const std::size_t block : {std::size_t{32}, std::size_t{64}, std::size_t{96}, SIZE_MAX}) {
     SCOPED_TRACE(block);
     EXPECT_TRUE(marked(input, window(0, 0xFFFFFFFFu), nullptr, block) == expected);
@@ -350,8 +382,8 @@ TEST(Marking, EveryRecordChangedTouchesOnlyItsFlagByte) {
     rewrite_recorder records_out(input);
     std::vector<time_span> spans;
     break_pass_result result;
-    ASSERT_EQ(run_break_pass(records_in, &records_out, window_pass_options(window(0, 0xFFFFFFFFu), spans), nullptr,
-                             result),
+    ASSERT_EQ(run_break_pass(records_in, &records_out,
+                             window_pass_options(window(0, 0xFFFFFFFFu), spans), nullptr, result),
               0);
     EXPECT_EQ(result.records, 200u);
     EXPECT_TRUE(records_out.file() == expected);
@@ -377,9 +409,9 @@ TEST(Marking, BlocksMatchRecordByRecordLoop) {
       input += record;
     }
     input += std::string(random() % 32, 'f');
-    const marking_options options = window(static_cast<std::uint32_t>(random() % 20),
-                                           static_cast<std::uint32_t>(random() % 40), random() % 2 == 0,
-                                           static_cast<std::uint32_t>(random()));
+    const marking_options options =
+        window(static_cast<std::uint32_t>(random() % 20), static_cast<std::uint32_t>(random() % 40),
+               random() % 2 == 0, static_cast<std::uint32_t>(random()));
     std::string expected = input;
     std::uint64_t base = 0;
     for (std::size_t n = 1; 32 * (n + 1) <= expected.size(); ++n) {

@@ -9,8 +9,9 @@ namespace commercial {
 
 memory_records::memory_records(std::span<std::uint8_t> bytes, std::size_t block_size)
     : bytes_(bytes),
-      block_size_(block_size < k_index_record_size ? k_index_record_size
-                                                   : block_size - block_size % k_index_record_size) {}
+      block_size_(block_size < k_index_record_size
+                      ? k_index_record_size
+                      : block_size - block_size % k_index_record_size) {}
 
 std::span<std::uint8_t> memory_records::next_records() {
   const std::size_t whole = bytes_.size() - bytes_.size() % k_index_record_size;

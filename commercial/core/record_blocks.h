@@ -108,7 +108,8 @@ class changed_runs {
   // Writes the run not yet written. Returns 0, or an error number.
   int flush() {
     if (end_ == begin_) return 0;
-    const int error = output_.rewrite(block_.subspan(begin_, end_ - begin_), block_offset_ + begin_);
+    const int error =
+        output_.rewrite(block_.subspan(begin_, end_ - begin_), block_offset_ + begin_);
     begin_ = end_;
     return error;
   }

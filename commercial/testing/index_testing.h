@@ -17,10 +17,12 @@ inline constexpr std::uint64_t k_second = 1000000000;
 
 // A record whose bytes all hold fill, but for the flag byte (offset 1) and
 // the big-endian time stamp (offsets 16 to 23).
-inline std::string make_record(std::uint8_t flag, std::uint64_t timestamp, std::uint8_t fill = 0x5A) {
+inline std::string make_record(std::uint8_t flag, std::uint64_t timestamp,
+                               std::uint8_t fill = 0x5A) {
   std::string bytes(32, static_cast<char>(fill));
   bytes[1] = static_cast<char>(flag);
-  for (int i = 0; i < 8; ++i) bytes[16 + static_cast<std::size_t>(i)] = static_cast<char>(timestamp >> (56 - 8 * i));
+  for (int i = 0; i < 8; ++i)
+    bytes[16 + static_cast<std::size_t>(i)] = static_cast<char>(timestamp >> (56 - 8 * i));
   return bytes;
 }
 
@@ -29,7 +31,8 @@ inline std::string contents(int fd) {
   std::string bytes;
   char buffer[4096];
   lseek(fd, 0, SEEK_SET);
-  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(got));
+  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
+    bytes.append(buffer, static_cast<std::size_t>(got));
   return bytes;
 }
 

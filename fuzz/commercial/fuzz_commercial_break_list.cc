@@ -28,7 +28,8 @@ void check_reads_back(std::int64_t nanoseconds) {
   const std::string text = format_exact_seconds(nanoseconds);
   exact_time time;
   if (parse_exact_time(text, time) != time_status::ok) std::abort();
-  if (first_nanosecond_from(time) != nanoseconds || last_nanosecond_to(time) != nanoseconds) std::abort();
+  if (first_nanosecond_from(time) != nanoseconds || last_nanosecond_to(time) != nanoseconds)
+    std::abort();
 }
 
 }  // namespace
@@ -46,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool pieces_ok = read_in_two(text, cut, pieces, pieces_error);
   if (whole_ok != pieces_ok || whole_error != pieces_error) std::abort();
   if (!whole_ok) {
-    if (whole_error.rfind("list.edl:", 0) != 0 || whole_error.find(": ", 9) == std::string::npos) std::abort();
+    if (whole_error.rfind("list.edl:", 0) != 0 || whole_error.find(": ", 9) == std::string::npos)
+      std::abort();
     return 0;
   }
   if (whole.breaks.size() != pieces.breaks.size() || whole.skipped != pieces.skipped) std::abort();

@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "commercial/cli/driver.h"
-#include "commercial/testing/message_sink_testing.h"
 #include "commercial/testing/index_testing.h"
+#include "commercial/testing/message_sink_testing.h"
 
 using namespace commercial;
 
@@ -45,8 +45,8 @@ int g_origin_fd = -1;
 std::string scratch_file(const char* name) { return g_scratch + "/" + name; }
 
 const std::string& file_a() {
-  static const std::string bytes =
-      make_record(0, 0) + make_record(0, 5000000000) + make_record(1, 6000000000) + make_record(0, 9000000000);
+  static const std::string bytes = make_record(0, 0) + make_record(0, 5000000000) +
+                                   make_record(1, 6000000000) + make_record(0, 9000000000);
   return bytes;
 }
 
@@ -57,7 +57,8 @@ const std::string& file_b() {
 
 void write_whole(const std::string& path, const std::string& bytes) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+  if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    std::abort();
   close(fd);
 }
 
@@ -76,7 +77,8 @@ std::string read_whole(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return "<none>";
   char buffer[512];
-  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(got));
+  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
+    bytes.append(buffer, static_cast<std::size_t>(got));
   close(fd);
   return bytes;
 }
@@ -148,7 +150,8 @@ int lowest_free_fd() {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   make_artifact_paths_absolute(argc, argv);
-  std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-commercial-cli-XXXXXX").string();
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "fuzz-commercial-cli-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) std::abort();
   g_scratch = pattern;
   std::filesystem::create_directory(scratch_file("d"));
@@ -190,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int free_before = lowest_free_fd();
   // Standard input: file a, file b, or an empty stream; standard output and
   // the messages go to memory.
-  const int input = (mode & 6) == 2 ? open(scratch_file("a").c_str(), O_RDONLY | O_CLOEXEC)
+  const int input = (mode & 6) == 2   ? open(scratch_file("a").c_str(), O_RDONLY | O_CLOEXEC)
                     : (mode & 6) == 4 ? open(scratch_file("b").c_str(), O_RDONLY | O_CLOEXEC)
                                       : memfd_create("stdin", MFD_CLOEXEC);
   const int output = memfd_create("stdout", MFD_CLOEXEC);
@@ -210,7 +213,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     char buffer[512];
     lseek(output_copy, 0, SEEK_SET);
-    for (ssize_t got; (got = read(output_copy, buffer, sizeof buffer)) > 0;) out_text.append(buffer, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = read(output_copy, buffer, sizeof buffer)) > 0;)
+      out_text.append(buffer, static_cast<std::size_t>(got));
     close(output_copy);
   }
   close(input);
@@ -229,9 +233,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!pass_ran && (read_whole(a) != file_a() || read_whole(b) != file_b())) std::abort();
   // A dry run ends its report with this line; no index here ends so.
   const std::string dry_end = " would change\n";
-  const bool dry_run = status == 0 && out_text.size() >= dry_end.size() &&
-                       out_text.compare(out_text.size() - dry_end.size(), dry_end.size(), dry_end) == 0;
-  if (dry_run && (read_whole(a) != file_a() || read_whole(b) != file_b() || scratch_entries() != 5)) std::abort();
+  const bool dry_run =
+      status == 0 && out_text.size() >= dry_end.size() &&
+      out_text.compare(out_text.size() - dry_end.size(), dry_end.size(), dry_end) == 0;
+  if (dry_run && (read_whole(a) != file_a() || read_whole(b) != file_b() || scratch_entries() != 5))
+    std::abort();
   if (read_whole(scratch_file("l")) != list_l() || read_whole(scratch_file("m")) != list_m()) {
     // Only a run that names a list as its output or its index may change it.
     if (!pass_ran) std::abort();

@@ -36,22 +36,25 @@ double reference_seconds(std::int64_t difference) {
   if (difference >= -limit && difference <= limit) return static_cast<double>(difference) * 1e-9;
   const std::uint64_t magnitude = difference < 0 ? 0 - static_cast<std::uint64_t>(difference)
                                                  : static_cast<std::uint64_t>(difference);
-  const auto estimate = static_cast<double>(static_cast<long double>(magnitude) * static_cast<long double>(1e-9));
-  for (const double candidate : {estimate, std::nextafter(estimate, 0.0), std::nextafter(estimate, 1e300)}) {
+  const auto estimate =
+      static_cast<double>(static_cast<long double>(magnitude) * static_cast<long double>(1e-9));
+  for (const double candidate :
+       {estimate, std::nextafter(estimate, 0.0), std::nextafter(estimate, 1e300)}) {
     if (is_correctly_rounded(magnitude, candidate)) return difference < 0 ? -candidate : candidate;
   }
   std::abort();
 }
 
 // The pass record by record, straight from its description.
-std::string reference_pass(const std::uint8_t* data, std::size_t size, std::uint32_t start, std::uint32_t end,
-                           bool add, std::uint32_t mask) {
+std::string reference_pass(const std::uint8_t* data, std::size_t size, std::uint32_t start,
+                           std::uint32_t end, bool add, std::uint32_t mask) {
   std::string out(reinterpret_cast<const char*>(data), size);
   std::uint64_t base = 0;
   for (std::size_t n = 0; (n + 1) * 32 <= size; ++n) {
     if (n == 0) continue;
     std::uint64_t timestamp = 0;
-    for (int i = 0; i < 8; ++i) timestamp = timestamp << 8 | data[n * 32 + 16 + static_cast<std::size_t>(i)];
+    for (int i = 0; i < 8; ++i)
+      timestamp = timestamp << 8 | data[n * 32 + 16 + static_cast<std::size_t>(i)];
     if (n == 1) base = timestamp;
     const double seconds = reference_seconds(static_cast<std::int64_t>(timestamp - base));
     if (seconds >= start && seconds <= end) {
@@ -99,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     index_output records_out = index_output::stream(out.get());
     std::vector<time_span> spans;
     break_pass_result result;
-    if (run_break_pass(records_in, &records_out, window_pass_options(options, spans), nullptr, result) != 0) {
+    if (run_break_pass(records_in, &records_out, window_pass_options(options, spans), nullptr,
+                       result) != 0) {
       std::abort();
     }
     if (result.records != index_size / 32 || result.fragment_bytes != index_size % 32) std::abort();
@@ -112,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     index_output records_out = index_output::in_place(same.get());
     std::vector<time_span> spans;
     break_pass_result result;
-    if (run_break_pass(records_in, &records_out, window_pass_options(options, spans), nullptr, result) != 0) {
+    if (run_break_pass(records_in, &records_out, window_pass_options(options, spans), nullptr,
+                       result) != 0) {
       std::abort();
     }
     if (contents(same.get()) != expected) std::abort();

@@ -20,23 +20,26 @@ using namespace guidedump;
 namespace {
 
 void fail(const char* form, const std::string& fault, const std::string& output) {
-  std::fprintf(stderr, "%s output is broken: %s\n%s\n", form, fault.c_str(), output.substr(0, 4096).c_str());
+  std::fprintf(stderr, "%s output is broken: %s\n%s\n", form, fault.c_str(),
+               output.substr(0, 4096).c_str());
   std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string listing_text =
-      fuzz_output_of<listing_output>(data, size, "fuzz.snapshot", fuzz_mode::file, system_local_time);
+  const std::string listing_text = fuzz_output_of<listing_output>(
+      data, size, "fuzz.snapshot", fuzz_mode::file, system_local_time);
   fuzz_check_size("listing", listing_text.size(), k_listing_factor, size, "fuzz.snapshot");
 
-  const std::string json = fuzz_output_of<json_output>(data, size, "fuzz\xe9.snapshot", fuzz_mode::file);
+  const std::string json =
+      fuzz_output_of<json_output>(data, size, "fuzz\xe9.snapshot", fuzz_mode::file);
   const std::string json_fault = json_lines_fault(json);
   if (!json_fault.empty()) fail("JSON", json_fault, json);
   fuzz_check_size("JSON", json.size(), k_json_factor, size, "fuzz\xe9.snapshot");
 
-  const std::string xmltv = fuzz_output_of<xmltv_output>(data, size, "fuzz.snapshot", fuzz_mode::file);
+  const std::string xmltv =
+      fuzz_output_of<xmltv_output>(data, size, "fuzz.snapshot", fuzz_mode::file);
   const std::string xml_error = xml_fault(xmltv);
   if (!xml_error.empty()) fail("XMLTV", xml_error, xmltv);
   fuzz_check_size("XMLTV", xmltv.size(), k_xmltv_factor, size, "");

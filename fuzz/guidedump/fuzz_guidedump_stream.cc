@@ -15,7 +15,8 @@
 using namespace guidedump;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string listing = fuzz_output_of<listing_output>(data, size, "stdin", fuzz_mode::stream, system_local_time);
+  const std::string listing =
+      fuzz_output_of<listing_output>(data, size, "stdin", fuzz_mode::stream, system_local_time);
   fuzz_check_size("listing", listing.size(), k_listing_factor, size, "stdin");
   return 0;
 }

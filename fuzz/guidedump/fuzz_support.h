@@ -44,8 +44,8 @@ enum class fuzz_mode {
 // messages, writes for the bytes read in mode, inside a block named
 // block_name, as the program runs it.
 template <typename Form, typename... Args>
-std::string fuzz_output_of(const std::uint8_t* data, std::size_t size, const char* block_name, fuzz_mode mode,
-                           Args... args) {
+std::string fuzz_output_of(const std::uint8_t* data, std::size_t size, const char* block_name,
+                           fuzz_mode mode, Args... args) {
   const orvane::unique_fd fd(memfd_create("fuzz", MFD_CLOEXEC));
   if (!fd.valid() || orvane::write_all(fd.get(), std::span<const std::uint8_t>(data, size)) != 0 ||
       lseek(fd.get(), 0, SEEK_SET) != 0) {
@@ -70,12 +70,12 @@ std::string fuzz_output_of(const std::uint8_t* data, std::size_t size, const cha
 
 // Ends the run when a form wrote more than its factor allows for an input
 // of input_size bytes named by name.
-inline void fuzz_check_size(const char* form, std::size_t output_size, std::size_t factor, std::size_t input_size,
-                            std::string_view name) {
+inline void fuzz_check_size(const char* form, std::size_t output_size, std::size_t factor,
+                            std::size_t input_size, std::string_view name) {
   const std::size_t bound = output_bound(factor, input_size, name.size());
   if (output_size <= bound) return;
-  std::fprintf(stderr, "%s output of %zu bytes for %zu input bytes is more than %zu\n", form, output_size, input_size,
-               bound);
+  std::fprintf(stderr, "%s output of %zu bytes for %zu input bytes is more than %zu\n", form,
+               output_size, input_size, bound);
   std::abort();
 }
 

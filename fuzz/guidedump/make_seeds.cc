@@ -19,10 +19,12 @@ namespace {
 
 using bytes = std::vector<std::uint8_t>;
 
-show_record show_on(std::uint32_t tmsid, const char* name, std::uint32_t flags, const program_texts& texts,
-                    const parts_info& parts = {}, const movie_info& movie = {}) {
-  show_record rs = make_show_record(make_channel_record(tmsid, name, "Seed Station", "SEED01"),
-                                    make_program_record(flags, 1110823200, tmsid, 30, texts, parts, movie));
+show_record show_on(std::uint32_t tmsid, const char* name, std::uint32_t flags,
+                    const program_texts& texts, const parts_info& parts = {},
+                    const movie_info& movie = {}) {
+  show_record rs =
+      make_show_record(make_channel_record(tmsid, name, "Seed Station", "SEED01"),
+                       make_program_record(flags, 1110823200, tmsid, 30, texts, parts, movie));
   rs.channel_id = 1107367200;
   rs.show_id = 1110823200;
   rs.input_source = 3;
@@ -46,21 +48,25 @@ snapshot_source empty_snapshot() {
 snapshot_source mixed_snapshot() {
   snapshot_source s;
   s.groups = make_group_data({{0, "Movies"}, {1, "News"}, {3, "Children"}, {5, "Science"}});
-  const show_record plain = show_on(1001, "KSTV", 0x3, {.title = "Evening Bulletin", .episode = "Monday"});
-  show_record movie = show_on(1002, "CINEMX", 0x80000031,
-                              {.title = "Harbour Lights", .description = "A pilot in the fog.", .director = "R. M."},
-                              {}, {0x40, 35, 1998, 118});
+  const show_record plain =
+      show_on(1001, "KSTV", 0x3, {.title = "Evening Bulletin", .episode = "Monday"});
+  show_record movie = show_on(
+      1002, "CINEMX", 0x80000031,
+      {.title = "Harbour Lights", .description = "A pilot in the fog.", .director = "R. M."}, {},
+      {0x40, 35, 1998, 118});
   movie.program.fixed_program_record.genre[0] = 131;
   movie.program.fixed_program_record.genre[2] = 200;
-  const show_record parts = show_on(1003, "TODLR", 0x10043, {.title = "Pip", .episode = "Part One"}, {1, 2});
-  const show_record both =
-      show_on(1004, "CINEMX", 0x63, {.title = "Long Road", .actor = "A;B", .guest = "G", .producer = "P"}, {2, 2},
-              {0x30, 40, 2001, 95});
+  const show_record parts =
+      show_on(1003, "TODLR", 0x10043, {.title = "Pip", .episode = "Part One"}, {1, 2});
+  const show_record both = show_on(
+      1004, "CINEMX", 0x63, {.title = "Long Road", .actor = "A;B", .guest = "G", .producer = "P"},
+      {2, 2}, {0x30, 40, 2001, 95});
 
   guide_channel recurring = make_guide_channel(1, 2, "Evening Bulletin", plain);
   recurring.days_of_week = 0x3E;
   recurring.category = 0x00010002;
-  guide_channel theme = make_guide_channel(2, 1, "Astronomy", show_record{}, make_theme_record(0x14, 60, "comet"));
+  guide_channel theme =
+      make_guide_channel(2, 1, "Astronomy", show_record{}, make_theme_record(0x14, 60, "comet"));
   theme.category = 1u << 5;
   guide_channel single = make_guide_channel(3, 1, "Harbour Lights", movie);
   single.category = 1u;
@@ -76,12 +82,12 @@ snapshot_source mixed_snapshot() {
 // All 32 categories, a bit number past 31 and one on the "Received" bit.
 snapshot_source categories_snapshot() {
   snapshot_source s = empty_snapshot();
-  s.groups = make_group_data({{0, "c0"},   {1, "c1"},   {2, "c2"},   {35, "c35"}, {4, "c4"},   {5, "c5"},
-                              {6, "c6"},   {7, "c7"},   {8, "c8"},   {9, "c9"},   {10, "c10"}, {11, "c11"},
-                              {12, "c12"}, {13, "c13"}, {14, "c14"}, {15, "c15"}, {16, "c16"}, {17, "c17"},
-                              {18, "c18"}, {19, "c19"}, {20, "c20"}, {21, "c21"}, {22, "c22"}, {23, "c23"},
-                              {24, "c24"}, {25, "c25"}, {26, "c26"}, {27, "c27"}, {28, "c28"}, {29, "c29"},
-                              {30, "c30"}, {3, "c3 again"}});
+  s.groups = make_group_data(
+      {{0, "c0"},   {1, "c1"},   {2, "c2"},   {35, "c35"},    {4, "c4"},   {5, "c5"},   {6, "c6"},
+       {7, "c7"},   {8, "c8"},   {9, "c9"},   {10, "c10"},    {11, "c11"}, {12, "c12"}, {13, "c13"},
+       {14, "c14"}, {15, "c15"}, {16, "c16"}, {17, "c17"},    {18, "c18"}, {19, "c19"}, {20, "c20"},
+       {21, "c21"}, {22, "c22"}, {23, "c23"}, {24, "c24"},    {25, "c25"}, {26, "c26"}, {27, "c27"},
+       {28, "c28"}, {29, "c29"}, {30, "c30"}, {3, "c3 again"}});
   guide_channel gc = make_guide_channel(1, 0, "All categories");
   gc.category = 0xFFFFFFFF;
   s.channels = {gc};

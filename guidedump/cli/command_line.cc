@@ -4,7 +4,6 @@
 
 namespace guidedump {
 
-
 namespace {
 
 struct form_option {
@@ -58,7 +57,8 @@ command_line read_command_line(int argc, char* const* argv) {
   // the whole run of options is read before the conflict is reported.
   if (conflicting != nullptr) {
     result.action = command_action::usage_error;
-    result.message = std::string(chosen->word) + " and " + conflicting->word + " cannot be used together";
+    result.message =
+        std::string(chosen->word) + " and " + conflicting->word + " cannot be used together";
     return result;
   }
   if (chosen != nullptr) result.form = chosen->form;

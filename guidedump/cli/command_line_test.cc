@@ -23,7 +23,9 @@ command_line read(std::vector<std::string> args) {
   return read_command_line(static_cast<int>(kept.size()), argv.data());
 }
 
-std::vector<std::string> files_of(const command_line& cl) { return {cl.files.begin(), cl.files.end()}; }
+std::vector<std::string> files_of(const command_line& cl) {
+  return {cl.files.begin(), cl.files.end()};
+}
 
 struct run_case {
   std::vector<std::string> args;
@@ -113,10 +115,11 @@ TEST(CommandLine, HelpOrVersionAmongTheOptionsDecidesWhateverElseTheyHold) {
 }
 
 TEST(CommandLine, VersionTextNamesTheProgramThePackageAndTheBuildsVersion) {
-  EXPECT_EQ(orvane::version_text("guidedump"), std::string("guidedump (orvane tools) ") + GUIDEDUMP_PROJECT_VERSION +
-                                "\n"
-                                "Copyright (C) 2026 the orvane tools authors\n"
-                                "License: MIT\n");
+  EXPECT_EQ(orvane::version_text("guidedump"), std::string("guidedump (orvane tools) ") +
+                                                   GUIDEDUMP_PROJECT_VERSION +
+                                                   "\n"
+                                                   "Copyright (C) 2026 the orvane tools authors\n"
+                                                   "License: MIT\n");
 }
 
 TEST(CommandLine, HelpTextHasTheUsageLineEveryOptionAndTheStatuses) {

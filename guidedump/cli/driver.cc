@@ -30,7 +30,7 @@ namespace {
 constexpr int k_status_ok = 0;
 constexpr int k_status_write_error = 1;
 constexpr int k_status_usage = 2;
-constexpr int k_status_damaged = 3;  // --check: an input is not whole and sound
+constexpr int k_status_damaged = 3;     // --check: an input is not whole and sound
 constexpr int k_status_bad_file = 255;  // the -1 of a file that cannot be opened or read
 
 constexpr int k_standard_input = 0;
@@ -178,7 +178,8 @@ int print_text(message_sink& messages, const std::string& text) {
 }
 
 // The chosen form, over standard output.
-std::unique_ptr<snapshot_output> make_form(output_form form, orvane::byte_sink& out, message_sink& next) {
+std::unique_ptr<snapshot_output> make_form(output_form form, orvane::byte_sink& out,
+                                           message_sink& next) {
   switch (form) {
     case output_form::json:
       return std::make_unique<json_output>(out, next);
@@ -226,14 +227,16 @@ int dump_stream(input_reader& in, snapshot_output& form) {
       const auto size = static_cast<std::size_t>(asked);
       const read_end end = in.read(size);
       if (end == read_end::read_error) {
-        report_message(form, message_kind::read_error, "Couldn't read standard input: %s", std::strerror(in.error()));
+        report_message(form, message_kind::read_error, "Couldn't read standard input: %s",
+                       std::strerror(in.error()));
         status = -1;
         break;
       }
       if (end == read_end::out_of_memory) throw std::bad_alloc();
       if (end == read_end::input_ended) {
         // A partial section is never parsed.
-        report_message(form, message_kind::parse_error, "Input ends inside the %s: %zu bytes needed, %zu read",
+        report_message(form, message_kind::parse_error,
+                       "Input ends inside the %s: %zu bytes needed, %zu read",
                        awaited_section(ss).c_str(), size, in.bytes().size());
         break;
       }
@@ -241,7 +244,8 @@ int dump_stream(input_reader& in, snapshot_output& form) {
       asked = stream_step(cursor, ss, form);
     }
   } catch (const std::bad_alloc&) {
-    report_message(form, message_kind::read_error, "Not enough memory to read the %s", awaited_section(ss).c_str());
+    report_message(form, message_kind::read_error, "Not enough memory to read the %s",
+                   awaited_section(ss).c_str());
     status = -1;
   }
   in.release();

@@ -14,15 +14,15 @@
 #include <thread>
 #include <vector>
 
-#include "guidedump/core/guide.h"
-#include "guidedump/core/guide_dump.h"
 #include "common/byte_sink.h"
 #include "guidedump/cli/local_time.h"
+#include "guidedump/core/guide.h"
+#include "guidedump/core/guide_dump.h"
 #include "guidedump/core/output_forms.h"
 #include "guidedump/testing/descriptor_testing.h"
 #include "guidedump/testing/listing_testing.h"
-#include "guidedump/testing/stream_testing.h"
 #include "guidedump/testing/snapshot_builder.h"
+#include "guidedump/testing/stream_testing.h"
 
 namespace guidedump {
 
@@ -36,8 +36,9 @@ std::vector<std::uint8_t> sample_snapshot(std::uint32_t shows) {
   program_texts texts;
   texts.title = "Evening News";
   for (std::uint32_t n = 0; n < shows; ++n) {
-    source.shows.push_back(make_show_record(make_channel_record(7, "KQED", "Public TV", "CA00001"),
-                                            make_program_record(0x1, 1000000000 + n, 7, 30, texts)));
+    source.shows.push_back(
+        make_show_record(make_channel_record(7, "KQED", "Public TV", "CA00001"),
+                         make_program_record(0x1, 1000000000 + n, 7, 30, texts)));
   }
   return build_snapshot(source);
 }

@@ -26,7 +26,9 @@ bool input_reader::grow_to(std::size_t size) {
   return true;
 }
 
-ssize_t input_reader::read_some(std::span<std::uint8_t> bytes) { return orvane::read_some(fd_, bytes); }
+ssize_t input_reader::read_some(std::span<std::uint8_t> bytes) {
+  return orvane::read_some(fd_, bytes);
+}
 
 read_end input_reader::read_into(std::uint8_t* data, std::size_t size, std::size_t& got) {
   got = 0;

@@ -25,25 +25,32 @@ std::vector<std::uint8_t> counting_bytes(std::size_t size) {
   return bytes;
 }
 
-std::vector<std::uint8_t> copy_of(std::span<const std::uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
+std::vector<std::uint8_t> copy_of(std::span<const std::uint8_t> bytes) {
+  return {bytes.begin(), bytes.end()};
+}
 
 TEST(InputReader, ReadsExactlyWhatIsAskedForInOrderFromFileAndMemory) {
   const std::vector<std::uint8_t> bytes = counting_bytes(100000);
   const orvane::unique_fd f = fd_holding(bytes);
   input_reader from_file(f.get());
   memory_source from_memory(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
-  for (piece_source* in : {static_cast<piece_source*>(&from_file), static_cast<piece_source*>(&from_memory)}) {
+  for (piece_source* in :
+       {static_cast<piece_source*>(&from_file), static_cast<piece_source*>(&from_memory)}) {
     SCOPED_TRACE(in == &from_file ? "file" : "memory");
     std::size_t at = 0;
-    for (const std::size_t size : {std::size_t{32}, std::size_t{776}, std::size_t{70000}, std::size_t{0}}) {
+    for (const std::size_t size :
+         {std::size_t{32}, std::size_t{776}, std::size_t{70000}, std::size_t{0}}) {
       ASSERT_EQ(in->read(size), read_end::complete);
-      EXPECT_EQ(copy_of(in->bytes()), std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                                                                 bytes.begin() + static_cast<std::ptrdiff_t>(at + size)));
+      EXPECT_EQ(copy_of(in->bytes()),
+                std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                          bytes.begin() + static_cast<std::ptrdiff_t>(at + size)));
       at += size;
     }
     // Fewer bytes remain than asked for: what is there, and the end.
     EXPECT_EQ(in->read(50000), read_end::input_ended);
-    EXPECT_EQ(copy_of(in->bytes()), std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end()));
+    EXPECT_EQ(
+        copy_of(in->bytes()),
+        std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end()));
     EXPECT_EQ(in->read(1), read_end::input_ended);
     EXPECT_TRUE(in->bytes().empty());
   }

@@ -14,13 +14,15 @@ namespace guidedump {
 
 namespace {
 
-const std::string k_record_len_check = "prog->record_len == 0 || ((offset + 28 + 3) & 0xfffc) == prog->record_len";
+const std::string k_record_len_check =
+    "prog->record_len == 0 || ((offset + 28 + 3) & 0xfffc) == prog->record_len";
 
 fixed_program_record parsed(const std::vector<std::uint8_t>& bytes, std::string* err = nullptr) {
   fixed_program_record prog{};
   orvane::be_cursor c = cursor_over(bytes);
   int result = -1;
-  const std::string printed = messages_of([&](message_sink& m) { result = parse_fixed_program_record(c, prog, m); });
+  const std::string printed =
+      messages_of([&](message_sink& m) { result = parse_fixed_program_record(c, prog, m); });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(c.pos, bytes.data() + 256);
   if (err != nullptr) *err = printed;
@@ -29,7 +31,8 @@ fixed_program_record parsed(const std::vector<std::uint8_t>& bytes, std::string*
 
 // Packed data with the given flags, text lengths and record_len, and the
 // text area as given (the rest zero).
-std::vector<std::uint8_t> packed(std::uint32_t flags, std::array<std::uint8_t, 8> lengths, std::uint16_t record_len,
+std::vector<std::uint8_t> packed(std::uint32_t flags, std::array<std::uint8_t, 8> lengths,
+                                 std::uint16_t record_len,
                                  const std::vector<std::uint8_t>& text = {}) {
   fixed_program_record prog{};
   prog.flags = flags;
@@ -44,12 +47,13 @@ TEST(FixedProgramRecord, FieldsAtTheirOffsets) {
   using R = fixed_program_record;
   const std::vector<std::uint8_t> base = bytes_of(fixed_program_record{});
   ASSERT_EQ(base.size(), 256u);
-  expect_fields_at_offsets<R>(base, parse_fixed_program_record,
-                              {FIELD(R, flags, 0, 4), FIELD(R, event_time, 4, 4), FIELD(R, tmsid, 8, 4),
-                               FIELD(R, minutes, 12, 2), FIELD(R, genre[0], 14, 1), FIELD(R, genre[1], 15, 1),
-                               FIELD(R, genre[2], 16, 1), FIELD(R, genre[3], 17, 1), FIELD(R, record_len, 18, 2),
-                               FIELD(R, text_len[0], 20, 1), FIELD(R, text_len[1], 21, 1),
-                               FIELD(R, text_len[6], 26, 1), FIELD(R, text_len[7], 27, 1)});
+  expect_fields_at_offsets<R>(
+      base, parse_fixed_program_record,
+      {FIELD(R, flags, 0, 4), FIELD(R, event_time, 4, 4), FIELD(R, tmsid, 8, 4),
+       FIELD(R, minutes, 12, 2), FIELD(R, genre[0], 14, 1), FIELD(R, genre[1], 15, 1),
+       FIELD(R, genre[2], 16, 1), FIELD(R, genre[3], 17, 1), FIELD(R, record_len, 18, 2),
+       FIELD(R, text_len[0], 20, 1), FIELD(R, text_len[1], 21, 1), FIELD(R, text_len[6], 26, 1),
+       FIELD(R, text_len[7], 27, 1)});
   expect_text_at_offset<R>(base, parse_fixed_program_record, 28, &fixed_program_record::text);
   expect_whole_record_or_nothing<R>(base, parse_fixed_program_record);
 }
@@ -96,19 +100,68 @@ TEST(FixedProgramRecord, TextOffsetsAndRecordLength) {
     std::array<std::uint8_t, 8> offsets;
     bool reported;
   } cases[] = {
-      {"example, 96 passes", 0, {6, 0, 61, 0, 0, 0, 0, 0}, 96, {0, 6, 6, 67, 67, 67, 67, 67}, false},
-      {"example, 95 is reported", 0, {6, 0, 61, 0, 0, 0, 0, 0}, 95, {0, 6, 6, 67, 67, 67, 67, 67}, true},
-      {"example, 98 is reported", 0, {6, 0, 61, 0, 0, 0, 0, 0}, 98, {0, 6, 6, 67, 67, 67, 67, 67}, true},
-      {"record_len 0 is never checked", 0, {6, 0, 61, 0, 0, 0, 0, 0}, 0, {0, 6, 6, 67, 67, 67, 67, 67}, false},
+      {"example, 96 passes",
+       0,
+       {6, 0, 61, 0, 0, 0, 0, 0},
+       96,
+       {0, 6, 6, 67, 67, 67, 67, 67},
+       false},
+      {"example, 95 is reported",
+       0,
+       {6, 0, 61, 0, 0, 0, 0, 0},
+       95,
+       {0, 6, 6, 67, 67, 67, 67, 67},
+       true},
+      {"example, 98 is reported",
+       0,
+       {6, 0, 61, 0, 0, 0, 0, 0},
+       98,
+       {0, 6, 6, 67, 67, 67, 67, 67},
+       true},
+      {"record_len 0 is never checked",
+       0,
+       {6, 0, 61, 0, 0, 0, 0, 0},
+       0,
+       {0, 6, 6, 67, 67, 67, 67, 67},
+       false},
       {"nothing used", 0, {0, 0, 0, 0, 0, 0, 0, 0}, 28, {0, 0, 0, 0, 0, 0, 0, 0}, false},
-      {"movie: texts from 8", 0x20, {6, 0, 0, 0, 0, 0, 0, 0}, 44, {8, 14, 14, 14, 14, 14, 14, 14}, false},
-      {"parts and movie: texts from 12", 0x60, {2, 2, 0, 0, 0, 0, 0, 3}, 48, {12, 14, 16, 16, 16, 16, 16, 16}, false},
+      {"movie: texts from 8",
+       0x20,
+       {6, 0, 0, 0, 0, 0, 0, 0},
+       44,
+       {8, 14, 14, 14, 14, 14, 14, 14},
+       false},
+      {"parts and movie: texts from 12",
+       0x60,
+       {2, 2, 0, 0, 0, 0, 0, 3},
+       48,
+       {12, 14, 16, 16, 16, 16, 16, 16},
+       false},
       {"last length counts", 0, {0, 0, 0, 0, 0, 0, 0, 9}, 40, {0, 0, 0, 0, 0, 0, 0, 0}, false},
-      {"offsets wrap at 256", 0, {200, 100, 0, 0, 0, 0, 0, 0}, 72, {0, 200, 44, 44, 44, 44, 44, 44}, false},
-      {"the check uses the wrapped end", 0, {200, 100, 0, 0, 0, 0, 0, 0}, 328, {0, 200, 44, 44, 44, 44, 44, 44}, true},
-      {"wrap after the movie data", 0x60, {250, 0, 0, 0, 0, 0, 0, 0}, 36, {12, 6, 6, 6, 6, 6, 6, 6}, false},
-      {"every length 255", 0, {255, 255, 255, 255, 255, 255, 255, 255}, 0,
-       {0, 255, 254, 253, 252, 251, 250, 249}, false},
+      {"offsets wrap at 256",
+       0,
+       {200, 100, 0, 0, 0, 0, 0, 0},
+       72,
+       {0, 200, 44, 44, 44, 44, 44, 44},
+       false},
+      {"the check uses the wrapped end",
+       0,
+       {200, 100, 0, 0, 0, 0, 0, 0},
+       328,
+       {0, 200, 44, 44, 44, 44, 44, 44},
+       true},
+      {"wrap after the movie data",
+       0x60,
+       {250, 0, 0, 0, 0, 0, 0, 0},
+       36,
+       {12, 6, 6, 6, 6, 6, 6, 6},
+       false},
+      {"every length 255",
+       0,
+       {255, 255, 255, 255, 255, 255, 255, 255},
+       0,
+       {0, 255, 254, 253, 252, 251, 250, 249},
+       false},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.name);
@@ -125,7 +178,8 @@ TEST(FixedProgramRecord, BuilderRecordPassesItsCheck) {
   texts.title = "Movie Night";
   texts.description = "A film.";
   texts.director = "Someone";
-  const program_record prog = make_program_record(0x60, 1000000000, 77, 120, texts, {1, 2}, {0x10, 35, 1999, 118});
+  const program_record prog =
+      make_program_record(0x60, 1000000000, 77, 120, texts, {1, 2}, {0x10, 35, 1999, 118});
   std::string err;
   const fixed_program_record fixed = parsed(bytes_of(prog.fixed_program_record), &err);
   EXPECT_EQ(err, "");

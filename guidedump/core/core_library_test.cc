@@ -18,16 +18,95 @@ namespace {
 // The headers of the C++ standard library, with the C library's in both
 // spellings.
 const std::set<std::string> k_standard_headers = {
-    "algorithm", "any", "array", "atomic", "bit", "bitset", "cassert", "cctype", "cerrno", "cfloat", "charconv",
-    "chrono", "cinttypes", "climits", "clocale", "cmath", "compare", "concepts", "cstdarg", "cstddef", "cstdint",
-    "cstdio", "cstdlib", "cstring", "ctime", "cuchar", "cwchar", "cwctype", "deque", "exception", "format",
-    "forward_list", "functional", "initializer_list", "iomanip", "ios", "iosfwd", "iostream", "istream", "iterator",
-    "limits", "list", "map", "memory", "new", "numbers", "numeric", "optional", "ostream", "queue", "random",
-    "ranges", "ratio", "set", "source_location", "span", "sstream", "stack", "stdexcept", "string", "string_view",
-    "system_error", "tuple", "type_traits", "typeinfo", "unordered_map", "unordered_set", "utility", "variant",
-    "vector", "version", "assert.h", "ctype.h", "errno.h", "float.h", "inttypes.h", "limits.h", "locale.h",
-    "math.h", "stdarg.h", "stddef.h", "stdint.h", "stdio.h", "stdlib.h", "string.h", "time.h", "uchar.h",
-    "wchar.h", "wctype.h",
+    "algorithm",
+    "any",
+    "array",
+    "atomic",
+    "bit",
+    "bitset",
+    "cassert",
+    "cctype",
+    "cerrno",
+    "cfloat",
+    "charconv",
+    "chrono",
+    "cinttypes",
+    "climits",
+    "clocale",
+    "cmath",
+    "compare",
+    "concepts",
+    "cstdarg",
+    "cstddef",
+    "cstdint",
+    "cstdio",
+    "cstdlib",
+    "cstring",
+    "ctime",
+    "cuchar",
+    "cwchar",
+    "cwctype",
+    "deque",
+    "exception",
+    "format",
+    "forward_list",
+    "functional",
+    "initializer_list",
+    "iomanip",
+    "ios",
+    "iosfwd",
+    "iostream",
+    "istream",
+    "iterator",
+    "limits",
+    "list",
+    "map",
+    "memory",
+    "new",
+    "numbers",
+    "numeric",
+    "optional",
+    "ostream",
+    "queue",
+    "random",
+    "ranges",
+    "ratio",
+    "set",
+    "source_location",
+    "span",
+    "sstream",
+    "stack",
+    "stdexcept",
+    "string",
+    "string_view",
+    "system_error",
+    "tuple",
+    "type_traits",
+    "typeinfo",
+    "unordered_map",
+    "unordered_set",
+    "utility",
+    "variant",
+    "vector",
+    "version",
+    "assert.h",
+    "ctype.h",
+    "errno.h",
+    "float.h",
+    "inttypes.h",
+    "limits.h",
+    "locale.h",
+    "math.h",
+    "stdarg.h",
+    "stddef.h",
+    "stdint.h",
+    "stdio.h",
+    "stdlib.h",
+    "string.h",
+    "time.h",
+    "uchar.h",
+    "wchar.h",
+    "wctype.h",
 };
 
 const std::filesystem::path k_core = GUIDEDUMP_SOURCE_DIR;
@@ -42,7 +121,8 @@ std::vector<std::filesystem::path> core_sources() {
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(k_core)) {
     const std::filesystem::path& file = entry.path();
-    if ((file.extension() == ".h" || file.extension() == ".cc") && !is_test(file)) files.push_back(file);
+    if ((file.extension() == ".h" || file.extension() == ".cc") && !is_test(file))
+      files.push_back(file);
   }
   return files;
 }
@@ -82,7 +162,8 @@ std::set<std::filesystem::path> core_closure() {
       } else if (std::filesystem::exists(generated)) {
         pending.push_back(generated);
       } else {
-        ADD_FAILURE() << file << " includes " << match[1] << ", which is in neither the repository nor the build";
+        ADD_FAILURE() << file << " includes " << match[1]
+                      << ", which is in neither the repository nor the build";
       }
     }
   }
@@ -101,9 +182,11 @@ TEST(CoreLibrary, IncludesNothingButTheStandardLibraryAndUsesNoFileStream) {
       std::smatch match;
       if (std::regex_search(lines[i], match, k_system_include)) {
         EXPECT_TRUE(k_standard_headers.contains(match[1].str()))
-            << "line " << i + 1 << " includes <" << match[1] << ">, which is no standard header (a POSIX one?)";
+            << "line " << i + 1 << " includes <" << match[1]
+            << ">, which is no standard header (a POSIX one?)";
       }
-      EXPECT_FALSE(std::regex_search(code_of(lines[i]), k_file_stream)) << "line " << i + 1 << ": " << lines[i];
+      EXPECT_FALSE(std::regex_search(code_of(lines[i]), k_file_stream))
+          << "line " << i + 1 << ": " << lines[i];
     }
   }
 }
@@ -114,7 +197,8 @@ TEST(CoreLibrary, HoldsNoMutableGlobal) {
   static const std::regex k_constant_or_no_variable(
       R"(^(#|\}|namespace\b|using\b|typedef\b|class\b|struct\b|enum\b|template\b|extern\b|const\b|constexpr\b|)"
       R"(inline (const|constexpr)\b|static (const|constexpr)\b|friend\b|public:|private:|protected:))");
-  static const std::regex k_mutable_static_local(R"(^\s+static\s+(?!const\b|constexpr\b)[^(]*(=|;|\{)\s*$)");
+  static const std::regex k_mutable_static_local(
+      R"(^\s+static\s+(?!const\b|constexpr\b)[^(]*(=|;|\{)\s*$)");
   for (const std::filesystem::path& file : core_closure()) {
     if (file.string().rfind(k_repository.string() + "/guidedump/", 0) != 0) continue;
     SCOPED_TRACE(file.string());
@@ -127,9 +211,11 @@ TEST(CoreLibrary, HoldsNoMutableGlobal) {
       // A variable's initializer follows " = " (a function's parameters may hold one).
       const bool no_call = code.substr(0, code.find(" = ")).find('(') == std::string::npos;
       if (unindented && (last == ';' || last == '{') && no_call) {
-        EXPECT_TRUE(std::regex_search(code, k_constant_or_no_variable)) << "line " << i + 1 << ": " << lines[i];
+        EXPECT_TRUE(std::regex_search(code, k_constant_or_no_variable))
+            << "line " << i + 1 << ": " << lines[i];
       }
-      EXPECT_FALSE(std::regex_search(code, k_mutable_static_local)) << "line " << i + 1 << ": " << lines[i];
+      EXPECT_FALSE(std::regex_search(code, k_mutable_static_local))
+          << "line " << i + 1 << ": " << lines[i];
     }
   }
 }

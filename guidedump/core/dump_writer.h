@@ -57,7 +57,8 @@ class dump_writer {
   // Text up to its first NUL byte or size bytes, whichever comes first.
   virtual void text(dump_field field, const char* text, std::size_t size) = 0;
   // A value named by the first equal row of table.
-  virtual void enumeration(dump_field field, std::uint32_t value, const enumeration_table& table) = 0;
+  virtual void enumeration(dump_field field, std::uint32_t value,
+                           const enumeration_table& table) = 0;
   // A bit set named row by row through table.
   virtual void flags(dump_field field, std::uint32_t value, const named_value* table) = 0;
 

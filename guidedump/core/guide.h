@@ -22,7 +22,8 @@ namespace guidedump {
 
 int parse_guide_header(orvane::be_cursor& c, guide_header& h, message_sink& messages);
 // Also builds category_table, whose names point into gd.
-int parse_group_data(orvane::be_cursor& c, group_data& gd, named_value* category_table, message_sink& messages);
+int parse_group_data(orvane::be_cursor& c, group_data& gd, named_value* category_table,
+                     message_sink& messages);
 int parse_guide_channel(orvane::be_cursor& c, guide_channel& gc, message_sink& messages);
 int parse_theme_record(orvane::be_cursor& c, theme_record& t);
 int parse_show_record(orvane::be_cursor& c, show_record& rs, message_sink& messages);
@@ -32,14 +33,15 @@ int parse_headend_channel(orvane::be_cursor& c, headend_channel& hc);
 // The channel section, or a piece of it: count guide channels appended to
 // the snapshot's channels. When the cursor holds fewer, the whole ones are
 // appended and the first missing one is reported; returns -1 then, else 0.
-int parse_channel_section(orvane::be_cursor& c, guide_snapshot& ss, std::size_t count, message_sink& messages);
+int parse_channel_section(orvane::be_cursor& c, guide_snapshot& ss, std::size_t count,
+                          message_sink& messages);
 
 // A run of count show records appended to the snapshot's shows. When the
 // cursor holds fewer, the whole ones are appended and the first missing one
 // is reported, numbered from the show at index numbered_from; returns -1
 // then, else 0.
-int parse_show_run(orvane::be_cursor& c, guide_snapshot& ss, std::size_t count, std::size_t numbered_from,
-                   message_sink& messages);
+int parse_show_run(orvane::be_cursor& c, guide_snapshot& ss, std::size_t count,
+                   std::size_t numbered_from, message_sink& messages);
 
 // What the whole-file parse ended with.
 enum class parse_end {
@@ -54,7 +56,8 @@ enum class parse_end {
 // file's bytes and the parsed records are never both held whole. Only what
 // the header and the channels announce is read. size_hint, when not 0, is
 // the size the file says it has: records are reserved for what it can hold.
-parse_end parse_snapshot(piece_source& in, guide_snapshot& ss, message_sink& messages, std::uint64_t size_hint = 0);
+parse_end parse_snapshot(piece_source& in, guide_snapshot& ss, message_sink& messages,
+                         std::uint64_t size_hint = 0);
 
 // The same over bytes already in memory. Returns 0, or -1 after reporting
 // the section that failed; the snapshot then holds what was parsed.

@@ -90,7 +90,8 @@ void dump_categories(dump_writer& w, const group_data& gd) {
   w.close_list();
 }
 
-void dump_guide_channel(dump_writer& w, const guide_channel& gc, const named_value* category_table) {
+void dump_guide_channel(dump_writer& w, const guide_channel& gc,
+                        const named_value* category_table) {
   w.open_block({nullptr, "Guide Channel"});
   w.enumeration({"channel_type", "Guide Channel Type"}, gc.channel_type, guide_channel_type_table);
   w.enumeration({"quality", "quality"}, gc.quality, quality_table);

@@ -14,7 +14,9 @@ namespace guidedump {
 
 namespace {
 
-std::string guide_line(const std::string& expression) { return unexpected_line("guide", expression); }
+std::string guide_line(const std::string& expression) {
+  return unexpected_line("guide", expression);
+}
 
 struct parse_outcome {
   int result = 0;
@@ -23,7 +25,8 @@ struct parse_outcome {
 
 parse_outcome parse(const std::vector<std::uint8_t>& bytes, guide_snapshot& ss) {
   parse_outcome outcome;
-  outcome.err = messages_of([&](message_sink& m) { outcome.result = parse_snapshot(bytes, ss, m); });
+  outcome.err =
+      messages_of([&](message_sink& m) { outcome.result = parse_snapshot(bytes, ss, m); });
   return outcome;
 }
 
@@ -35,7 +38,8 @@ TEST(ParseSnapshot, ThreeChannelsWithStored205ReadSevenShowsInFileOrder) {
   EXPECT_EQ(outcome.err, "");
   ASSERT_EQ(ss.channels.size(), 3u);
   ASSERT_EQ(ss.shows.size(), 7u);
-  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(bytes_of(ss.channels[i]), bytes_of(source.channels[i]));
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(bytes_of(ss.channels[i]), bytes_of(source.channels[i]));
   for (std::size_t j = 0; j < 7; ++j) {
     EXPECT_EQ(ss.shows[j].show_id, j + 1);
     EXPECT_EQ(bytes_of(ss.shows[j]), bytes_of(source.shows[j]));
@@ -190,7 +194,8 @@ TEST(ParseSnapshot, TruncatedAtEveryLengthReportsTheFirstMissingRecord) {
     SCOPED_TRACE("cut at " + std::to_string(cut));
     // A buffer of exactly the cut's size, so the sanitizers catch any read
     // beyond it.
-    const std::vector<std::uint8_t> bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut));
+    const std::vector<std::uint8_t> bytes(full.begin(),
+                                          full.begin() + static_cast<std::ptrdiff_t>(cut));
     guide_snapshot ss;
     const parse_outcome outcome = parse(bytes, ss);
 
@@ -215,9 +220,11 @@ TEST(ParseSnapshot, TruncatedAtEveryLengthReportsTheFirstMissingRecord) {
     EXPECT_EQ(ss.guide_header.version, cut >= 32 ? 0x00030001u : 0u);
     EXPECT_EQ(ss.group_data.struct_size, cut >= channels_at ? 776u : 0u);
     ASSERT_EQ(ss.channels.size(), channels);
-    for (std::size_t i = 0; i < channels; ++i) EXPECT_EQ(bytes_of(ss.channels[i]), bytes_of(source.channels[i]));
+    for (std::size_t i = 0; i < channels; ++i)
+      EXPECT_EQ(bytes_of(ss.channels[i]), bytes_of(source.channels[i]));
     ASSERT_EQ(ss.shows.size(), shows);
-    for (std::size_t j = 0; j < shows; ++j) EXPECT_EQ(bytes_of(ss.shows[j]), bytes_of(source.shows[j]));
+    for (std::size_t j = 0; j < shows; ++j)
+      EXPECT_EQ(bytes_of(ss.shows[j]), bytes_of(source.shows[j]));
     release_snapshot(ss);
   }
 }

@@ -97,7 +97,8 @@ void json_writer::keep_message(message_kind kind, std::string_view line) {
     } else {
       ++warnings_dropped_;
     }
-  } else if ((kind == message_kind::parse_error || kind == message_kind::read_error) && !has_error_) {
+  } else if ((kind == message_kind::parse_error || kind == message_kind::read_error) &&
+             !has_error_) {
     error_ = line;
     has_error_ = true;
   }

@@ -10,9 +10,9 @@
 
 #include "common/byte_sink.h"
 #include "guidedump/core/output_forms.h"
+#include "guidedump/core/tables.h"
 #include "guidedump/testing/client_programs_testing.h"
 #include "guidedump/testing/output_checks_testing.h"
-#include "guidedump/core/tables.h"
 
 namespace guidedump {
 
@@ -78,7 +78,8 @@ TEST(JsonWriter, OneObjectPerInputThatJqReadsWithEveryValueExact) {
   REQUIRE_CLIENT(jq_path, "jq", "jq");
   json_capture capture;
   write_sample(capture.writer(), "a.snapshot");
-  capture.writer().keep_message(message_kind::soft_check, "Unexpected h->version == 0x00030001 guide:53");
+  capture.writer().keep_message(message_kind::soft_check,
+                                "Unexpected h->version == 0x00030001 guide:53");
   capture.writer().keep_message(message_kind::note, "Skipping channel 0: 0");
   capture.writer().keep_message(message_kind::parse_error, "Error parsing orvane show 3");
   capture.writer().keep_message(message_kind::parse_error, "a second error is not kept");
@@ -97,7 +98,8 @@ TEST(JsonWriter, OneObjectPerInputThatJqReadsWithEveryValueExact) {
       {"[.[].source]", R"(["a.snapshot","stdin"])"},
       {".[0] | keys_unsorted",
        R"(["source","header","categories","channels","genre","event_time","warnings","error"])"},
-      {".[0].header", R"({"num_channels_1":2,"flags":{"value":1,"names":["AutoSkip defaults to on"],"unknown":0}})"},
+      {".[0].header",
+       R"({"num_channels_1":2,"flags":{"value":1,"names":["AutoSkip defaults to on"],"unknown":0}})"},
       {".[0].categories", R"([{"bit":16,"value":65536,"name":"News"}])"},
       {"[.[0].channels[].space_allocated]", R"(["9007199254740993","9007199254740994"])"},
       {".[0].channels[0].after_padding", "255"},
@@ -121,7 +123,8 @@ TEST(JsonWriter, TextsComeOutExactlyWhateverTheirBytes) {
   json_capture capture;
   json_writer& w = capture.writer();
   w.open_input("caf\xe9.snapshot");
-  const char filled[8] = {'C', 'A', '2', '1', '5', '4', '0', '9'};  // no NUL: ends at the field's end
+  const char filled[8] = {'C', 'A', '2', '1',
+                          '5', '4', '0', '9'};  // no NUL: ends at the field's end
   w.text({"headend", "Headend"}, filled, sizeof filled);
   const char cut[8] = {'H', 'E', 0, 'X', 0, 0, 0, 0};
   w.text({"short", "Short"}, cut, sizeof cut);
@@ -173,7 +176,9 @@ TEST(JsonWriter, BitSetsNameWhatTheListingNamesAndKeepTheRest) {
     capture.writer().open_input("x");
     capture.writer().flags({"f", "F"}, c.value, k_colours);
     capture.writer().close_input();
-    EXPECT_EQ(capture.text(), std::string(R"({"source":"x","f":)") + c.expected + R"(,"warnings":[],"error":null})" "\n");
+    EXPECT_EQ(capture.text(), std::string(R"({"source":"x","f":)") + c.expected +
+                                  R"(,"warnings":[],"error":null})"
+                                  "\n");
   }
 }
 
@@ -182,23 +187,28 @@ TEST(JsonWriter, EnumerationWithoutARowHasANullName) {
   capture.writer().open_input("x");
   capture.writer().enumeration({"e", "E"}, 0xFFFFFFFF, enumeration_table(k_colours));
   capture.writer().close_input();
-  EXPECT_EQ(capture.text(), R"({"source":"x","e":{"value":4294967295,"name":null},"warnings":[],"error":null})" "\n");
+  EXPECT_EQ(capture.text(),
+            R"({"source":"x","e":{"value":4294967295,"name":null},"warnings":[],"error":null})"
+            "\n");
 }
 
 TEST(JsonWriter, EnumerationNamesAreTheFirstEqualRowsEscapedWhereNeeded) {
-  static const named_value k_odd[] = {{1, "Say \"hi\""}, {2, "Two"}, {2, "Second two"}, {300, "Big"},
-                                      {0xFFFFFFFF, nullptr}};
+  static const named_value k_odd[] = {
+      {1, "Say \"hi\""}, {2, "Two"}, {2, "Second two"}, {300, "Big"}, {0xFFFFFFFF, nullptr}};
   json_capture capture;
   json_writer& w = capture.writer();
   w.open_input("x");
   w.open_list({"e", nullptr});
-  for (const std::uint32_t value : {1u, 2u, 300u, 3u, 1u}) w.enumeration({nullptr, nullptr}, value, enumeration_table(k_odd));
+  for (const std::uint32_t value : {1u, 2u, 300u, 3u, 1u})
+    w.enumeration({nullptr, nullptr}, value, enumeration_table(k_odd));
   w.close_list();
   w.close_input();
-  EXPECT_EQ(capture.text(),
-            R"({"source":"x","e":[{"value":1,"name":"Say \"hi\""},{"value":2,"name":"Two"},)"
-            R"({"value":300,"name":"Big"},{"value":3,"name":null},{"value":1,"name":"Say \"hi\""}],)"
-            R"("warnings":[],"error":null})" "\n");
+  EXPECT_EQ(
+      capture.text(),
+      R"({"source":"x","e":[{"value":1,"name":"Say \"hi\""},{"value":2,"name":"Two"},)"
+      R"({"value":300,"name":"Big"},{"value":3,"name":null},{"value":1,"name":"Say \"hi\""}],)"
+      R"("warnings":[],"error":null})"
+      "\n");
 }
 
 TEST(JsonWriter, MessagesOutsideAnInputAreNotKept) {
@@ -206,7 +216,8 @@ TEST(JsonWriter, MessagesOutsideAnInputAreNotKept) {
   capture.writer().keep_message(message_kind::read_error, "Couldn't open x");
   capture.writer().open_input("y");
   capture.writer().close_input();
-  EXPECT_EQ(capture.text(), R"({"source":"y","warnings":[],"error":null})" "\n");
+  EXPECT_EQ(capture.text(), R"({"source":"y","warnings":[],"error":null})"
+                            "\n");
 }
 
 TEST(JsonWriter, AnInputCutShortStillGivesAWholeObject) {
@@ -219,9 +230,10 @@ TEST(JsonWriter, AnInputCutShortStillGivesAWholeObject) {
   w.u32({"seconds", "Seconds"}, 1);
   w.keep_message(message_kind::read_error, "Couldn't read cut: Input/output error");
   w.close_input();
-  EXPECT_EQ(jq(jq_path, capture.text(), "."),
-            R"({"source":"cut","shows":[{"seconds":1}],"warnings":[],"error":"Couldn't read cut: Input/output error"})"
-            "\n");
+  EXPECT_EQ(
+      jq(jq_path, capture.text(), "."),
+      R"({"source":"cut","shows":[{"seconds":1}],"warnings":[],"error":"Couldn't read cut: Input/output error"})"
+      "\n");
 }
 
 TEST(JsonWriter, AMessageAfterCloseBelongsToTheInputJustClosed) {
@@ -234,8 +246,10 @@ TEST(JsonWriter, AMessageAfterCloseBelongsToTheInputJustClosed) {
   w.keep_message(message_kind::soft_check, "Unexpected 0 guide:9");
   w.close_input();
   EXPECT_EQ(capture.text(),
-            R"({"source":"a","warnings":[],"error":"Couldn't read a: Is a directory"})" "\n"
-            R"({"source":"b","warnings":["Unexpected 0 guide:9"],"error":null})" "\n");
+            R"({"source":"a","warnings":[],"error":"Couldn't read a: Is a directory"})"
+            "\n"
+            R"({"source":"b","warnings":["Unexpected 0 guide:9"],"error":null})"
+            "\n");
 }
 
 class recording_sink final : public message_sink {
@@ -254,7 +268,8 @@ TEST(JsonOutput, KeepsTheMessageAndPassesItOnUnchanged) {
   form.end_input();
   EXPECT_EQ(form.finish(), 0);
   EXPECT_EQ(next.lines, "Unexpected 0 guide:9\nSkipping channel 0: 0\n");
-  EXPECT_EQ(out.bytes(), R"({"source":"x","warnings":["Unexpected 0 guide:9"],"error":null})" "\n");
+  EXPECT_EQ(out.bytes(), R"({"source":"x","warnings":["Unexpected 0 guide:9"],"error":null})"
+                         "\n");
 }
 
 // An input keeps its first thousand warnings and counts the rest, so that
@@ -281,11 +296,14 @@ TEST(JsonOutput, KeepsTheFirstThousandWarningsAndCountsTheRest) {
   EXPECT_EQ(form.finish(), 0);
   const std::string text = out.bytes();
   EXPECT_EQ(json_lines_fault(text), "");
-  EXPECT_EQ(jq(jq_path, text, ".[] | [(.warnings | length), .warnings[0], .warnings[-1], .warnings_dropped]", {"-s"}),
-            std::string(cases[0].kept_and_dropped) + "\n" + cases[1].kept_and_dropped + "\n" + cases[2].kept_and_dropped +
-                "\n");
+  EXPECT_EQ(
+      jq(jq_path, text,
+         ".[] | [(.warnings | length), .warnings[0], .warnings[-1], .warnings_dropped]", {"-s"}),
+      std::string(cases[0].kept_and_dropped) + "\n" + cases[1].kept_and_dropped + "\n" +
+          cases[2].kept_and_dropped + "\n");
   // The count sits between the warnings and the error, and only when not 0.
-  EXPECT_NE(text.find(R"(],"warnings_dropped":3,"error":"Error parsing orvane show 1"})"), std::string::npos);
+  EXPECT_NE(text.find(R"(],"warnings_dropped":3,"error":"Error parsing orvane show 1"})"),
+            std::string::npos);
   EXPECT_EQ(jq(jq_path, text, "[.[] | has(\"warnings_dropped\")]", {"-s"}), "[true,false,false]\n");
   EXPECT_EQ(std::count(next.lines.begin(), next.lines.end(), '\n'), 1003 + 1000 + 1 + 3);
 }

@@ -9,12 +9,12 @@
 namespace guidedump {
 
 struct broken_down_time {
-  std::int64_t year = 0;  // 2005 for 2005
-  int month = 0;          // 1 to 12
-  int day = 0;            // 1 to 31
-  int hour = 0;           // 0 to 23
-  int minute = 0;         // 0 to 59
-  int second = 0;         // 0 to 60
+  std::int64_t year = 0;        // 2005 for 2005
+  int month = 0;                // 1 to 12
+  int day = 0;                  // 1 to 31
+  int hour = 0;                 // 0 to 23
+  int minute = 0;               // 0 to 59
+  int second = 0;               // 0 to 60
   std::int64_t utc_offset = 0;  // seconds east of UTC
 };
 

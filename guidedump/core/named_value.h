@@ -17,7 +17,7 @@ struct named_value {
 struct value_name {
   const char* name = nullptr;  // null: no row has the value
   std::size_t size = 0;        // of name
-  bool plain = false;          // printable ASCII without '"' or '\\': written as it is in every form
+  bool plain = false;  // printable ASCII without '"' or '\\': written as it is in every form
 };
 
 // An enumeration: its rows, looked up by equality, and beside them the name

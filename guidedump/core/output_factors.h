@@ -20,7 +20,8 @@ constexpr std::size_t k_output_allowance = 4096;
 
 // The most bytes a form of this factor writes for an input of input_size
 // bytes named by name_size bytes.
-constexpr std::size_t output_bound(std::size_t factor, std::size_t input_size, std::size_t name_size) {
+constexpr std::size_t output_bound(std::size_t factor, std::size_t input_size,
+                                   std::size_t name_size) {
   return factor * input_size + k_output_allowance + 8 * name_size;
 }
 

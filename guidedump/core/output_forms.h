@@ -35,7 +35,8 @@ class listing_output final : public snapshot_output {
 // One JSON object per input, which keeps the input's messages.
 class json_output final : public snapshot_output {
  public:
-  json_output(orvane::byte_sink& out, message_sink& next) : snapshot_output(next), buffer_(out), writer_(buffer_) {}
+  json_output(orvane::byte_sink& out, message_sink& next)
+      : snapshot_output(next), buffer_(out), writer_(buffer_) {}
   void begin_input(const char* name) override { writer_.open_input(name); }
   void snapshot(guide_snapshot& ss) override;
   void end_input() override { writer_.close_input(); }

@@ -57,7 +57,8 @@ TEST(OutputForms, SampleFromMemoryIsWhatTheProgramPrintsInEveryForm) {
   const std::string sample = GUIDEDUMP_SAMPLE;
   const std::string text = read_file(sample);
   ASSERT_FALSE(text.empty());
-  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                            text.size());
   const struct {
     const char* option;
     std::unique_ptr<snapshot_output> (*make)(orvane::byte_sink& out, message_sink& next);

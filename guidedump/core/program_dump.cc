@@ -40,7 +40,8 @@ void dump_fixed_program_record(dump_writer& w, const fixed_program_record& prog)
   // their own numbers.
   w.open_list({"genre", nullptr});
   for (int k = 0; k < 4; ++k) {
-    w.enumeration({nullptr, prog.genre[k] != 0 ? k_genre_labels[k] : nullptr}, prog.genre[k], genre_table);
+    w.enumeration({nullptr, prog.genre[k] != 0 ? k_genre_labels[k] : nullptr}, prog.genre[k],
+                  genre_table);
   }
   w.close_list();
   w.u16({"record_len", "Record Length"}, prog.record_len);

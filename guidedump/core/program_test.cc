@@ -25,12 +25,13 @@ TEST(ProgramRecord, FieldsAtTheirOffsets) {
   using R = program_record;
   const std::vector<std::uint8_t> base = bytes_of(sample_program());
   ASSERT_EQ(base.size(), 272u);
-  expect_fields_at_offsets<R>(base, parse_program_record,
-                              {FIELD(R, struct_size, 0, 4), FIELD(R, unknown1, 4, 4), FIELD(R, isvalid, 8, 4),
-                               FIELD(R, tuning, 12, 4), FIELD(R, fixed_program_record.flags, 16, 4),
-                               FIELD(R, fixed_program_record.tmsid, 24, 4),
-                               FIELD(R, fixed_program_record.record_len, 34, 2),
-                               FIELD(R, fixed_program_record.text_len[0], 36, 1)});
+  expect_fields_at_offsets<R>(
+      base, parse_program_record,
+      {FIELD(R, struct_size, 0, 4), FIELD(R, unknown1, 4, 4), FIELD(R, isvalid, 8, 4),
+       FIELD(R, tuning, 12, 4), FIELD(R, fixed_program_record.flags, 16, 4),
+       FIELD(R, fixed_program_record.tmsid, 24, 4),
+       FIELD(R, fixed_program_record.record_len, 34, 2),
+       FIELD(R, fixed_program_record.text_len[0], 36, 1)});
   expect_whole_record_or_nothing<R>(base, parse_program_record);
 }
 
@@ -49,7 +50,9 @@ TEST(ProgramRecord, SoftChecksOnlyForARecordInUse) {
          p.isvalid = 7;
        },
        {}},
-      {"struct size 300", [](program_record& p) { p.struct_size = 300; }, {"prog->struct_size == 272"}},
+      {"struct size 300",
+       [](program_record& p) { p.struct_size = 300; },
+       {"prog->struct_size == 272"}},
       {"unknown1 and isvalid 0",
        [](program_record& p) {
          p.unknown1 = 0;
@@ -57,7 +60,12 @@ TEST(ProgramRecord, SoftChecksOnlyForARecordInUse) {
        },
        {"prog->unknown1 == 1", "prog->isvalid == 1"}},
       {"isvalid 2", [](program_record& p) { p.isvalid = 2; }, {"prog->isvalid == 1"}},
-      {"all three", [](program_record& p) { p.struct_size = 1; p.unknown1 = 2; p.isvalid = 3; },
+      {"all three",
+       [](program_record& p) {
+         p.struct_size = 1;
+         p.unknown1 = 2;
+         p.isvalid = 3;
+       },
        {"prog->struct_size == 272", "prog->unknown1 == 1", "prog->isvalid == 1"}},
   };
   for (const auto& t : cases) {
@@ -69,7 +77,9 @@ TEST(ProgramRecord, SoftChecksOnlyForARecordInUse) {
     const std::vector<std::uint8_t> bytes = bytes_of(prog);
     program_record parsed{};
     orvane::be_cursor c = cursor_over(bytes);
-    EXPECT_EQ(messages_of([&](message_sink& m) { ASSERT_EQ(parse_program_record(c, parsed, m), 0); }), expected);
+    EXPECT_EQ(
+        messages_of([&](message_sink& m) { ASSERT_EQ(parse_program_record(c, parsed, m), 0); }),
+        expected);
     EXPECT_EQ(c.pos, bytes.data() + 272);
     // A failed check changes nothing that was read.
     EXPECT_EQ(parsed.struct_size, prog.struct_size);
@@ -85,7 +95,8 @@ TEST(ProgramRecord, PackedDataCheckComesFirst) {
   program_record parsed{};
   orvane::be_cursor c = cursor_over(bytes);
   EXPECT_EQ(messages_of([&](message_sink& m) { ASSERT_EQ(parse_program_record(c, parsed, m), 0); }),
-            unexpected_line("cg", "prog->record_len == 0 || ((offset + 28 + 3) & 0xfffc) == prog->record_len") +
+            unexpected_line(
+                "cg", "prog->record_len == 0 || ((offset + 28 + 3) & 0xfffc) == prog->record_len") +
                 unexpected_line("program", "prog->struct_size == 272"));
 }
 

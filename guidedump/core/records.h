@@ -211,7 +211,11 @@ struct guide_snapshot {
   parsed_through parsed;
 
   guide_snapshot()
-      : guide_header{}, group_data{}, category_table{}, stream_state(0), parsed(parsed_through::nothing) {}
+      : guide_header{},
+        group_data{},
+        category_table{},
+        stream_state(0),
+        parsed(parsed_through::nothing) {}
   guide_snapshot(const guide_snapshot&) = delete;
   guide_snapshot& operator=(const guide_snapshot&) = delete;
 };

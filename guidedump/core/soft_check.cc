@@ -2,8 +2,10 @@
 
 namespace guidedump {
 
-void soft_check_failed(message_sink& messages, const char* expression, const char* module, int line) {
-  report_message(messages, message_kind::soft_check, "Unexpected %s %s:%d", expression, module, line);
+void soft_check_failed(message_sink& messages, const char* expression, const char* module,
+                       int line) {
+  report_message(messages, message_kind::soft_check, "Unexpected %s %s:%d", expression, module,
+                 line);
 }
 
 }  // namespace guidedump

@@ -12,9 +12,11 @@
 namespace guidedump {
 
 // Reports one soft check to messages.
-void soft_check_failed(message_sink& messages, const char* expression, const char* module, int line);
+void soft_check_failed(message_sink& messages, const char* expression, const char* module,
+                       int line);
 
 #define SOFT_CHECK(messages, expression) \
-  ((expression) ? static_cast<void>(0) : soft_check_failed(messages, #expression, k_module, __LINE__))
+  ((expression) ? static_cast<void>(0)   \
+                : soft_check_failed(messages, #expression, k_module, __LINE__))
 
 }  // namespace guidedump

@@ -56,7 +56,8 @@ bool is_check(const std::string& line) { return line.find("SOFT_CHECK(") != std:
 
 TEST(SoftCheckLines, EveryCheckStandsOnItsLine) {
   for (const check_place& check : k_checks) {
-    SCOPED_TRACE(std::string(check.module) + ":" + std::to_string(check.line) + " " + check.expression);
+    SCOPED_TRACE(std::string(check.module) + ":" + std::to_string(check.line) + " " +
+                 check.expression);
     const std::vector<std::string> lines = lines_of(check.module);
     ASSERT_LE(static_cast<std::size_t>(check.line), lines.size());
     const std::string& line = lines[static_cast<std::size_t>(check.line) - 1];
@@ -72,7 +73,8 @@ TEST(SoftCheckLines, NoCheckOutsideTheTable) {
   for (const char* module : {"guide", "program", "cg"}) {
     SCOPED_TRACE(module);
     std::size_t listed = 0;
-    for (const check_place& check : k_checks) listed += std::string(check.module) == module ? 1u : 0u;
+    for (const check_place& check : k_checks)
+      listed += std::string(check.module) == module ? 1u : 0u;
     std::size_t found = 0;
     for (const std::string& line : lines_of(module)) found += is_check(line) ? 1u : 0u;
     EXPECT_EQ(found, listed);

@@ -16,14 +16,14 @@
 
 #include "common/byte_sink.h"
 #include "guidedump/core/guide.h"
-#include "guidedump/core/output_buffer.h"
 #include "guidedump/core/guide_dump.h"
+#include "guidedump/core/output_buffer.h"
+#include "guidedump/core/xmltv_writer.h"
 #include "guidedump/testing/listing_testing.h"
 #include "guidedump/testing/snapshot_builder.h"
 #include "guidedump/testing/snapshot_testing.h"
 #include "guidedump/testing/stream_testing.h"
 #include "guidedump/testing/worst_case_snapshots.h"
-#include "guidedump/core/xmltv_writer.h"
 
 namespace {
 bool g_watching = false;
@@ -38,7 +38,8 @@ std::size_t g_peak_live = 0;
 
 void* operator new(std::size_t size) {
   if (g_watching && size > g_largest_allocation) g_largest_allocation = size;
-  if (g_watching && size % sizeof(guidedump::show_record) == 0 && size > g_largest_show_array) g_largest_show_array = size;
+  if (g_watching && size % sizeof(guidedump::show_record) == 0 && size > g_largest_show_array)
+    g_largest_show_array = size;
   if (void* p = std::malloc(size == 0 ? 1 : size)) {
     g_live += malloc_usable_size(p);
     if (g_watching) g_peak_live = std::max(g_peak_live, g_live);
@@ -117,8 +118,10 @@ TEST(DumpStream, ClaimedSectionsCostOnlyTheBytesThatArrive) {
 // An honest snapshot's shows array grows to hold exactly its shows, never
 // more: no request for show records is larger than all of them.
 TEST(DumpStream, ShowsArrayOfAnHonestSnapshotIsNeverLargerThanItsShows) {
-  for (const std::vector<std::uint32_t>& stored :
-       {std::vector<std::uint32_t>{1, 2, 300, 5}, std::vector<std::uint32_t>(100, 1), {7}, {0, 40, 0, 3}}) {
+  for (const std::vector<std::uint32_t>& stored : {std::vector<std::uint32_t>{1, 2, 300, 5},
+                                                   std::vector<std::uint32_t>(100, 1),
+                                                   {7},
+                                                   {0, 40, 0, 3}}) {
     SCOPED_TRACE(stored.size());
     const snapshot_source source = snapshot_with(stored);
     const std::vector<std::uint8_t> bytes = build_snapshot(source);
@@ -165,4 +168,3 @@ TEST(XmltvMemory, CollectedShowsCostReferencesNotTheirText) {
 }
 
 }  // namespace
-

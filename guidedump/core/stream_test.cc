@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "guidedump/cli/driver.h"
-#include "guidedump/testing/listing_testing.h"
 #include "guidedump/core/dump_writer.h"
 #include "guidedump/core/guide.h"
 #include "guidedump/core/guide_dump.h"
+#include "guidedump/testing/listing_testing.h"
 #include "guidedump/testing/parser_testing.h"
 #include "guidedump/testing/snapshot_builder.h"
 #include "guidedump/testing/snapshot_testing.h"
@@ -28,7 +28,9 @@ namespace guidedump {
 
 namespace {
 
-std::string guide_line(const std::string& expression) { return unexpected_line("guide", expression); }
+std::string guide_line(const std::string& expression) {
+  return unexpected_line("guide", expression);
+}
 
 // What stepping through a snapshot gave: each step's result, and the state
 // and channel position after it.
@@ -43,7 +45,8 @@ struct stepped {
 // Feeds bytes to stream_step the way dump_stream does, each section in a
 // buffer of exactly its size, until a step asks for nothing or for more
 // than is left; at most max_sections sections.
-stepped step_through(const std::vector<std::uint8_t>& bytes, guide_snapshot& ss, std::size_t max_sections = SIZE_MAX) {
+stepped step_through(const std::vector<std::uint8_t>& bytes, guide_snapshot& ss,
+                     std::size_t max_sections = SIZE_MAX) {
   stepped s;
   auto note = [&](std::int32_t result) {
     s.results.push_back(result);
@@ -57,8 +60,9 @@ stepped step_through(const std::vector<std::uint8_t>& bytes, guide_snapshot& ss,
     for (std::size_t fed = 0; asked > 0 && fed < max_sections; ++fed) {
       const auto size = static_cast<std::size_t>(asked);
       if (bytes.size() - s.consumed < size) break;
-      const std::vector<std::uint8_t> section(bytes.begin() + static_cast<std::ptrdiff_t>(s.consumed),
-                                              bytes.begin() + static_cast<std::ptrdiff_t>(s.consumed + size));
+      const std::vector<std::uint8_t> section(
+          bytes.begin() + static_cast<std::ptrdiff_t>(s.consumed),
+          bytes.begin() + static_cast<std::ptrdiff_t>(s.consumed + size));
       s.consumed += size;
       orvane::be_cursor c(section.data(), section.size());
       asked = stream_step(c, ss, m);
@@ -111,7 +115,12 @@ TEST(StreamStep, AsksForEachSectionInTurnAndKeepsThePositionInNumChannels2) {
        {0, 0, 0, 3},
        "Skipping channel 0: 0\nSkipping channel 1: 0\nSkipping channel 2: 0\n"},
       {"no channels", {}, {32, 776, 0}, {1, 2, 3}, {0, 0, 0}, ""},
-      {"stored 2 0 5", {2, 0, 5}, {32, 776, 3 * 624, 2 * 444, 5 * 444, 0}, {1, 2, 3, 4, 4, 5}, {0, 0, 0, 0, 2, 3}, ""},
+      {"stored 2 0 5",
+       {2, 0, 5},
+       {32, 776, 3 * 624, 2 * 444, 5 * 444, 0},
+       {1, 2, 3, 4, 4, 5},
+       {0, 0, 0, 0, 2, 3},
+       ""},
       {"one channel, one show", {1}, {32, 776, 624, 444, 0}, {1, 2, 3, 4, 5}, {0, 0, 0, 0, 1}, ""},
   };
   for (const sequence_case& t : cases) {
@@ -128,9 +137,11 @@ TEST(StreamStep, AsksForEachSectionInTurnAndKeepsThePositionInNumChannels2) {
 
     EXPECT_EQ(ss.guide_header.num_channels_1, t.stored.size());
     ASSERT_EQ(ss.channels.size(), source.channels.size());
-    for (std::size_t i = 0; i < ss.channels.size(); ++i) EXPECT_EQ(bytes_of(ss.channels[i]), bytes_of(source.channels[i]));
+    for (std::size_t i = 0; i < ss.channels.size(); ++i)
+      EXPECT_EQ(bytes_of(ss.channels[i]), bytes_of(source.channels[i]));
     ASSERT_EQ(ss.shows.size(), source.shows.size());
-    for (std::size_t j = 0; j < ss.shows.size(); ++j) EXPECT_EQ(bytes_of(ss.shows[j]), bytes_of(source.shows[j]));
+    for (std::size_t j = 0; j < ss.shows.size(); ++j)
+      EXPECT_EQ(bytes_of(ss.shows[j]), bytes_of(source.shows[j]));
     release_snapshot(ss);
   }
 }
@@ -164,8 +175,9 @@ TEST(StreamStep, StepAfterCompletionIsASoftCheckAndAsksForNothing) {
     std::vector<std::uint32_t> stored;
     std::uint32_t final_state;  // without channels the parser ends in state 3
   };
-  for (const done_case& t : {done_case{"stored 0 2", {0, 2}, 5}, done_case{"every channel empty", {0}, 5},
-                             done_case{"no channels", {}, 3}}) {
+  for (const done_case& t :
+       {done_case{"stored 0 2", {0, 2}, 5}, done_case{"every channel empty", {0}, 5},
+        done_case{"no channels", {}, 3}}) {
     SCOPED_TRACE(t.name);
     guide_snapshot ss;
     const stepped s = step_through(build_snapshot(snapshot_with(t.stored)), ss);
@@ -177,7 +189,8 @@ TEST(StreamStep, StepAfterCompletionIsASoftCheckAndAsksForNothing) {
       const std::vector<std::uint8_t> more = build_snapshot(snapshot_with({1}));
       orvane::be_cursor c(more.data(), more.size());
       std::int32_t result = -1;
-      EXPECT_EQ(messages_of([&](message_sink& m) { result = stream_step(c, ss, m); }), guide_line("0"));
+      EXPECT_EQ(messages_of([&](message_sink& m) { result = stream_step(c, ss, m); }),
+                guide_line("0"));
       EXPECT_EQ(result, 0);
       EXPECT_EQ(c.pos, more.data());
       EXPECT_EQ(ss.stream_state, t.final_state);
@@ -194,7 +207,8 @@ TEST(StreamStep, StateOutsideTheTableBehavesAsComplete) {
     ss.stream_state = state;
     orvane::be_cursor none;
     std::int32_t result = -1;
-    EXPECT_EQ(messages_of([&](message_sink& m) { result = stream_step(none, ss, m); }), guide_line("0"));
+    EXPECT_EQ(messages_of([&](message_sink& m) { result = stream_step(none, ss, m); }),
+              guide_line("0"));
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ss.stream_state, state);
   }
@@ -204,7 +218,8 @@ TEST(StreamStep, StateOutsideTheTableBehavesAsComplete) {
   ss.guide_header.num_channels_2 = 3;
   orvane::be_cursor none;
   std::int32_t result = -1;
-  EXPECT_EQ(messages_of([&](message_sink& m) { result = stream_step(none, ss, m); }), guide_line("0"));
+  EXPECT_EQ(messages_of([&](message_sink& m) { result = stream_step(none, ss, m); }),
+            guide_line("0"));
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(ss.shows.empty());
 }
@@ -215,15 +230,16 @@ struct short_outcome {
   std::int32_t result = 0;
   std::string err;
 };
-short_outcome feed_short(const std::vector<std::uint8_t>& bytes, guide_snapshot& ss, std::size_t full_sections,
-                         std::size_t short_by) {
+short_outcome feed_short(const std::vector<std::uint8_t>& bytes, guide_snapshot& ss,
+                         std::size_t full_sections, std::size_t short_by) {
   const stepped s = step_through(bytes, ss, full_sections);
   EXPECT_EQ(s.results.size(), full_sections + 1);
   EXPECT_EQ(s.err, "");
   short_outcome outcome;
   const auto size = static_cast<std::size_t>(s.results.back());
-  const std::vector<std::uint8_t> section(bytes.begin() + static_cast<std::ptrdiff_t>(s.consumed),
-                                          bytes.begin() + static_cast<std::ptrdiff_t>(s.consumed + size - short_by));
+  const std::vector<std::uint8_t> section(
+      bytes.begin() + static_cast<std::ptrdiff_t>(s.consumed),
+      bytes.begin() + static_cast<std::ptrdiff_t>(s.consumed + size - short_by));
   orvane::be_cursor c(section.data(), section.size());
   outcome.err = messages_of([&](message_sink& m) { outcome.result = stream_step(c, ss, m); });
   return outcome;
@@ -244,7 +260,8 @@ TEST(StreamStep, SectionThatIsShortFailsWithItsMessageAndKeepsTheState) {
       {"header", 0, 1, "Error parsing guide header\n", 1, 0, 0},
       {"group data", 1, 1, "Error parsing group data\n", 2, 0, 0},
       {"channel section, last channel", 2, 1, "Error parsing orvane channel 2\n", 3, 2, 0},
-      {"channel section, first channel", 2, 3 * 624 - 600, "Error parsing orvane channel 0\n", 3, 0, 0},
+      {"channel section, first channel", 2, 3 * 624 - 600, "Error parsing orvane channel 0\n", 3, 0,
+       0},
       // The index counts within the channel: the show is the fifth of the section.
       {"shows of the second channel", 4, 1, "Error parsing orvane show 2\n", 4, 3, 4},
       {"shows of the first channel", 3, 444, "Error parsing orvane show 1\n", 4, 3, 1},
@@ -264,9 +281,9 @@ TEST(StreamStep, SectionThatIsShortFailsWithItsMessageAndKeepsTheState) {
 
 struct refusal_case {
   const char* name;
-  std::uint32_t num_channels;          // the header's claim
-  std::vector<std::uint32_t> stored;   // the channels present
-  std::uint32_t shows_present;         // shows in the show section
+  std::uint32_t num_channels;         // the header's claim
+  std::vector<std::uint32_t> stored;  // the channels present
+  std::uint32_t shows_present;        // shows in the show section
   std::vector<std::int32_t> results;
   std::string err;
   std::uint32_t state;
@@ -309,7 +326,8 @@ TEST(StreamStep, SizesThatDoNotFitTheResultAreRefused) {
        {0, 9673350},
        0,
        {32, 776, 2 * 624, -1},
-       "Skipping channel 0: 0\nShow section of channel 1 (9673350 shows, 4294967400 bytes) is too large to read\n",
+       "Skipping channel 0: 0\nShow section of channel 1 (9673350 shows, 4294967400 bytes) is too "
+       "large to read\n",
        3},
       {"stored values whose sum wraps to 0",
        2,
@@ -382,12 +400,14 @@ TEST(DumpStream, InputCutAtAnyLengthIsReportedOnceAndListsTheWholeSections) {
   ASSERT_EQ(whole.size(), 4636u);
   for (std::size_t length = 0; length <= whole.size(); ++length) {
     SCOPED_TRACE(length);
-    const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+    const std::vector<std::uint8_t> cut(whole.begin(),
+                                        whole.begin() + static_cast<std::ptrdiff_t>(length));
     std::string expected_err = length >= 3304 ? "Skipping channel 0: 0\n" : "";
     for (const section_span& section : k_sections_of_0201) {
       if (length >= section.start && length < section.start + section.size) {
-        expected_err += "Input ends inside the " + std::string(section.name) + ": " + std::to_string(section.size) +
-                        " bytes needed, " + std::to_string(length - section.start) + " read\n";
+        expected_err += "Input ends inside the " + std::string(section.name) + ": " +
+                        std::to_string(section.size) + " bytes needed, " +
+                        std::to_string(length - section.start) + " read\n";
       }
     }
     const streamed s = dump_stream_of(cut);
@@ -417,7 +437,11 @@ TEST(DumpStream, TrailingBytesAreNeverRead) {
 class piecewise_reader final : public input_reader {
  public:
   piecewise_reader(std::vector<std::uint8_t> bytes, std::size_t piece, int fail_at, int fail_errno)
-      : input_reader(-1), bytes_(std::move(bytes)), piece_(piece), fail_at_(fail_at), fail_errno_(fail_errno) {}
+      : input_reader(-1),
+        bytes_(std::move(bytes)),
+        piece_(piece),
+        fail_at_(fail_at),
+        fail_errno_(fail_errno) {}
 
  private:
   ssize_t read_some(std::span<std::uint8_t> buffer) override {
@@ -450,9 +474,10 @@ TEST(DumpStream, PiecesOfAnySizeAndAnInterruptedReadGiveTheSameListing) {
     std::size_t piece;
     int interrupted_read;
   };
-  for (const piece_case t : {piece_case{1, 0}, piece_case{7, 0}, piece_case{444, 0}, piece_case{5000, 0},
-                             piece_case{7, 3}, piece_case{100, 20}}) {
-    SCOPED_TRACE(testing::Message() << "piece " << t.piece << ", interrupted read " << t.interrupted_read);
+  for (const piece_case t : {piece_case{1, 0}, piece_case{7, 0}, piece_case{444, 0},
+                             piece_case{5000, 0}, piece_case{7, 3}, piece_case{100, 20}}) {
+    SCOPED_TRACE(testing::Message()
+                 << "piece " << t.piece << ", interrupted read " << t.interrupted_read);
     piecewise_reader in(bytes, t.piece, t.interrupted_read, EINTR);
     const streamed s = dump_stream_of(in);
     EXPECT_EQ(s.result, 0);

@@ -362,15 +362,14 @@ const named_value theme_flags_table[] = {
 // The XMLTV form's ratings, in the order it writes them. The TV parental
 // guideline bits of the program flags, by their V-chip names:
 const named_value xmltv_vchip_rating_table[] = {
-    {0x8000, "TV-Y"},  {0x10000, "TV-Y7"}, {0x1000, "TV-G"},
-    {0x4000, "TV-PG"}, {0x800, "TV-14"},   {0x2000, "TV-MA"},
-    {0xFFFFFFFF, nullptr},
+    {0x8000, "TV-Y"}, {0x10000, "TV-Y7"}, {0x1000, "TV-G"},      {0x4000, "TV-PG"},
+    {0x800, "TV-14"}, {0x2000, "TV-MA"},  {0xFFFFFFFF, nullptr},
 };
 
 // The MPAA rating bits as the film industry spells them.
 const named_value xmltv_mpaa_rating_table[] = {
-    {0x02, "G"}, {0x10, "PG"}, {0x20, "PG-13"}, {0x40, "R"}, {0x04, "NC-17"}, {0x01, "AO"}, {0x08, "NR"},
-    {0xFFFFFFFF, nullptr},
+    {0x02, "G"},     {0x10, "PG"}, {0x20, "PG-13"}, {0x40, "R"},
+    {0x04, "NC-17"}, {0x01, "AO"}, {0x08, "NR"},    {0xFFFFFFFF, nullptr},
 };
 
 constexpr enumeration_table genre_table{genre_rows};

@@ -31,7 +31,9 @@ std::size_t utf8_sequence(const unsigned char* s, std::size_t left) {
   return 0;
 }
 
-const unsigned char* bytes_of(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
+const unsigned char* bytes_of(std::string_view text) {
+  return reinterpret_cast<const unsigned char*>(text.data());
+}
 
 void append_escape_u(std::string& out, unsigned code) {
   char e[6] = {'\\', 'u', '0', '0', k_hex_digits[(code >> 4) & 0xF], k_hex_digits[code & 0xF]};
@@ -156,7 +158,8 @@ bool all_plain(std::string_view text, const bool (&plain)[256]) {
 
 std::string_view field_text(const char* text, std::size_t size) {
   const void* const nul = std::memchr(text, 0, size);
-  return {text, nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - text) : size};
+  return {text,
+          nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - text) : size};
 }
 
 bool is_utf8(std::string_view bytes) {
@@ -190,7 +193,9 @@ bool append_json_string(std::string& out, std::string_view bytes) {
   }
   const bool utf8 = each_character(
       bytes, [&](unsigned code) { append_json_char(out, code); },
-      [&](const unsigned char* s, std::size_t len) { out.append(reinterpret_cast<const char*>(s), len); });
+      [&](const unsigned char* s, std::size_t len) {
+        out.append(reinterpret_cast<const char*>(s), len);
+      });
   out += '"';
   return utf8;
 }
@@ -238,9 +243,10 @@ bool xml_text_is_white_space(std::string_view bytes) {
     unsigned code = s[i];
     if (len == 2) code = two_byte_code(s + i);
     if (len == 3) code = ((s[i] & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
-    const bool white = (code >= 0x09 && code <= 0x0D) || code == 0x20 || code == 0x85 || code == 0xA0 ||
-                       code == 0x1680 || (code >= 0x2000 && code <= 0x200A) || code == 0x2028 || code == 0x2029 ||
-                       code == 0x202F || code == 0x205F || code == 0x3000;
+    const bool white = (code >= 0x09 && code <= 0x0D) || code == 0x20 || code == 0x85 ||
+                       code == 0xA0 || code == 0x1680 || (code >= 0x2000 && code <= 0x200A) ||
+                       code == 0x2028 || code == 0x2029 || code == 0x202F || code == 0x205F ||
+                       code == 0x3000;
     if (len == 0 || len == 4 || !white) return false;
     i += len;
   }

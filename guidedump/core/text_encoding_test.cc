@@ -39,21 +39,21 @@ TEST(IsUtf8, AcceptsShortestFormsOnly) {
   } cases[] = {
       {"", true},
       {"plain ASCII text longer than eight bytes", true},
-      {"caf\xc3\xa9", true},                  // U+00E9
-      {"\xe2\x82\xac", true},                 // U+20AC
-      {"\xf0\x9f\x93\xba", true},             // U+1F4FA
-      {"\xf4\x8f\xbf\xbf", true},             // U+10FFFF
-      {"\xef\xbf\xbf", true},                 // U+FFFF is UTF-8, if no XML character
-      {"caf\xe9", false},                     // ISO-8859-1
-      {"\xc3", false},                        // cut sequence
-      {"abcdefgh\xc3", false},                // cut after a run of ASCII
-      {"\xc0\xaf", false},                    // overlong
-      {"\xe0\x80\xaf", false},                // overlong
-      {"\xf0\x80\x80\xaf", false},            // overlong
-      {"\xed\xa0\x80", false},                // surrogate
-      {"\xf4\x90\x80\x80", false},            // above U+10FFFF
+      {"caf\xc3\xa9", true},        // U+00E9
+      {"\xe2\x82\xac", true},       // U+20AC
+      {"\xf0\x9f\x93\xba", true},   // U+1F4FA
+      {"\xf4\x8f\xbf\xbf", true},   // U+10FFFF
+      {"\xef\xbf\xbf", true},       // U+FFFF is UTF-8, if no XML character
+      {"caf\xe9", false},           // ISO-8859-1
+      {"\xc3", false},              // cut sequence
+      {"abcdefgh\xc3", false},      // cut after a run of ASCII
+      {"\xc0\xaf", false},          // overlong
+      {"\xe0\x80\xaf", false},      // overlong
+      {"\xf0\x80\x80\xaf", false},  // overlong
+      {"\xed\xa0\x80", false},      // surrogate
+      {"\xf4\x90\x80\x80", false},  // above U+10FFFF
       {"\xf5\x80\x80\x80", false},
-      {"\x80", false},                        // lone continuation
+      {"\x80", false},  // lone continuation
       {"\xe2\x82", false},
       {"\xe2\x82\x41", false},
   };
@@ -94,13 +94,15 @@ TEST(PlainText, EveryByteThatNeedsCareIsFoundAtEveryPlace) {
   // place in turn; everything else passes unchanged.
   std::string printable;
   for (int c = 0x20; c < 0x7F; ++c) {
-    if (c != '"' && c != '\\' && c != '&' && c != '<' && c != '>') printable += static_cast<char>(c);
+    if (c != '"' && c != '\\' && c != '&' && c != '<' && c != '>')
+      printable += static_cast<char>(c);
   }
   ASSERT_TRUE(is_plain_json_text(printable));
   EXPECT_EQ(xml(printable), printable);
   for (const char special : {'\x00', '\x01', '\x1f', '"', '\\', '\x7f', '\x80', '\xff'}) {
     for (std::size_t at = 0; at < 17; ++at) {
-      SCOPED_TRACE(testing::Message() << "byte " << int(static_cast<unsigned char>(special)) << " at " << at);
+      SCOPED_TRACE(testing::Message()
+                   << "byte " << int(static_cast<unsigned char>(special)) << " at " << at);
       std::string text = printable.substr(0, 17);
       text[at] = special;
       EXPECT_FALSE(is_plain_json_text(text));
@@ -130,11 +132,13 @@ TEST(XmlText, EscapesMarkupAndDropsWhatXmlCannotHold) {
   } cases[] = {
       {"Tom & Jerry <live> \"now\" it's", "Tom &amp; Jerry &lt;live&gt; &quot;now&quot; it's"},
       {"a\tb\nc", "a\tb\nc"},
-      {"a\rb\x01\x08\x0b\x0c\x1f\x7f" "c"s, "abc"},
+      {"a\rb\x01\x08\x0b\x0c\x1f\x7f"
+       "c"s,
+       "abc"},
       {"\x00z"s, "z"},
-      {"x\xc2\x80\xc2\x9fy", "xy"},             // C1 controls in UTF-8
-      {"x\x80\x9fy", "xy"},                     // C1 controls in ISO-8859-1
-      {"x\xef\xbf\xbe\xef\xbf\xbfy", "xy"},     // U+FFFE, U+FFFF
+      {"x\xc2\x80\xc2\x9fy", "xy"},          // C1 controls in UTF-8
+      {"x\x80\x9fy", "xy"},                  // C1 controls in ISO-8859-1
+      {"x\xef\xbf\xbe\xef\xbf\xbfy", "xy"},  // U+FFFE, U+FFFF
       {"caf\xc3\xa9", "caf\xc3\xa9"},
       {"caf\xe9 &", "caf\xc3\xa9 &amp;"},
       {"\xf0\x9f\x93\xba", "\xf0\x9f\x93\xba"},
@@ -159,13 +163,17 @@ TEST(XmlText, WhiteSpaceWhenNothingButUnicodeWhiteSpaceIsLeft) {
   } cases[] = {
       {"", true},
       {" \t\n\x01", true},
-      {"\xa0", true},                  // U+00A0 in ISO-8859-1
-      {"\xc2\xa0", true},              // U+00A0 in UTF-8
-      {" \xe1\x9a\x80\xe2\x80\x80\xe2\x80\x8a\xe2\x80\xa8\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\x9f\xe3\x80\x80 ", true},
-      {"\xa0\x85\xa0", true},          // U+0085 is dropped
-      {"\xe2\x80\x8b", false},          // U+200B, a zero-width space, is no white space
-      {"\xef\xbb\xbf", false},          // U+FEFF
-      {"\xa0" "a", false},
+      {"\xa0", true},      // U+00A0 in ISO-8859-1
+      {"\xc2\xa0", true},  // U+00A0 in UTF-8
+      {" \xe1\x9a\x80\xe2\x80\x80\xe2\x80\x8a\xe2\x80\xa8\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\x9f\xe3"
+       "\x80\x80 ",
+       true},
+      {"\xa0\x85\xa0", true},   // U+0085 is dropped
+      {"\xe2\x80\x8b", false},  // U+200B, a zero-width space, is no white space
+      {"\xef\xbb\xbf", false},  // U+FEFF
+      {"\xa0"
+       "a",
+       false},
       {"\xe9", false},
       {"\xf0\x9f\x93\xba", false},
   };

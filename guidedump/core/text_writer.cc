@@ -96,9 +96,9 @@ char* put_two_digits(char* p, int value) {
 std::size_t format_local_time(local_time_function local_time, std::uint32_t value, char* out) {
   broken_down_time tm;
   if (!local_time(value, tm)) return 0;
-  const bool plain = tm.year >= 1000 && tm.year <= 9999 && tm.month >= 1 && tm.month <= 12 && tm.day >= 1 &&
-                     tm.day <= 31 && tm.hour >= 0 && tm.hour <= 23 && tm.minute >= 0 && tm.minute <= 59 &&
-                     tm.second >= 0 && tm.second <= 60;
+  const bool plain = tm.year >= 1000 && tm.year <= 9999 && tm.month >= 1 && tm.month <= 12 &&
+                     tm.day >= 1 && tm.day <= 31 && tm.hour >= 0 && tm.hour <= 23 &&
+                     tm.minute >= 0 && tm.minute <= 59 && tm.second >= 0 && tm.second <= 60;
   if (!plain) {
     std::tm fields{};
     fields.tm_year = static_cast<int>(tm.year - 1900);
@@ -136,7 +136,9 @@ void text_writer::open_line(const char* label) {
   ++depth_;
 }
 
-void text_writer::open_input(const char* name) { open_block({nullptr, name != nullptr ? name : ""}); }
+void text_writer::open_input(const char* name) {
+  open_block({nullptr, name != nullptr ? name : ""});
+}
 
 void text_writer::close_input() { close_block(); }
 
@@ -255,7 +257,8 @@ void text_writer::text(dump_field field, const char* text, std::size_t size) {
   out_.put('\n');
 }
 
-void text_writer::enumeration(dump_field field, std::uint32_t value, const enumeration_table& table) {
+void text_writer::enumeration(dump_field field, std::uint32_t value,
+                              const enumeration_table& table) {
   if (field.label == nullptr) return;
   value_name found = table.find(value);
   if (found.name == nullptr) found = {"Unrecognized item", 17, true};

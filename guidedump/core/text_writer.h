@@ -18,7 +18,8 @@ namespace guidedump {
 
 class text_writer final : public dump_writer {
  public:
-  text_writer(output_buffer& out, local_time_function local_time) : out_(out), local_time_(local_time) {}
+  text_writer(output_buffer& out, local_time_function local_time)
+      : out_(out), local_time_(local_time) {}
 
   void open_input(const char* name) override;
   void close_input() override;

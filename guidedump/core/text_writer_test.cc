@@ -8,10 +8,10 @@
 #include <ctime>
 #include <string>
 
-#include "guidedump/testing/listing_testing.h"
 #include "common/byte_sink.h"
 #include "guidedump/cli/local_time.h"
 #include "guidedump/core/output_buffer.h"
+#include "guidedump/testing/listing_testing.h"
 
 namespace guidedump {
 
@@ -90,33 +90,80 @@ TEST(TextWriter, IntegerLineForms) {
     void (*print)(dump_writer& w);
     const char* line;
   } const cases[] = {
-      {"u32 776", [](dump_writer& w) { w.u32({nullptr, "Struct Size"}, 776); },
+      {"u32 776",
+       [](dump_writer& w) {
+         w.u32({nullptr, "Struct Size"}, 776);
+       },
        "Struct Size             \t0x00000308          776\n"},
-      {"u32 0", [](dump_writer& w) { w.u32({nullptr, "V"}, 0); }, "V                       \t0x00000000            0\n"},
-      {"u32 0x80000000 short form", [](dump_writer& w) { w.u32({nullptr, "V"}, 0x80000000u); },
+      {"u32 0",
+       [](dump_writer& w) {
+         w.u32({nullptr, "V"}, 0);
+       },
+       "V                       \t0x00000000            0\n"},
+      {"u32 0x80000000 short form",
+       [](dump_writer& w) {
+         w.u32({nullptr, "V"}, 0x80000000u);
+       },
        "V                       \t0x80000000   2147483648\n"},
-      {"u32 0x80000001 third column", [](dump_writer& w) { w.u32({nullptr, "V"}, 0x80000001u); },
+      {"u32 0x80000001 third column",
+       [](dump_writer& w) {
+         w.u32({nullptr, "V"}, 0x80000001u);
+       },
        "V                       \t0x80000001   2147483649             1\n"},
-      {"u32 0xFFFFFFFF", [](dump_writer& w) { w.u32({nullptr, "V"}, 0xFFFFFFFFu); },
+      {"u32 0xFFFFFFFF",
+       [](dump_writer& w) {
+         w.u32({nullptr, "V"}, 0xFFFFFFFFu);
+       },
        "V                       \t0xffffffff   4294967295    2147483647\n"},
-      {"u8 low byte only", [](dump_writer& w) { w.u8({nullptr, "V"}, 0x1FF); },
+      {"u8 low byte only",
+       [](dump_writer& w) {
+         w.u8({nullptr, "V"}, 0x1FF);
+       },
        "V                       \t      0xff          255\n"},
-      {"u8 0", [](dump_writer& w) { w.u8({nullptr, "V"}, 0); }, "V                       \t      0x00            0\n"},
-      {"u16 low half only", [](dump_writer& w) { w.u16({nullptr, "V"}, 0x12345); },
+      {"u8 0",
+       [](dump_writer& w) {
+         w.u8({nullptr, "V"}, 0);
+       },
+       "V                       \t      0x00            0\n"},
+      {"u16 low half only",
+       [](dump_writer& w) {
+         w.u16({nullptr, "V"}, 0x12345);
+       },
        "V                       \t    0x2345         9029\n"},
-      {"u16 0xFFFF", [](dump_writer& w) { w.u16({nullptr, "V"}, 0xFFFF); },
+      {"u16 0xFFFF",
+       [](dump_writer& w) {
+         w.u16({nullptr, "V"}, 0xFFFF);
+       },
        "V                       \t    0xffff        65535\n"},
-      {"u64 2^32", [](dump_writer& w) { w.u64({nullptr, "V"}, 4294967296ull); },
+      {"u64 2^32",
+       [](dump_writer& w) {
+         w.u64({nullptr, "V"}, 4294967296ull);
+       },
        "V                       \t0x0000000100000000               4294967296\n"},
-      {"u64 max", [](dump_writer& w) { w.u64({nullptr, "V"}, ~0ull); },
+      {"u64 max",
+       [](dump_writer& w) {
+         w.u64({nullptr, "V"}, ~0ull);
+       },
        "V                       \t0xffffffffffffffff     18446744073709551615\n"},
-      {"u64 0", [](dump_writer& w) { w.u64({nullptr, "V"}, 0); },
+      {"u64 0",
+       [](dump_writer& w) {
+         w.u64({nullptr, "V"}, 0);
+       },
        "V                       \t0x0000000000000000                        0\n"},
-      {"label of 24 characters", [](dump_writer& w) { w.u32({nullptr, "abcdefghijklmnopqrstuvwx"}, 1); },
+      {"label of 24 characters",
+       [](dump_writer& w) {
+         w.u32({nullptr, "abcdefghijklmnopqrstuvwx"}, 1);
+       },
        "abcdefghijklmnopqrstuvwx\t0x00000001            1\n"},
-      {"longer label printed whole", [](dump_writer& w) { w.u32({nullptr, "abcdefghijklmnopqrstuvwxyz0123"}, 1); },
+      {"longer label printed whole",
+       [](dump_writer& w) {
+         w.u32({nullptr, "abcdefghijklmnopqrstuvwxyz0123"}, 1);
+       },
        "abcdefghijklmnopqrstuvwxyz0123\t0x00000001            1\n"},
-      {"empty label", [](dump_writer& w) { w.u8({nullptr, ""}, 7); },
+      {"empty label",
+       [](dump_writer& w) {
+         w.u8({nullptr, ""}, 7);
+       },
        "                        \t      0x07            7\n"},
   };
   for (const auto& c : cases) {
@@ -217,7 +264,10 @@ TEST(TextWriter, FlagsForms) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(listing_of([&](dump_writer& w) { w.flags({nullptr, "F"}, c.value, c.table); }), c.line);
+    EXPECT_EQ(listing_of([&](dump_writer& w) {
+                w.flags({nullptr, "F"}, c.value, c.table);
+              }),
+              c.line);
   }
 }
 
@@ -233,7 +283,10 @@ TEST(TextWriter, EnumForms) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(listing_of([&](dump_writer& w) { w.enumeration({nullptr, "E"}, c.value, enumeration_table(c.table)); }), c.line);
+    EXPECT_EQ(listing_of([&](dump_writer& w) {
+                w.enumeration({nullptr, "E"}, c.value, enumeration_table(c.table));
+              }),
+              c.line);
   }
 }
 
@@ -241,7 +294,8 @@ TEST(TextWriter, EnumForms) {
 // lookups: values below and above 256, several tables in turn, a value
 // that only a later duplicate row or no row has.
 TEST(TextWriter, EnumerationNamesComeFromTheFirstEqualRowOfEachTable) {
-  const named_value first[] = {{7, "Seven"}, {300, "Big"}, {7, "Later seven"}, {2, "Two"}, {0xFFFFFFFF, nullptr}};
+  const named_value first[] = {
+      {7, "Seven"}, {300, "Big"}, {7, "Later seven"}, {2, "Two"}, {0xFFFFFFFF, nullptr}};
   const named_value second[] = {{2, "Deux"}, {7, "Sept"}, {0xFFFFFFFF, nullptr}};
   const enumeration_table first_table(first);
   const enumeration_table second_table(second);

@@ -18,7 +18,16 @@ namespace {
 constexpr std::uint32_t k_closed_captioned = 0x1, k_stereo = 0x2, k_repeat = 0x4;
 
 // The texts of the program record, in the order of text_len.
-enum text_index { k_title, k_episode, k_description, k_actor, k_guest, k_kelmot, k_producer, k_director };
+enum text_index {
+  k_title,
+  k_episode,
+  k_description,
+  k_actor,
+  k_guest,
+  k_kelmot,
+  k_producer,
+  k_director
+};
 
 // Text i of the program, as the listing shows it: from its offset to its
 // first zero byte, never past the text area; empty when its length is 0 or 1.
@@ -44,7 +53,8 @@ void append_element(std::string& out, const char* indent, const char* name, std:
 }
 
 // The element when its text is not blank.
-void append_text_element(std::string& out, const char* indent, const char* name, std::string_view text) {
+void append_text_element(std::string& out, const char* indent, const char* name,
+                         std::string_view text) {
   if (!xml_text_is_blank(text)) append_element(out, indent, name, text);
 }
 
@@ -70,7 +80,8 @@ void append_credits(std::string& out, const fixed_program_record& prog) {
   const struct {
     int text;
     const char* element;
-  } roles[] = {{k_director, "director"}, {k_actor, "actor"}, {k_producer, "producer"}, {k_guest, "guest"}};
+  } roles[] = {
+      {k_director, "director"}, {k_actor, "actor"}, {k_producer, "producer"}, {k_guest, "guest"}};
   std::string credits;
   for (const auto& role : roles) {
     for (const std::string_view name : credit_names(program_text(prog, role.text)))
@@ -104,7 +115,8 @@ void append_star_rating(std::string& out, std::uint16_t stars_times_ten) {
   out += "/4</value>\n    </star-rating>\n";
 }
 
-void append_ratings(std::string& out, const char* system, std::uint32_t bits, const named_value* table) {
+void append_ratings(std::string& out, const char* system, std::uint32_t bits,
+                    const named_value* table) {
   for (const named_value* row = table; row->name != nullptr; ++row) {
     if ((bits & row->value) == 0) continue;
     out += "    <rating system=\"";
@@ -139,7 +151,9 @@ void append_channel(std::string& out, const std::string& id, const channel_recor
 namespace {
 
 // The headend's characters that a channel id keeps.
-bool kept_in_id(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'; }
+bool kept_in_id(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+}
 
 // What tells one programme from another: its channel id, its start and its
 // title as the document writes it, one line each, so that titles whose
@@ -171,7 +185,8 @@ void append_programme(std::string& out, const show_record& rs) {
   append_text_element(out, "    ", "desc", program_text(prog, k_description));
   append_credits(out, prog);
   const bool movie = (prog.flags & k_program_flag_movie) != 0;
-  if (movie && prog.movie.year != 0) append_element(out, "    ", "date", std::to_string(prog.movie.year));
+  if (movie && prog.movie.year != 0)
+    append_element(out, "    ", "date", std::to_string(prog.movie.year));
   append_categories(out, prog);
   if (movie && prog.movie.runtime != 0) {
     out += "    <length units=\"minutes\">";
@@ -189,7 +204,8 @@ void append_programme(std::string& out, const show_record& rs) {
     }
     out += "</episode-num>\n";
   }
-  if ((prog.flags & k_stereo) != 0) out += "    <audio>\n      <stereo>stereo</stereo>\n    </audio>\n";
+  if ((prog.flags & k_stereo) != 0)
+    out += "    <audio>\n      <stereo>stereo</stereo>\n    </audio>\n";
   if ((prog.flags & k_repeat) != 0) out += "    <previously-shown />\n";
   if ((prog.flags & k_closed_captioned) != 0) out += "    <subtitles type=\"teletext\" />\n";
   append_ratings(out, "VCHIP", prog.flags, xmltv_vchip_rating_table);
@@ -214,14 +230,16 @@ std::string xmltv_channel_id(const channel_record& cr) {
 }
 
 bool xmltv_writer::channel_key::operator==(const channel_key& other) const {
-  return tmsid == other.tmsid && size == other.size && std::string_view(headend, size) == std::string_view(other.headend, size);
+  return tmsid == other.tmsid && size == other.size &&
+         std::string_view(headend, size) == std::string_view(other.headend, size);
 }
 
 std::size_t xmltv_writer::channel_key_hash::operator()(const channel_key& key) const noexcept {
   return std::hash<std::string_view>{}(std::string_view(key.headend, key.size)) * 31 + key.tmsid;
 }
 
-bool xmltv_writer::same_programme::operator()(const programme_ref& a, const programme_ref& b) const {
+bool xmltv_writer::same_programme::operator()(const programme_ref& a,
+                                              const programme_ref& b) const {
   return a.hash == b.hash && programme_key(*a.show) == programme_key(*b.show);
 }
 
@@ -253,7 +271,8 @@ void xmltv_writer::add_show(const show_record& rs) {
 
 void xmltv_writer::write_document(output_buffer& out) const {
   out.put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-  out.put(std::string("<tv generator-info-name=\"guidedump (") + orvane::k_package_name + ") " + orvane::k_version + "\">\n");
+  out.put(std::string("<tv generator-info-name=\"guidedump (") + orvane::k_package_name + ") " +
+          orvane::k_version + "\">\n");
   std::string element;
   for (const channel_record* cr : channels_) {
     element.clear();

@@ -65,8 +65,9 @@ class xmltv_writer {
 
   std::vector<std::vector<guide_channel>> kept_channels_;  // the arrays of each snapshot collected
   std::vector<std::vector<show_record>> kept_shows_;
-  std::vector<const channel_record*> channels_;    // the first record of each channel, in programme order
-  std::vector<const show_record*> programmes_;     // in the order they came
+  std::vector<const channel_record*>
+      channels_;  // the first record of each channel, in programme order
+  std::vector<const show_record*> programmes_;  // in the order they came
   std::unordered_set<channel_key, channel_key_hash> channel_keys_;
   std::unordered_set<programme_ref, programme_hash, same_programme> programme_keys_;
 };

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "common/byte_sink.h"
+#include "guidedump/core/guide.h"
 #include "guidedump/core/output_buffer.h"
 #include "guidedump/testing/client_programs_testing.h"
 #include "guidedump/testing/listing_testing.h"
-#include "guidedump/core/guide.h"
 #include "guidedump/testing/output_checks_testing.h"
 #include "guidedump/testing/snapshot_builder.h"
 
@@ -42,19 +42,21 @@ void add_bytes(xmltv_writer& writer, const std::vector<std::uint8_t>& bytes) {
   release_snapshot(ss);
 }
 
-show_record show_on(std::uint32_t tmsid, const std::string& headend, std::uint32_t start, std::uint16_t minutes,
-                    std::uint32_t flags, const program_texts& texts, const movie_info& movie = {},
-                    const parts_info& parts = {}) {
+show_record show_on(std::uint32_t tmsid, const std::string& headend, std::uint32_t start,
+                    std::uint16_t minutes, std::uint32_t flags, const program_texts& texts,
+                    const movie_info& movie = {}, const parts_info& parts = {}) {
   channel_record cr = make_channel_record(tmsid, "KSTV", "Kestrel Seven", headend);
   cr.headend_channel.tuning = 7;
-  return make_show_record(cr, make_program_record(flags, start, tmsid, minutes, texts, parts, movie));
+  return make_show_record(cr,
+                          make_program_record(flags, start, tmsid, minutes, texts, parts, movie));
 }
 
 snapshot_source source_with(const std::vector<show_record>& shows) {
   snapshot_source source;
   source.header = make_header(1);
   source.groups = make_group_data({{1, "News"}});
-  source.channels.push_back(make_guide_channel(1, static_cast<std::uint32_t>(shows.size()), "Rule"));
+  source.channels.push_back(
+      make_guide_channel(1, static_cast<std::uint32_t>(shows.size()), "Rule"));
   source.shows = shows;
   return source;
 }
@@ -63,8 +65,8 @@ class XmltvWriter : public testing::Test {
  protected:
   // Runs the client on the document; returns its standard output, and
   // expects status 0 and, when quiet, nothing on standard error.
-  std::string run_on(const std::string& program, std::vector<std::string> args, const std::string& document,
-                     bool quiet = true) {
+  std::string run_on(const std::string& program, std::vector<std::string> args,
+                     const std::string& document, bool quiet = true) {
     const std::string path = dir_.file("guide.xml");
     write_file(path, document);
     args.push_back(path);
@@ -82,7 +84,8 @@ class XmltvWriter : public testing::Test {
     run_on(xmllint, {"--noout", "--dtdvalid", k_dtd}, document);
   }
   // xmllint's text of the XPath expression over the document.
-  std::string xpath(const std::string& xmllint, const std::string& document, const std::string& expression) {
+  std::string xpath(const std::string& xmllint, const std::string& document,
+                    const std::string& expression) {
     std::string text = run_on(xmllint, {"--xpath", expression}, document);
     if (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
@@ -108,7 +111,8 @@ TEST_F(XmltvWriter, SampleIsValidForXmllintAndTvValidateFileAndTvToTextListsItsP
   // The sample's rules repeat shows of the show section: each programme once.
   EXPECT_EQ(xpath(xmllint, document, "count(//programme[title='Evening Bulletin'])"), "2");
   EXPECT_EQ(xpath(xmllint, document, "count(//channel)"), std::to_string(writer.channel_count()));
-  EXPECT_EQ(xpath(xmllint, document, "count(//programme)"), std::to_string(writer.programme_count()));
+  EXPECT_EQ(xpath(xmllint, document, "count(//programme)"),
+            std::to_string(writer.programme_count()));
 }
 
 TEST_F(XmltvWriter, ProgrammeCarriesEveryMappedFieldInTheDtdsOrder) {
@@ -128,7 +132,7 @@ TEST_F(XmltvWriter, ProgrammeCarriesEveryMappedFieldInTheDtdsOrder) {
                              {0x40 | 0x10, 35, 1998, 118}, {1, 2});
   film.program.fixed_program_record.genre[0] = 131;  // Suspense
   film.program.fixed_program_record.genre[1] = 0;
-  film.program.fixed_program_record.genre[2] = 1;  // Action
+  film.program.fixed_program_record.genre[2] = 1;    // Action
   film.program.fixed_program_record.genre[3] = 200;  // no name
   add_bytes(writer, build_snapshot(source_with({film})));
   const std::string document = document_of(writer);
@@ -137,13 +141,15 @@ TEST_F(XmltvWriter, ProgrammeCarriesEveryMappedFieldInTheDtdsOrder) {
 
   EXPECT_EQ(document,
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            "<tv generator-info-name=\"guidedump (orvane tools) " GUIDEDUMP_PROJECT_VERSION "\">\n"
+            "<tv generator-info-name=\"guidedump (orvane tools) " GUIDEDUMP_PROJECT_VERSION
+            "\">\n"
             "  <channel id=\"16055.CA-2154\">\n"
             "    <display-name>KSTV</display-name>\n"
             "    <display-name>7 KSTV</display-name>\n"
             "    <display-name>Kestrel Seven</display-name>\n"
             "  </channel>\n"
-            "  <programme start=\"20050314180000 +0000\" stop=\"20050314200500 +0000\" channel=\"16055.CA-2154\">\n"
+            "  <programme start=\"20050314180000 +0000\" stop=\"20050314200500 +0000\" "
+            "channel=\"16055.CA-2154\">\n"
             "    <title>Harbour Lights</title>\n"
             "    <sub-title>Part One</sub-title>\n"
             "    <desc>Fog &amp; smugglers &lt;at&gt; the port</desc>\n"
@@ -194,7 +200,8 @@ TEST_F(XmltvWriter, ChannelsOnlyForProgrammesAndEachProgrammeOnce) {
   const show_record later = show_on(1, "HE", k_start + 1800, 0, 0, {.title = "News"});
   const show_record other_title = show_on(1, "HE", k_start, 30, 0, {.title = "Weather"});
   xmltv_writer writer;
-  add_bytes(writer, build_snapshot(source_with({no_title, blank_title, no_program, no_channel, news, later})));
+  add_bytes(writer, build_snapshot(
+                        source_with({no_title, blank_title, no_program, no_channel, news, later})));
   // A second input giving the same programme again, and one more.
   add_bytes(writer, build_snapshot(source_with({news, other_title})));
   const std::string document = document_of(writer);
@@ -227,8 +234,9 @@ TEST_F(XmltvWriter, TitlesThatAreWrittenAlikeAreOneProgramme) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     xmltv_writer writer;
-    add_bytes(writer, build_snapshot(source_with({show_on(1, "HE", k_start, 30, 0, {.title = c.first}),
-                                                  show_on(1, "HE", k_start, 30, 0, {.title = c.second})})));
+    add_bytes(writer,
+              build_snapshot(source_with({show_on(1, "HE", k_start, 30, 0, {.title = c.first}),
+                                          show_on(1, "HE", k_start, 30, 0, {.title = c.second})})));
     const std::string document = document_of(writer);
     expect_valid(xmllint, document);
     EXPECT_EQ(writer.programme_count(), c.programmes);
@@ -254,13 +262,15 @@ TEST_F(XmltvWriter, TitleOfUnicodeWhiteSpaceIsNoTitle) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     xmltv_writer writer;
-    add_bytes(writer, build_snapshot(source_with({show_on(1, "HE", k_start, 30, 0, {.title = c.title}),
-                                                  show_on(2, "HE", k_start, 30, 0, {.title = "Weather"})})));
+    add_bytes(writer, build_snapshot(
+                          source_with({show_on(1, "HE", k_start, 30, 0, {.title = c.title}),
+                                       show_on(2, "HE", k_start, 30, 0, {.title = "Weather"})})));
     const std::string document = document_of(writer);
     expect_valid(xmllint, document);
     run_on(tv_validate_file, {}, document, false);
     EXPECT_EQ(writer.programme_count(), c.programmes + 1);
-    EXPECT_EQ(xpath(xmllint, document, "count(//programme[@channel='1.HE'])"), std::to_string(c.programmes));
+    EXPECT_EQ(xpath(xmllint, document, "count(//programme[@channel='1.HE'])"),
+              std::to_string(c.programmes));
   }
 }
 
@@ -308,20 +318,52 @@ TEST_F(XmltvWriter, RatingsPartsAndNamesAtTheirEdges) {
     const char* xpath;
     const char* expected;
   } cases[] = {
-      {"every MPAA bit, in the film industry's spelling", 0x20, {0x7F, 0, 0, 0}, {}, "KSTV",
-       "//rating[@system='MPAA']/value/text()", "G\nPG\nPG-13\nR\nNC-17\nAO\nNR"},
-      {"MPAA bits beyond the table are left out", 0x20, {0x80, 0, 0, 0}, {}, "KSTV", "count(//rating)", "0"},
-      {"no movie flag: no movie data", 0, {0x02, 40, 1998, 90}, {}, "KSTV",
-       "count(//rating | //star-rating | //date | //length)", "0"},
+      {"every MPAA bit, in the film industry's spelling",
+       0x20,
+       {0x7F, 0, 0, 0},
+       {},
+       "KSTV",
+       "//rating[@system='MPAA']/value/text()",
+       "G\nPG\nPG-13\nR\nNC-17\nAO\nNR"},
+      {"MPAA bits beyond the table are left out",
+       0x20,
+       {0x80, 0, 0, 0},
+       {},
+       "KSTV",
+       "count(//rating)",
+       "0"},
+      {"no movie flag: no movie data",
+       0,
+       {0x02, 40, 1998, 90},
+       {},
+       "KSTV",
+       "count(//rating | //star-rating | //date | //length)",
+       "0"},
       {"four stars", 0x20, {0, 40, 0, 0}, {}, "KSTV", "string(//star-rating/value)", "4/4"},
       {"half a star", 0x20, {0, 5, 0, 0}, {}, "KSTV", "string(//star-rating/value)", "0.5/4"},
-      {"more than four stars is no rating", 0x20, {0, 41, 0, 0}, {}, "KSTV", "count(//star-rating)", "0"},
-      {"every V-chip bit", 0x800 | 0x1000 | 0x2000 | 0x4000 | 0x8000 | 0x10000, {}, {}, "KSTV",
-       "//rating[@system='VCHIP']/value/text()", "TV-Y\nTV-Y7\nTV-G\nTV-PG\nTV-14\nTV-MA"},
+      {"more than four stars is no rating",
+       0x20,
+       {0, 41, 0, 0},
+       {},
+       "KSTV",
+       "count(//star-rating)",
+       "0"},
+      {"every V-chip bit",
+       0x800 | 0x1000 | 0x2000 | 0x4000 | 0x8000 | 0x10000,
+       {},
+       {},
+       "KSTV",
+       "//rating[@system='VCHIP']/value/text()",
+       "TV-Y\nTV-Y7\nTV-G\nTV-PG\nTV-14\nTV-MA"},
       {"part 3 of 2 gives no total", 0x40, {}, {3, 2}, "KSTV", "string(//episode-num)", "..2"},
       {"part 0 is no part", 0x40, {}, {0, 2}, "KSTV", "count(//episode-num)", "0"},
-      {"a channel without a name is named by its tuning", 0, {}, {}, "",
-       "//channel/display-name/text()", "7\nKestrel Seven"},
+      {"a channel without a name is named by its tuning",
+       0,
+       {},
+       {},
+       "",
+       "//channel/display-name/text()",
+       "7\nKestrel Seven"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

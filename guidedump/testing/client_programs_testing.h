@@ -39,17 +39,18 @@ inline bool running_in_ci() {
 
 // Declares `variable`, the path of program; skips (or, in CI, fails) the
 // test when it is missing.
-#define REQUIRE_CLIENT(variable, program, package)                                                     \
-  const std::string variable = ::guidedump::find_program(program);                                     \
-  if (variable.empty()) {                                                                              \
-    if (::guidedump::running_in_ci()) FAIL() << program " is missing: install the Debian package " package; \
-    GTEST_SKIP() << program " is missing: install the Debian package " package;                        \
+#define REQUIRE_CLIENT(variable, program, package)                              \
+  const std::string variable = ::guidedump::find_program(program);              \
+  if (variable.empty()) {                                                       \
+    if (::guidedump::running_in_ci())                                           \
+      FAIL() << program " is missing: install the Debian package " package;     \
+    GTEST_SKIP() << program " is missing: install the Debian package " package; \
   }
 
 // jq's compact output of filter over json ("-c", one result a line); the
 // run's status must be 0.
-inline std::string jq(const std::string& jq_path, const std::string& json, const std::string& filter,
-                      const std::vector<std::string>& extra = {}) {
+inline std::string jq(const std::string& jq_path, const std::string& json,
+                      const std::string& filter, const std::vector<std::string>& extra = {}) {
   run_options options;
   options.stdin_data = json;
   options.use_stdin_data = true;

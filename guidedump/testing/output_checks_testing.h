@@ -20,7 +20,11 @@ namespace output_checks {
 inline long next_code_point(std::string_view text, std::size_t& at) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char b = byte(at);
-  std::size_t length = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+  std::size_t length = b < 0x80                 ? 1
+                       : b >= 0xC2 && b <= 0xDF ? 2
+                       : b >= 0xE0 && b <= 0xEF ? 3
+                       : b >= 0xF0 && b <= 0xF4 ? 4
+                                                : 0;
   if (length == 0 || at + length > text.size()) return -1;
   long code = length == 1 ? b : b & (0x7F >> length);
   for (std::size_t i = 1; i < length; ++i) {
@@ -50,7 +54,9 @@ class json_reader {
     if (error_.empty()) error_ = where(what);
     return false;
   }
-  std::string where(const char* what) const { return std::string(what) + " at byte " + std::to_string(at_); }
+  std::string where(const char* what) const {
+    return std::string(what) + " at byte " + std::to_string(at_);
+  }
   bool more() const { return at_ < text_.size(); }
   char peek() const { return more() ? text_[at_] : '\0'; }
   void skip_space() {
@@ -115,7 +121,10 @@ class json_reader {
     code = 0;
     for (int i = 0; i < 4; ++i, ++at_) {
       const char c = peek();
-      const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      const int digit = c >= '0' && c <= '9'   ? c - '0'
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                               : -1;
       if (digit < 0) return fail("bad \\u escape");
       code = code * 16 + digit;
     }
@@ -187,7 +196,8 @@ inline std::string json_lines_fault(std::string_view text) {
   while (!text.empty()) {
     ++number;
     const std::size_t end = text.find('\n');
-    if (end == std::string_view::npos) return std::string("line ") + std::to_string(number) + " has no newline";
+    if (end == std::string_view::npos)
+      return std::string("line ") + std::to_string(number) + " has no newline";
     const std::string fault = output_checks::json_reader(text.substr(0, end)).fault();
     if (!fault.empty()) return std::string("line ") + std::to_string(number) + ": " + fault;
     text.remove_prefix(end + 1);
@@ -203,13 +213,16 @@ inline std::string json_lines_fault(std::string_view text) {
 inline std::string xml_fault(std::string_view text) {
   using output_checks::next_code_point;
   std::size_t at = 0;
-  auto fault = [&](const char* what) { return std::string(what) + " at byte " + std::to_string(at); };
+  auto fault = [&](const char* what) {
+    return std::string(what) + " at byte " + std::to_string(at);
+  };
   auto is_char = [](long c) {
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           c >= 0x10000;
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || c >= 0x10000;
   };
   auto space = [&] {
-    while (at < text.size() && std::string_view(" \t\r\n").find(text[at]) != std::string_view::npos) ++at;
+    while (at < text.size() && std::string_view(" \t\r\n").find(text[at]) != std::string_view::npos)
+      ++at;
   };
   auto name = [&] {
     const std::size_t start = at;
@@ -237,7 +250,10 @@ inline std::string xml_fault(std::string_view text) {
           const std::string_view number = ref.substr(hex ? 2 : 1);
           if (number.empty() || number.size() > 8) return fault("bad character reference");
           for (const char c : number) {
-            const int digit = c >= '0' && c <= '9' ? c - '0' : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10 : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            const int digit = c >= '0' && c <= '9'          ? c - '0'
+                              : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                            : -1;
             if (digit < 0) return fault("bad character reference");
             code = code * (hex ? 16 : 10) + digit;
           }
@@ -303,7 +319,8 @@ inline std::string xml_fault(std::string_view text) {
       if (at >= text.size() || text[at] != '=') return fault("expected '='");
       ++at;
       space();
-      if (at >= text.size() || (text[at] != '"' && text[at] != '\'')) return fault("attribute value not quoted");
+      if (at >= text.size() || (text[at] != '"' && text[at] != '\''))
+        return fault("attribute value not quoted");
       const char quote = text[at++];
       const std::string error = characters(quote);
       if (!error.empty()) return error;

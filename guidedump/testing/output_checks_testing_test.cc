@@ -20,16 +20,16 @@ TEST(JsonLinesFault, AcceptsJsonLinesAndFindsEachFault) {
       {"{}\n", true},
       {"{\"a\":[1,-2.5e+3,0,true,false,null,\"x\\u00e9\\ud83d\\udcfa\\n\"]}\n[]\n", true},
       {"\"caf\xc3\xa9\"\n", true},
-      {"{}", false},                     // no newline
-      {"{}\n\n", false},                 // an empty line
+      {"{}", false},      // no newline
+      {"{}\n\n", false},  // an empty line
       {"{\"a\":1,}\n", false},
       {"{\"a\" 1}\n", false},
       {"[1 2]\n", false},
       {"[01]\n", false},
       {"[1.]\n", false},
-      {"[\"a\nb\"]\n", false},           // a line ends inside a string
+      {"[\"a\nb\"]\n", false},  // a line ends inside a string
       {"[\"\x01\"]\n", false},
-      {"[\"caf\xe9\"]\n", false},        // not UTF-8
+      {"[\"caf\xe9\"]\n", false},  // not UTF-8
       {"[\"\\x\"]\n", false},
       {"[\"\\ud800\"]\n", false},
       {"[\"\\udc00\"]\n", false},

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "common/be_cursor.h"
@@ -43,7 +43,6 @@ inline std::string unexpected_line(const std::string& module, const std::string&
   return "Unexpected " + expression + " " + module + ":" + std::to_string(found) + "\n";
 }
 
-
 // Runs a record parser, with messages when it reports any.
 template <typename Parse, typename Record>
 int parse_with(Parse parse, orvane::be_cursor& c, Record& record, message_sink& messages) {
@@ -55,17 +54,22 @@ int parse_with(Parse parse, orvane::be_cursor& c, Record& record, message_sink& 
 }
 
 // Overwrites bytes of a record's file form with a big-endian value.
-inline void put_at(std::vector<std::uint8_t>& bytes, std::size_t offset, std::size_t width, std::uint64_t value) {
+inline void put_at(std::vector<std::uint8_t>& bytes, std::size_t offset, std::size_t width,
+                   std::uint64_t value) {
   for (std::size_t i = 0; i < width; ++i) {
     bytes.at(offset + i) = static_cast<std::uint8_t>(value >> (8 * (width - 1 - i)));
   }
 }
 
 // A cursor over all of bytes.
-inline orvane::be_cursor cursor_over(const std::vector<std::uint8_t>& bytes) { return orvane::be_cursor(bytes.data(), bytes.size()); }
+inline orvane::be_cursor cursor_over(const std::vector<std::uint8_t>& bytes) {
+  return orvane::be_cursor(bytes.data(), bytes.size());
+}
 
 // A value with a different byte at each position, as wide as a field.
-inline std::uint64_t pattern_of(std::size_t width) { return 0x8192a3b4c5d6e7f8u >> (64 - 8 * width); }
+inline std::uint64_t pattern_of(std::size_t width) {
+  return 0x8192a3b4c5d6e7f8u >> (64 - 8 * width);
+}
 
 // One integer field of a record: where its file form puts it and how to
 // read it back from the parsed record.
@@ -76,8 +80,10 @@ struct field_case {
   std::size_t width;
   std::uint64_t (*get)(const Record&);
 };
-#define FIELD(Record, field, offset, width) \
-  field_case<Record> { #field, offset, width, [](const Record& r) -> std::uint64_t { return r.field; } }
+#define FIELD(Record, field, offset, width)                                         \
+  field_case<Record> {                                                              \
+#field, offset, width, [](const Record& r) -> std::uint64_t { return r.field; } \
+  }
 
 // Writes a pattern at each field's offset of base in turn and checks that
 // the parser puts exactly that value into the field.
@@ -100,16 +106,18 @@ void expect_fields_at_offsets(const std::vector<std::uint8_t>& base, Parse parse
 // A fixed-width text field: its bytes are copied unchanged, with no
 // terminator added, from offset to offset + size.
 template <typename Record, typename Parse, std::size_t N>
-void expect_text_at_offset(const std::vector<std::uint8_t>& base, Parse parse,
-                           std::size_t offset, char (Record::*field)[N]) {
+void expect_text_at_offset(const std::vector<std::uint8_t>& base, Parse parse, std::size_t offset,
+                           char (Record::*field)[N]) {
   std::vector<std::uint8_t> bytes = base;
-  for (std::size_t i = 0; i < N; ++i) bytes.at(offset + i) = static_cast<std::uint8_t>('A' + i % 26);
+  for (std::size_t i = 0; i < N; ++i)
+    bytes.at(offset + i) = static_cast<std::uint8_t>('A' + i % 26);
   Record record{};
   orvane::be_cursor c = cursor_over(bytes);
   int result = -1;
   messages_of([&](message_sink& m) { result = parse_with(parse, c, record, m); });
   ASSERT_EQ(result, 0);
-  EXPECT_EQ(std::string(record.*field, N), std::string(reinterpret_cast<const char*>(bytes.data() + offset), N));
+  EXPECT_EQ(std::string(record.*field, N),
+            std::string(reinterpret_cast<const char*>(bytes.data() + offset), N));
 }
 
 // A parser given one byte less than its record returns -1 without reading:
@@ -128,7 +136,8 @@ void expect_whole_record_or_nothing(const std::vector<std::uint8_t>& valid, Pars
     EXPECT_EQ(result, -1);
     EXPECT_EQ(c.pos, short_bytes.data());
     const auto* raw = reinterpret_cast<const std::uint8_t*>(&record);
-    EXPECT_EQ(std::vector<std::uint8_t>(raw, raw + sizeof record), std::vector<std::uint8_t>(sizeof record, 0xAB));
+    EXPECT_EQ(std::vector<std::uint8_t>(raw, raw + sizeof record),
+              std::vector<std::uint8_t>(sizeof record, 0xAB));
   }
   {
     std::vector<std::uint8_t> longer = valid;

@@ -165,7 +165,8 @@ std::size_t fitting_length(std::size_t length, std::size_t room) {
 }
 
 template <typename Record>
-std::vector<std::uint8_t> bytes_with(std::size_t size, void (*put)(orvane::be_out_cursor&, const Record&),
+std::vector<std::uint8_t> bytes_with(std::size_t size,
+                                     void (*put)(orvane::be_out_cursor&, const Record&),
                                      const Record& record) {
   std::vector<std::uint8_t> bytes(size);
   orvane::be_out_cursor c(bytes);
@@ -228,7 +229,8 @@ guide_header make_header(std::uint32_t num_channels, std::uint32_t flags) {
   return h;
 }
 
-group_data make_group_data(std::initializer_list<std::pair<std::uint32_t, std::string>> categories) {
+group_data make_group_data(
+    std::initializer_list<std::pair<std::uint32_t, std::string>> categories) {
   group_data gd{};
   gd.struct_size = 776;
   std::size_t used = 0;  // bytes of category_names taken so far
@@ -259,9 +261,10 @@ channel_record make_channel_record(std::uint32_t tmsid, const std::string& name,
   return cr;
 }
 
-program_record make_program_record(std::uint32_t flags, std::uint32_t event_time, std::uint32_t tmsid,
-                                   std::uint16_t minutes, const program_texts& texts,
-                                   const parts_info& parts, const movie_info& movie) {
+program_record make_program_record(std::uint32_t flags, std::uint32_t event_time,
+                                   std::uint32_t tmsid, std::uint16_t minutes,
+                                   const program_texts& texts, const parts_info& parts,
+                                   const movie_info& movie) {
   program_record prog{};
   prog.struct_size = 272;
   prog.unknown1 = 1;
@@ -286,10 +289,12 @@ program_record make_program_record(std::uint32_t flags, std::uint32_t event_time
     fp.movie = movie;
   }
 
-  const std::string* const all[8] = {&texts.title,    &texts.episode, &texts.description, &texts.actor,
-                                     &texts.guest,    &texts.kelmot,  &texts.producer,    &texts.director};
+  const std::string* const all[8] = {&texts.title,    &texts.episode, &texts.description,
+                                     &texts.actor,    &texts.guest,   &texts.kelmot,
+                                     &texts.producer, &texts.director};
   for (int i = 0; i < 8; ++i) {
-    fp.text_offset[i] = static_cast<std::uint8_t>(text.pos - reinterpret_cast<std::uint8_t*>(fp.text));
+    fp.text_offset[i] =
+        static_cast<std::uint8_t>(text.pos - reinterpret_cast<std::uint8_t*>(fp.text));
     const std::string& s = *all[i];
     // A text that does not fit in the rest of the area with its NUL is cut.
     const std::size_t room = text.remaining();
@@ -299,7 +304,8 @@ program_record make_program_record(std::uint32_t flags, std::uint32_t event_time
     put_u8(text, 0);
     fp.text_len[i] = static_cast<std::uint8_t>(length + 1);
   }
-  const std::size_t end = static_cast<std::size_t>(text.pos - reinterpret_cast<std::uint8_t*>(fp.text));
+  const std::size_t end =
+      static_cast<std::size_t>(text.pos - reinterpret_cast<std::uint8_t*>(fp.text));
   fp.record_len = static_cast<std::uint16_t>((28 + end + 3) & 0xfffc);
   return prog;
 }
@@ -311,8 +317,9 @@ show_record make_show_record(const channel_record& channel, const program_record
   return rs;
 }
 
-guide_channel make_guide_channel(std::uint32_t channel_type, std::uint32_t stored, const std::string& label,
-                                 const show_record& show, const theme_record& theme) {
+guide_channel make_guide_channel(std::uint32_t channel_type, std::uint32_t stored,
+                                 const std::string& label, const show_record& show,
+                                 const theme_record& theme) {
   guide_channel gc{};
   gc.channel_type = channel_type;
   gc.stored = stored;
@@ -322,7 +329,8 @@ guide_channel make_guide_channel(std::uint32_t channel_type, std::uint32_t store
   return gc;
 }
 
-theme_record make_theme_record(std::uint32_t flags, std::uint32_t minutes, const std::string& keywords) {
+theme_record make_theme_record(std::uint32_t flags, std::uint32_t minutes,
+                               const std::string& keywords) {
   theme_record t{};
   t.flags = flags;
   t.minutes = minutes;
@@ -330,13 +338,15 @@ theme_record make_theme_record(std::uint32_t flags, std::uint32_t minutes, const
   return t;
 }
 
-bool write_snapshot_file(const char* program, const std::string& path, const std::vector<std::uint8_t>& bytes) {
+bool write_snapshot_file(const char* program, const std::string& path,
+                         const std::vector<std::uint8_t>& bytes) {
   std::FILE* const out = std::fopen(path.c_str(), "wb");
   if (out == nullptr) {
     std::fprintf(stderr, "%s: cannot create %s: %s\n", program, path.c_str(), std::strerror(errno));
     return false;
   }
-  const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  const bool written =
+      bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
   if (std::fclose(out) != 0 || !written) {
     std::fprintf(stderr, "%s: error writing %s\n", program, path.c_str());
     return false;

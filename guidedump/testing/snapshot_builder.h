@@ -48,7 +48,8 @@ std::vector<std::uint8_t> build_snapshot(const snapshot_source& source);
 
 // Writes bytes to the file path, replacing it. Returns true, or false after
 // a message on standard error that begins with the program's name.
-bool write_snapshot_file(const char* program, const std::string& path, const std::vector<std::uint8_t>& bytes);
+bool write_snapshot_file(const char* program, const std::string& path,
+                         const std::vector<std::uint8_t>& bytes);
 
 // A header that passes every check for the given number of channels.
 guide_header make_header(std::uint32_t num_channels, std::uint32_t flags = 0);
@@ -73,9 +74,10 @@ struct program_texts {
 // the texts, with text_len and record_len set to match. The members the
 // parser computes (parts, movie, text_offset) are set as it would set them.
 // A text that does not fit in the rest of the 228-byte area is cut.
-program_record make_program_record(std::uint32_t flags, std::uint32_t event_time, std::uint32_t tmsid,
-                                   std::uint16_t minutes, const program_texts& texts,
-                                   const parts_info& parts = {}, const movie_info& movie = {});
+program_record make_program_record(std::uint32_t flags, std::uint32_t event_time,
+                                   std::uint32_t tmsid, std::uint16_t minutes,
+                                   const program_texts& texts, const parts_info& parts = {},
+                                   const movie_info& movie = {});
 
 // A show whose channel and program agree on tmsid.
 show_record make_show_record(const channel_record& channel, const program_record& program);
@@ -83,11 +85,13 @@ show_record make_show_record(const channel_record& channel, const program_record
 // A guide channel of the given kind (1 Recurring, 2 Theme, 3 Single,
 // 4 Zone) whose stored shows follow in the show section; every other field
 // is zero.
-guide_channel make_guide_channel(std::uint32_t channel_type, std::uint32_t stored, const std::string& label,
-                                 const show_record& show = {}, const theme_record& theme = {});
+guide_channel make_guide_channel(std::uint32_t channel_type, std::uint32_t stored,
+                                 const std::string& label, const show_record& show = {},
+                                 const theme_record& theme = {});
 
 // A theme record with the given search flags, minutes and keywords.
-theme_record make_theme_record(std::uint32_t flags, std::uint32_t minutes, const std::string& keywords);
+theme_record make_theme_record(std::uint32_t flags, std::uint32_t minutes,
+                               const std::string& keywords);
 
 // Copies text into a fixed-size field, NUL-padded (no NUL if it fills the field).
 template <std::size_t N>

@@ -23,7 +23,9 @@ std::uint32_t u8_at(const bytes& b, std::size_t at) { return b.at(at); }
 std::uint32_t u16_at(const bytes& b, std::size_t at) {
   return static_cast<std::uint32_t>(b.at(at)) << 8 | b.at(at + 1);
 }
-std::uint32_t u32_at(const bytes& b, std::size_t at) { return u16_at(b, at) << 16 | u16_at(b, at + 2); }
+std::uint32_t u32_at(const bytes& b, std::size_t at) {
+  return u16_at(b, at) << 16 | u16_at(b, at + 2);
+}
 std::uint64_t u64_at(const bytes& b, std::size_t at) {
   return static_cast<std::uint64_t>(u32_at(b, at)) << 32 | u32_at(b, at + 4);
 }
@@ -41,8 +43,9 @@ bool all_zero(const bytes& b, std::size_t from, std::size_t to) {
 // Every field of a show record set to a value of its own, so a field written
 // at the wrong place or width shows up.
 show_record distinct_show() {
-  show_record rs = make_show_record(make_channel_record(0x0A0B0C0D, "KSTV", "Kestrel Seven", "CA21540"),
-                                    make_program_record(0, 0x40000000, 0x0A0B0C0D, 30, {.title = "T"}));
+  show_record rs =
+      make_show_record(make_channel_record(0x0A0B0C0D, "KSTV", "Kestrel Seven", "CA21540"),
+                       make_program_record(0, 0x40000000, 0x0A0B0C0D, 30, {.title = "T"}));
   rs.channel_id = 0x11111111;
   rs.show_id = 0x22222222;
   rs.input_source = 3;
@@ -122,7 +125,8 @@ TEST(SnapshotBuilder, GroupDataKeepsThirtyTwoCategoriesAndCutsNamesAtTheAreaEnd)
 }
 
 TEST(SnapshotBuilder, ChannelRecordAndItsHeadendChannelByOffset) {
-  channel_record cr = make_channel_record(0x00012345, "KSTV", "Kestrel Seven Television", "CA21540");
+  channel_record cr =
+      make_channel_record(0x00012345, "KSTV", "Kestrel Seven Television", "CA21540");
   cr.headend_channel.tuning = 0x0107;
   cr.headend_channel.device = 0x44;
   cr.headend_channel.service_tier = 3;
@@ -146,7 +150,8 @@ TEST(SnapshotBuilder, ChannelRecordAndItsHeadendChannelByOffset) {
 }
 
 TEST(SnapshotBuilder, TextThatFillsItsFieldIsWrittenWithoutTerminator) {
-  const channel_record cr = make_channel_record(1, "SIXTEEN-LETTERS!", std::string(40, 'd'), "HEADEND8");
+  const channel_record cr =
+      make_channel_record(1, "SIXTEEN-LETTERS!", std::string(40, 'd'), "HEADEND8");
   const bytes b = bytes_of(cr);
   EXPECT_EQ(raw_at(b, 20, 16), "SIXTEEN-LETTERS!");
   EXPECT_EQ(raw_at(b, 36, 32), std::string(32, 'd'));
@@ -155,7 +160,8 @@ TEST(SnapshotBuilder, TextThatFillsItsFieldIsWrittenWithoutTerminator) {
 }
 
 TEST(SnapshotBuilder, ProgramRecordWritesOnlyTheFileBytesOfThePackedData) {
-  program_record prog = make_program_record(0x00001023, 0x5F5E1000, 0x00ABCDEF, 95, {.title = "Pilot"});
+  program_record prog =
+      make_program_record(0x00001023, 0x5F5E1000, 0x00ABCDEF, 95, {.title = "Pilot"});
   prog.tuning = 0x00000507;
   fixed_program_record& fp = prog.fixed_program_record;
   fp.genre[0] = 5;
@@ -253,9 +259,9 @@ TEST(SnapshotBuilder, ProgramTextsArePackedAfterPartsAndMovieData) {
 }
 
 TEST(SnapshotBuilder, ProgramTextsThatOverflowTheAreaAreCut) {
-  const program_record prog =
-      make_program_record(0x20, 1, 2, 3, {.title = std::string(200, 't'), .episode = std::string(50, 'e'),
-                                          .description = "lost"});
+  const program_record prog = make_program_record(
+      0x20, 1, 2, 3,
+      {.title = std::string(200, 't'), .episode = std::string(50, 'e'), .description = "lost"});
   const fixed_program_record& fp = prog.fixed_program_record;
   EXPECT_EQ(fp.text_len[0], 201u);
   // 8 + 201 leaves 19 bytes: 18 characters and the NUL.
@@ -274,14 +280,15 @@ TEST(SnapshotBuilder, ShowRecordByOffset) {
   EXPECT_EQ(u32_at(b, 12), 2u);
   EXPECT_EQ(u32_at(b, 16), 0x33333333u);
   EXPECT_EQ(u32_at(b, 20), 0x17u);
-  EXPECT_EQ(u32_at(b, 24), 80u);           // channel.struct_size
+  EXPECT_EQ(u32_at(b, 24), 80u);               // channel.struct_size
   EXPECT_EQ(u32_at(b, 24 + 12), 0x0A0B0C0Du);  // channel tmsid
   EXPECT_EQ(raw_at(b, 24 + 68, 8), "CA21540" + std::string(1, '\0'));
-  EXPECT_EQ(u32_at(b, 104), 272u);         // program.struct_size
+  EXPECT_EQ(u32_at(b, 104), 272u);              // program.struct_size
   EXPECT_EQ(u32_at(b, 104 + 24), 0x0A0B0C0Du);  // program tmsid
   EXPECT_EQ(raw_at(b, 104 + 44, 2), std::string("T\0", 2));
-  const std::uint32_t words[] = {0x01020304, 0x05060708, 0x090A0B0C, 0x0D0E0F10, 0x11121314, 0x15161718,
-                                 0x191A1B1C, 0x1D1E1F20, 0x21222324, 0x25262728, 0x292A2B2C, 0x2D2E2F30};
+  const std::uint32_t words[] = {0x01020304, 0x05060708, 0x090A0B0C, 0x0D0E0F10,
+                                 0x11121314, 0x15161718, 0x191A1B1C, 0x1D1E1F20,
+                                 0x21222324, 0x25262728, 0x292A2B2C, 0x2D2E2F30};
   for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(u32_at(b, 376 + 4 * i), words[i]) << "word " << i;
   EXPECT_EQ(u16_at(b, 424), 0xBEEFu);
   EXPECT_EQ(u8_at(b, 426), 0xB1u);  // padding_before first
@@ -339,7 +346,8 @@ TEST(SnapshotBuilder, GuideChannelByOffset) {
   EXPECT_EQ(u8_at(b, 27), 0x06u);
   EXPECT_EQ(u32_at(b, 28), 0x00010008u);
   EXPECT_EQ(u32_at(b, 32), 0x55555555u);
-  for (std::uint32_t i = 0; i < 7; ++i) EXPECT_EQ(u32_at(b, 36 + 4 * i), 0x66666661u + i) << "unknown" << i + 1;
+  for (std::uint32_t i = 0; i < 7; ++i)
+    EXPECT_EQ(u32_at(b, 36 + 4 * i), 0x66666661u + i) << "unknown" << i + 1;
   EXPECT_EQ(u32_at(b, 64), 0x77777777u);
   EXPECT_EQ(raw_at(b, 68, 48), "Astronomy" + std::string(39, '\0'));
   EXPECT_EQ(bytes(b.begin() + 116, b.begin() + 560), bytes_of(distinct_show()));
@@ -371,7 +379,8 @@ TEST(SnapshotBuilder, SnapshotLaysOutSectionsBackToBack) {
   ASSERT_EQ(b.size(), 32u + 776u + 2u * 624u + 3u * 444u);
   EXPECT_EQ(u32_at(b, 24), 2056u);
   auto slice = [&b](std::size_t at, std::size_t size) {
-    return bytes(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + size));
+    return bytes(b.begin() + static_cast<std::ptrdiff_t>(at),
+                 b.begin() + static_cast<std::ptrdiff_t>(at + size));
   };
   EXPECT_EQ(slice(0, 32), bytes_of(source.header));
   EXPECT_EQ(slice(32, 776), bytes_of(source.groups));

@@ -36,7 +36,8 @@ struct entry {
 std::string index_of(const std::vector<entry>& entries) {
   std::string bytes = make_record(0x01, 5, 0x77);
   std::uint8_t fill = 0x30;
-  for (const entry& e : entries) bytes += make_record(e.flag, k_t0 + static_cast<std::uint64_t>(e.offset), fill++);
+  for (const entry& e : entries)
+    bytes += make_record(e.flag, k_t0 + static_cast<std::uint64_t>(e.offset), fill++);
   return bytes;
 }
 
@@ -46,7 +47,8 @@ std::vector<entry> frames(std::size_t count, bool (*marked)(std::int64_t) = null
   std::vector<entry> entries;
   for (std::size_t i = 0; i < count; ++i) {
     const auto offset = static_cast<std::int64_t>(i) * 33366667;
-    entries.push_back({static_cast<std::uint8_t>(marked != nullptr && marked(offset) ? 0x81 : 0x80), offset});
+    entries.push_back(
+        {static_cast<std::uint8_t>(marked != nullptr && marked(offset) ? 0x81 : 0x80), offset});
   }
   return entries;
 }
@@ -70,12 +72,15 @@ class BreakLists : public ::testing::Test {
 };
 
 TEST_F(BreakLists, LongOptionsAreSynonymsOfTheLetters) {
-  const std::string input = index_of({{0, 0}, {0, 3 * 1000000000ll}, {0, 4 * 1000000000ll}, {2, 6 * 1000000000ll}});
+  const std::string input =
+      index_of({{0, 0}, {0, 3 * 1000000000ll}, {0, 4 * 1000000000ll}, {2, 6 * 1000000000ll}});
   const std::string in = put("in.idx", input);
-  const run_result shorts = run_program(k_program, {"-i", in, "-o", file("a.idx"), "-s", "3", "-e", "5", "-f", "3"});
-  const run_result longs =
-      run_program(k_program, {"--input", in, "--output=" + file("b.idx"), "--start=3", "--end", "5", "--mask", "3"});
-  const run_result abbreviated = run_program(k_program, {"--inp", in, "--out", file("c.idx"), "--st", "3", "--en=5", "--ma=3"});
+  const run_result shorts =
+      run_program(k_program, {"-i", in, "-o", file("a.idx"), "-s", "3", "-e", "5", "-f", "3"});
+  const run_result longs = run_program(k_program, {"--input", in, "--output=" + file("b.idx"),
+                                                   "--start=3", "--end", "5", "--mask", "3"});
+  const run_result abbreviated = run_program(
+      k_program, {"--inp", in, "--out", file("c.idx"), "--st", "3", "--en=5", "--ma=3"});
   for (const run_result* r : {&shorts, &longs, &abbreviated}) {
     EXPECT_EQ(r->status, 0);
     EXPECT_EQ(r->err, "");
@@ -85,7 +90,9 @@ TEST_F(BreakLists, LongOptionsAreSynonymsOfTheLetters) {
   EXPECT_EQ(read_file(file("c.idx")), read_file(file("a.idx")));
 
   const run_result removed = run_program(k_program, {"--remove", "-f", "2"}, with_stdin(input));
-  EXPECT_EQ(removed.out, index_of({{0, 0}, {0, 3 * 1000000000ll}, {0, 4 * 1000000000ll}, {0, 6 * 1000000000ll}}));
+  EXPECT_EQ(
+      removed.out,
+      index_of({{0, 0}, {0, 3 * 1000000000ll}, {0, 4 * 1000000000ll}, {0, 6 * 1000000000ll}}));
   // The checks of the letters hold for their synonyms, with their messages.
   const run_result twice = run_program(k_program, {"-s", "1", "--start", "2"});
   EXPECT_EQ(twice.status, 1);
@@ -99,9 +106,10 @@ TEST_F(BreakLists, HelpGoesToStandardOutputAndNamesEveryOption) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   ASSERT_EQ(r.out.rfind("Usage: commercial [OPTION]... [FILE]\n", 0), 0u);
-  for (const char* option : {"-i, --input=FILE", "-o, --output=FILE", "-s, --start=SECONDS", "-e, --end=SECONDS",
-                             "-r, --remove", "-f, --mask=MASK", "--edl=LIST", "--replace", "--list[=FORMAT]",
-                             "--dry-run", "  -h ", "--help", "--version", "Exit status:", "README"}) {
+  for (const char* option :
+       {"-i, --input=FILE", "-o, --output=FILE", "-s, --start=SECONDS", "-e, --end=SECONDS",
+        "-r, --remove", "-f, --mask=MASK", "--edl=LIST", "--replace", "--list[=FORMAT]",
+        "--dry-run", "  -h ", "--help", "--version", "Exit status:", "README"}) {
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
   }
   // -h stays the usage text on standard error, as it was.
@@ -172,7 +180,8 @@ TEST_F(BreakLists, ListPrintsEachRunOfMarkedRecordsExactly) {
   const run_result mask = run_program(k_program, {"--list", "-f", "2", in});
   EXPECT_EQ(mask.out, "600\t600\t3\n1200\t1200\t3\n");
   // Record 0 is never listed, and an index without marks lists nothing.
-  const run_result none = run_program(k_program, {"--list"}, with_stdin(index_of({{0, 0}, {0x80, 1}})));
+  const run_result none =
+      run_program(k_program, {"--list"}, with_stdin(index_of({{0, 0}, {0x80, 1}})));
   EXPECT_EQ(none.status, 0);
   EXPECT_EQ(none.out, "");
   EXPECT_EQ(run_program(k_program, {"--list"}, with_stdin("")).out, "");
@@ -192,7 +201,8 @@ TEST_F(BreakLists, ListCutsRunsWhereTimeGoesBackwards) {
   const run_result operand = run_program(k_program, {"--list", in});
   const run_result named = run_program(k_program, {"--list", "-i", in});
   const run_result piped = run_program(k_program, {"--list"}, with_stdin(input));
-  for (const auto& [r, name] : {std::pair{&operand, in}, {&named, in}, {&piped, std::string("(standard input)")}}) {
+  for (const auto& [r, name] :
+       {std::pair{&operand, in}, {&named, in}, {&piped, std::string("(standard input)")}}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(r->status, 0);
     EXPECT_EQ(r->out, "10\t10\t3\n5\t5\t3\n");
@@ -209,13 +219,23 @@ TEST_F(BreakLists, ListCutsRunsWhereTimeGoesBackwards) {
 
   // Runs of several records, cut at each fall, equal times kept together;
   // the note comes once, for the first fall.
-  const std::string zigzag = index_of({{1, 0}, {1, 2 * s}, {1, 2 * s}, {1, 1 * s}, {1, 3 * s}, {0, 4 * s},
-                                       {1, 9 * s}, {1, 8 * s}, {1, 7 * s}, {0, 6 * s}, {1, 5 * s}});
+  const std::string zigzag = index_of({{1, 0},
+                                       {1, 2 * s},
+                                       {1, 2 * s},
+                                       {1, 1 * s},
+                                       {1, 3 * s},
+                                       {0, 4 * s},
+                                       {1, 9 * s},
+                                       {1, 8 * s},
+                                       {1, 7 * s},
+                                       {0, 6 * s},
+                                       {1, 5 * s}});
   const run_result cut = run_program(k_program, {"--list"}, with_stdin(zigzag));
   EXPECT_EQ(cut.out, "0\t2\t3\n1\t3\t3\n9\t9\t3\n8\t8\t3\n7\t7\t3\n5\t5\t3\n");
   EXPECT_EQ(cut.err, note("(standard input)", 4));
   const std::string cut_list = put("cut.edl", cut.out);
-  const run_result remarked = run_program(k_program, {"--edl", cut_list, "-f", "2"}, with_stdin(zigzag));
+  const run_result remarked =
+      run_program(k_program, {"--edl", cut_list, "-f", "2"}, with_stdin(zigzag));
   EXPECT_EQ(remarked.status, 0);
   EXPECT_EQ(run_program(k_program, {"--list", "-f", "2"}, with_stdin(remarked.out)).out, cut.out);
 
@@ -223,7 +243,8 @@ TEST_F(BreakLists, ListCutsRunsWhereTimeGoesBackwards) {
   const run_result chapters = run_program(k_program, {"--list=ffmetadata", in});
   EXPECT_EQ(chapters.err, note(in, 3));
   auto chapter = [](const char* start, const char* end, const char* title) {
-    return std::string("[CHAPTER]\nTIMEBASE=1/1000000000\nSTART=") + start + "\nEND=" + end + "\ntitle=" + title + "\n";
+    return std::string("[CHAPTER]\nTIMEBASE=1/1000000000\nSTART=") + start + "\nEND=" + end +
+           "\ntitle=" + title + "\n";
   };
   EXPECT_EQ(chapters.out, ";FFMETADATA1\n" + chapter("0", "10000000000", "Show") +
                               chapter("10000000000", "10000000000", "Commercial") +
@@ -237,7 +258,8 @@ TEST_F(BreakLists, ListCutsRunsWhereTimeGoesBackwards) {
   EXPECT_EQ(dry.out, "10\t10\t3\n5\t5\t3\n## 0 records would change\n");
   EXPECT_EQ(dry.err, note(in, 3));
   // Time that falls between runs, not within one, cuts nothing.
-  const run_result apart = run_program(k_program, {"--list"}, with_stdin(index_of({{1, 10 * s}, {0, 5 * s}, {1, 1 * s}})));
+  const run_result apart = run_program(k_program, {"--list"},
+                                       with_stdin(index_of({{1, 10 * s}, {0, 5 * s}, {1, 1 * s}})));
   EXPECT_EQ(apart.out, "0\t0\t3\n-9\t-9\t3\n");
   EXPECT_EQ(apart.err, "");
   EXPECT_EQ(read_file(in), input);
@@ -252,22 +274,32 @@ TEST_F(BreakLists, ListReadsAFileThatCannotBeWritten) {
 }
 
 TEST_F(BreakLists, ListAsFfmpegMetadataCoversTheRecording) {
-  const std::string input = index_of({{1, 0}, {1, 1000000000}, {0, 2000000000}, {1, 3500000000}, {0, 4000000000}, {0, 9000000000}});
+  const std::string input = index_of({{1, 0},
+                                      {1, 1000000000},
+                                      {0, 2000000000},
+                                      {1, 3500000000},
+                                      {0, 4000000000},
+                                      {0, 9000000000}});
   const run_result r = run_program(k_program, {"--list=ffmetadata"}, with_stdin(input));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   auto chapter = [](const char* start, const char* end, const char* title) {
-    return std::string("[CHAPTER]\nTIMEBASE=1/1000000000\nSTART=") + start + "\nEND=" + end + "\ntitle=" + title + "\n";
+    return std::string("[CHAPTER]\nTIMEBASE=1/1000000000\nSTART=") + start + "\nEND=" + end +
+           "\ntitle=" + title + "\n";
   };
-  EXPECT_EQ(r.out, ";FFMETADATA1\n" + chapter("0", "1000000000", "Commercial") + chapter("1000000000", "3500000000", "Show") +
-                       chapter("3500000000", "3500000000", "Commercial") + chapter("3500000000", "9000000000", "Show"));
-  const run_result unmarked = run_program(k_program, {"--list=ffmetadata"}, with_stdin(index_of({{0, 0}, {0, 7000000000}})));
+  EXPECT_EQ(r.out, ";FFMETADATA1\n" + chapter("0", "1000000000", "Commercial") +
+                       chapter("1000000000", "3500000000", "Show") +
+                       chapter("3500000000", "3500000000", "Commercial") +
+                       chapter("3500000000", "9000000000", "Show"));
+  const run_result unmarked = run_program(k_program, {"--list=ffmetadata"},
+                                          with_stdin(index_of({{0, 0}, {0, 7000000000}})));
   EXPECT_EQ(unmarked.out, ";FFMETADATA1\n" + chapter("0", "7000000000", "Show"));
 }
 
 TEST_F(BreakLists, ListAndDryRunReportReadAndWriteErrors) {
   const std::string input = index_of({{1, 0}, {1, 1000000000}});
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"--list"}, {"--dry-run", "-r"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--list"}, {"--dry-run", "-r"}}) {
     SCOPED_TRACE(args.front());
     std::vector<std::string> from_folder = args;
     from_folder.insert(from_folder.end(), {"-i", dir_.path()});
@@ -293,7 +325,8 @@ TEST_F(BreakLists, ListPartialRecordIsIgnoredWithAWarning) {
 TEST_F(BreakLists, RefusedCombinations) {
   const std::string list = put("l.edl", "1 2 3\n");
   const std::string in = put("in.idx", index_of({{0, 0}}));
-  const std::string list_only = "--list changes nothing: it takes no -s, -e, -r, -o, --edl, --replace or --dry-run";
+  const std::string list_only =
+      "--list changes nothing: it takes no -s, -e, -r, -o, --edl, --replace or --dry-run";
   struct refused_case {
     std::vector<std::string> args;
     std::string error;
@@ -308,16 +341,26 @@ TEST_F(BreakLists, RefusedCombinations) {
       // The format goes only after "=": otherwise it is the file's name.
       {{"--list", file("ffmetadata")}, fatal_error("Couldn't open file to read")},
       {{"--edl", list, "--edl", list}, usage_error("Can only specify one break list")},
-      {{"--edl", list, "-s", "1", "-e", "2"}, usage_error("--edl takes the place of -s and -e: use one or the other")},
-      {{"-s", "1", "--edl", list}, usage_error("--edl takes the place of -s and -e: use one or the other")},
+      {{"--edl", list, "-s", "1", "-e", "2"},
+       usage_error("--edl takes the place of -s and -e: use one or the other")},
+      {{"-s", "1", "--edl", list},
+       usage_error("--edl takes the place of -s and -e: use one or the other")},
       {{"--replace", "-s", "1", "-e", "2"}, usage_error("--replace needs --edl")},
-      {{"--replace", "--edl", list, "-r"}, usage_error("--replace clears and sets the marks: it takes no -r")},
-      {{"--edl", "-"}, usage_error("--edl - reads the list from standard input: name the index with -i or as the file")},
-      {{"--edl", file("missing.edl")}, fatal_error("Couldn't open break list " + file("missing.edl") + ": No such file or directory")},
-      {{"--edl", dir_.path()}, fatal_error("Couldn't read break list " + dir_.path() + ": Is a directory")},
-      {{"--dry-run"}, usage_error("It doesn't make much sense to set the whole stream to commercial")},
+      {{"--replace", "--edl", list, "-r"},
+       usage_error("--replace clears and sets the marks: it takes no -r")},
+      {{"--edl", "-"},
+       usage_error(
+           "--edl - reads the list from standard input: name the index with -i or as the file")},
+      {{"--edl", file("missing.edl")},
+       fatal_error("Couldn't open break list " + file("missing.edl") +
+                   ": No such file or directory")},
+      {{"--edl", dir_.path()},
+       fatal_error("Couldn't read break list " + dir_.path() + ": Is a directory")},
+      {{"--dry-run"},
+       usage_error("It doesn't make much sense to set the whole stream to commercial")},
       {{"--dry-run", "-s", "1"}, usage_error("If you specify start or end, specify both")},
-      {{"--dry-run", in, file("b")}, usage_error("If input and output are separate files, must use -i and -o")},
+      {{"--dry-run", in, file("b")},
+       usage_error("If input and output are separate files, must use -i and -o")},
       {{"--dry-run", "-i", file("missing"), "-r"}, fatal_error("Couldn't open input file")},
       {{"--dry-run", "-r", "-o", file("no/such/dir/x")}, fatal_error("Couldn't open output file")},
       {{"--dry-run", "-r", file("missing")}, fatal_error("Couldn't open file to read")},
@@ -338,14 +381,16 @@ TEST_F(BreakLists, RefusedCombinations) {
 struct edl_sample {
   std::string input = index_of(whole_seconds(0));
   std::string list =
-      "## breaks\r\n5.5 7 3\r\n\r\n00:15 0:16.25 0\r\n1 3 1\r\n2 4\r\n-10 -5 3\r\n6.5\t8\t0\r\n100 200 3\r\n7 7.5 3\r\n";
+      "## breaks\r\n5.5 7 3\r\n\r\n00:15 0:16.25 0\r\n1 3 1\r\n2 4\r\n-10 -5 3\r\n6.5\t8\t0\r\n100 "
+      "200 3\r\n7 7.5 3\r\n";
   std::string marked = index_of(whole_seconds(1));
 
   static std::vector<entry> whole_seconds(int marking) {
     std::vector<entry> entries;
     for (std::int64_t s = 0; s <= 20; ++s) {
       const bool inside = (s >= 6 && s <= 8) || s == 15 || s == 16;
-      entries.push_back({static_cast<std::uint8_t>(0x40 | (marking == 1 && inside ? 1 : 0)), s * 1000000000});
+      entries.push_back(
+          {static_cast<std::uint8_t>(0x40 | (marking == 1 && inside ? 1 : 0)), s * 1000000000});
     }
     return entries;
   }
@@ -354,7 +399,9 @@ struct edl_sample {
 TEST_F(BreakLists, EdlMarksEveryBreakInEachWayOfWorking) {
   const edl_sample s;
   const std::string list = put("breaks.edl", s.list);
-  const std::string note = "*** NOTE: " + list + ": skipped 2 lines that are not breaks (mute, scene marker or two fields)\n";
+  const std::string note =
+      "*** NOTE: " + list +
+      ": skipped 2 lines that are not breaks (mute, scene marker or two fields)\n";
 
   const run_result filter = run_program(k_program, {"--edl", list}, with_stdin(s.input));
   EXPECT_EQ(filter.status, 0);
@@ -363,7 +410,8 @@ TEST_F(BreakLists, EdlMarksEveryBreakInEachWayOfWorking) {
 
   const std::string in = put("in.idx", s.input);
   put("out.idx", std::string(9000, 'z'));
-  const run_result to_file = run_program(k_program, {"-i", in, "-o", file("out.idx"), "--edl=" + list});
+  const run_result to_file =
+      run_program(k_program, {"-i", in, "-o", file("out.idx"), "--edl=" + list});
   EXPECT_EQ(to_file.status, 0);
   EXPECT_EQ(read_file(file("out.idx")), s.marked);
   EXPECT_EQ(read_file(in), s.input);
@@ -378,12 +426,15 @@ TEST_F(BreakLists, EdlMarksEveryBreakInEachWayOfWorking) {
   const std::string rec2 = put("rec2.idx", s.input);
   const run_result list_on_stdin = run_program(k_program, {"--edl", "-", rec2}, with_stdin(s.list));
   EXPECT_EQ(list_on_stdin.status, 0);
-  EXPECT_EQ(list_on_stdin.err, "*** NOTE: (standard input): skipped 2 lines that are not breaks (mute, scene marker or two fields)\n");
+  EXPECT_EQ(list_on_stdin.err,
+            "*** NOTE: (standard input): skipped 2 lines that are not breaks (mute, scene marker "
+            "or two fields)\n");
   EXPECT_EQ(read_file(rec2), s.marked);
 
   // An output that is the input file is edited in place, never emptied.
   const std::string rec3 = put("rec3.idx", s.input);
-  const run_result same_file = run_program(k_program, {"-i", rec3, "--edl", "-", "-o", rec3}, with_stdin(s.list));
+  const run_result same_file =
+      run_program(k_program, {"-i", rec3, "--edl", "-", "-o", rec3}, with_stdin(s.list));
   EXPECT_EQ(same_file.status, 0);
   EXPECT_EQ(read_file(rec3), s.marked);
 
@@ -395,17 +446,32 @@ TEST_F(BreakLists, EdlMarksEveryBreakInEachWayOfWorking) {
 
 TEST_F(BreakLists, EdlWithAMaskAndWithReplace) {
   const std::string list = put("l.edl", "2 3 3\n");
-  const std::string input = index_of({{0x01, 0}, {0x01, 1000000000}, {0x00, 2000000000}, {0x00, 3000000000}, {0x05, 4000000000}});
-  const run_result masked = run_program(k_program, {"--edl", list, "-f", "0x104"}, with_stdin(input));
-  EXPECT_EQ(masked.out, index_of({{0x01, 0}, {0x01, 1000000000}, {0x04, 2000000000}, {0x04, 3000000000}, {0x05, 4000000000}}));
+  const std::string input = index_of(
+      {{0x01, 0}, {0x01, 1000000000}, {0x00, 2000000000}, {0x00, 3000000000}, {0x05, 4000000000}});
+  const run_result masked =
+      run_program(k_program, {"--edl", list, "-f", "0x104"}, with_stdin(input));
+  EXPECT_EQ(masked.out, index_of({{0x01, 0},
+                                  {0x01, 1000000000},
+                                  {0x04, 2000000000},
+                                  {0x04, 3000000000},
+                                  {0x05, 4000000000}}));
   // --replace: the list's breaks alone stay marked, other bits as they were.
-  const run_result replaced = run_program(k_program, {"--replace", "--edl", list}, with_stdin(input));
+  const run_result replaced =
+      run_program(k_program, {"--replace", "--edl", list}, with_stdin(input));
   EXPECT_EQ(replaced.status, 0);
-  EXPECT_EQ(replaced.out, index_of({{0x00, 0}, {0x00, 1000000000}, {0x01, 2000000000}, {0x01, 3000000000}, {0x04, 4000000000}}));
+  EXPECT_EQ(replaced.out, index_of({{0x00, 0},
+                                    {0x00, 1000000000},
+                                    {0x01, 2000000000},
+                                    {0x01, 3000000000},
+                                    {0x04, 4000000000}}));
   // An empty list is a list of no breaks: with --replace it clears all.
   const std::string empty = put("empty.edl", "");
   const run_result cleared = run_program(k_program, {"--rep", "--edl", empty}, with_stdin(input));
-  EXPECT_EQ(cleared.out, index_of({{0x00, 0}, {0x00, 1000000000}, {0x00, 2000000000}, {0x00, 3000000000}, {0x04, 4000000000}}));
+  EXPECT_EQ(cleared.out, index_of({{0x00, 0},
+                                   {0x00, 1000000000},
+                                   {0x00, 2000000000},
+                                   {0x00, 3000000000},
+                                   {0x04, 4000000000}}));
   const run_result nothing = run_program(k_program, {"--edl", empty}, with_stdin(input));
   EXPECT_EQ(nothing.status, 0);
   EXPECT_EQ(nothing.out, input);
@@ -417,10 +483,12 @@ TEST_F(BreakLists, ComskipFrameListMarksItsFrames) {
   std::vector<entry> expected;
   for (std::int64_t f = 0; f < 100; ++f) {
     entries.push_back({0, f * 40000000});
-    expected.push_back({static_cast<std::uint8_t>((f >= 10 && f <= 20) || f >= 99 ? 1 : 0), f * 40000000});
+    expected.push_back(
+        {static_cast<std::uint8_t>((f >= 10 && f <= 20) || f >= 99 ? 1 : 0), f * 40000000});
   }
   const std::string list = put("rec.txt",
-                               "FILE PROCESSING COMPLETE    100 FRAMES AT  2500\r\n-------------------\r\n10\t20\r\n99\t100\r\n");
+                               "FILE PROCESSING COMPLETE    100 FRAMES AT  "
+                               "2500\r\n-------------------\r\n10\t20\r\n99\t100\r\n");
   const run_result r = run_program(k_program, {"--edl", list}, with_stdin(index_of(entries)));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
@@ -463,7 +531,8 @@ TEST_F(BreakLists, FailedRunWithAnOptionOfItsOwnCreatesNoOutput) {
   const std::string bad = put("bad.edl", "1 2 3\n30 12.5 3\n");
   const std::string in = put("in.idx", s.input);
   const std::string out = file("new.idx");
-  const std::string list_only = "--list changes nothing: it takes no -s, -e, -r, -o, --edl, --replace or --dry-run";
+  const std::string list_only =
+      "--list changes nothing: it takes no -s, -e, -r, -o, --edl, --replace or --dry-run";
   struct refused_case {
     std::vector<std::string> args;
     std::string error;
@@ -472,12 +541,17 @@ TEST_F(BreakLists, FailedRunWithAnOptionOfItsOwnCreatesNoOutput) {
       {{"-i", in, "-o", out, "--list"}, usage_error(list_only)},
       {{"-o", out, "-i", in, "--edl", bad}, fatal_error(bad + ":2: end 12.5 is before start 30")},
       {{"-o", out, "--edl", list, "-i", file("missing")}, fatal_error("Couldn't open input file")},
-      {{"-o", out, "--edl", list, "-s", "1"}, usage_error("--edl takes the place of -s and -e: use one or the other")},
+      {{"-o", out, "--edl", list, "-s", "1"},
+       usage_error("--edl takes the place of -s and -e: use one or the other")},
       {{"-o", out, "--edl", list, in}, usage_error("If you use -i or -o, use both or std{in,out}")},
-      {{"-o", out, "--edl", "-"}, usage_error("--edl - reads the list from standard input: name the index with -i or as the file")},
+      {{"-o", out, "--edl", "-"},
+       usage_error(
+           "--edl - reads the list from standard input: name the index with -i or as the file")},
       {{"-o", out, "--replace", "-s", "1", "-e", "2"}, usage_error("--replace needs --edl")},
-      {{"-o", out, "-o", file("other.idx"), "--edl", list}, usage_error("Can only specify output once")},
-      {{"-o", out, "-i", in, "--edl", list, "-z"}, k_program + ": invalid option -- 'z'\n" + usage_error("")},
+      {{"-o", out, "-o", file("other.idx"), "--edl", list},
+       usage_error("Can only specify output once")},
+      {{"-o", out, "-i", in, "--edl", list, "-z"},
+       k_program + ": invalid option -- 'z'\n" + usage_error("")},
   };
   for (const refused_case& c : cases) {
     std::string line;
@@ -552,7 +626,8 @@ TEST_F(BreakLists, FrameListWithoutItsHeaderIsRefused) {
   const std::string rec = put("rec.idx", s.input);
   const std::string keep = put("keep.idx", "precious records");
   const std::string headless = put("rec.txt", "\n3013\t4612\n7622\t7623\n");
-  const std::string why = ": not a break list (a Comskip frame list needs its \"FILE PROCESSING COMPLETE\" line)";
+  const std::string why =
+      ": not a break list (a Comskip frame list needs its \"FILE PROCESSING COMPLETE\" line)";
   for (const std::vector<std::string>& args : {std::vector<std::string>{rec, "--edl", headless},
                                                {"--edl", headless, "-o", keep},
                                                {rec, "--edl", headless, "--dry-run"}}) {
@@ -571,7 +646,9 @@ TEST_F(BreakLists, FrameListWithoutItsHeaderIsRefused) {
   const std::string markers = put("markers.edl", "5 6 2\n7 8 1\n9 10\n");
   const run_result accepted = run_program(k_program, {rec, "--edl", markers});
   EXPECT_EQ(accepted.status, 0);
-  EXPECT_EQ(accepted.err, "*** NOTE: " + markers + ": skipped 3 lines that are not breaks (mute, scene marker or two fields)\n");
+  EXPECT_EQ(accepted.err,
+            "*** NOTE: " + markers +
+                ": skipped 3 lines that are not breaks (mute, scene marker or two fields)\n");
   EXPECT_EQ(read_file(rec), s.input);
 }
 
@@ -602,9 +679,11 @@ TEST_F(BreakLists, EdlKeepsAFragmentAndReportsWriteErrors) {
   EXPECT_EQ(r.err, "*** WARNING: input ends with a partial record of 4 bytes; copied unchanged\n");
   const std::string rec = put("rec.idx", s.input + "frag");
   const run_result in_place = run_program(k_program, {"--edl", list, rec});
-  EXPECT_EQ(in_place.err, "*** WARNING: input ends with a partial record of 4 bytes; left unchanged\n");
+  EXPECT_EQ(in_place.err,
+            "*** WARNING: input ends with a partial record of 4 bytes; left unchanged\n");
   EXPECT_EQ(read_file(rec), s.marked + "frag");
-  const run_result full = run_program(k_program, {"--edl", list, "-o", "/dev/full"}, with_stdin(s.input));
+  const run_result full =
+      run_program(k_program, {"--edl", list, "-o", "/dev/full"}, with_stdin(s.input));
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(full.err, fatal_error("Couldn't write output: No space left on device"));
 }
@@ -634,7 +713,8 @@ TEST_F(BreakLists, DryRunWritesNothingAndTellsWhatWouldChange) {
     std::string out;
     std::string err;
   };
-  const std::string fragment = "*** WARNING: input ends with a partial record of 2 bytes; ignored\n";
+  const std::string fragment =
+      "*** WARNING: input ends with a partial record of 2 bytes; ignored\n";
   const dry_case cases[] = {
       {{rec, "--edl", list, "--dry-run"}, report, fragment},
       {{"--dry-run", "-i", rec, "-o", keep, "--edl", list}, report, fragment},
@@ -642,8 +722,12 @@ TEST_F(BreakLists, DryRunWritesNothingAndTellsWhatWouldChange) {
       {{"-o", rec, "-i", rec, "--edl", list, "--dry-run"}, report, fragment},
       {{rec, "-s", "6", "-e", "8", "--dry-run"}, "6\t8\t3\n## 3 records would change\n", fragment},
       {{rec, "-r", "--dry-run"}, "## 0 records would change\n", fragment},
-      {{rec, "-s", "7", "-e", "7", "--dry-run", "-f", "0x40"}, "0\t20\t3\n## 0 records would change\n", fragment},
-      {{rec, "--replace", "--edl", list, "--dry-run", "-f", "0x40"}, "6\t8\t3\n15\t16\t3\n## 16 records would change\n", fragment},
+      {{rec, "-s", "7", "-e", "7", "--dry-run", "-f", "0x40"},
+       "0\t20\t3\n## 0 records would change\n",
+       fragment},
+      {{rec, "--replace", "--edl", list, "--dry-run", "-f", "0x40"},
+       "6\t8\t3\n15\t16\t3\n## 16 records would change\n",
+       fragment},
   };
   for (const dry_case& c : cases) {
     std::string line;
@@ -660,7 +744,8 @@ TEST_F(BreakLists, DryRunWritesNothingAndTellsWhatWouldChange) {
     EXPECT_EQ(modified(file("never.idx")), -1);
   }
   // A filter under --dry-run prints the report in place of the records.
-  const run_result filter = run_program(k_program, {"--dry-run", "-s", "6", "-e", "6"}, with_stdin(s.input));
+  const run_result filter =
+      run_program(k_program, {"--dry-run", "-s", "6", "-e", "6"}, with_stdin(s.input));
   EXPECT_EQ(filter.out, "6\t6\t3\n## 1 record would change\n");
 }
 
@@ -668,7 +753,8 @@ TEST_F(BreakLists, DryRunRefusesAWriteProtectedFileAsTheRealRunDoes) {
   const std::string rec = put("ro.idx", index_of({{0, 0}}));
   ASSERT_EQ(chmod(rec.c_str(), 0444), 0);
   if (access(rec.c_str(), W_OK) == 0) GTEST_SKIP() << "file permissions do not bind this user";
-  for (const std::vector<std::string>& args : {std::vector<std::string>{rec, "-r"}, {rec, "-r", "--dry-run"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{rec, "-r"}, {rec, "-r", "--dry-run"}}) {
     const run_result r = run_program(k_program, args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, fatal_error("Couldn't open file to write"));
@@ -687,16 +773,18 @@ std::size_t entries_in(const std::string& folder) {
 TEST_F(BreakLists, DryRunOutputRefusesExactlyWhatTheRealRunRefuses) {
   struct output_case {
     const char* name;
-    std::string output;                   // relative to the case's own folder
+    std::string output;  // relative to the case's own folder
     void (*prepare)(const temp_dir& dir);
   };
   const output_case cases[] = {
       {"empty name", "", [](const temp_dir&) {}},
       {"new file", "new.idx", [](const temp_dir&) {}},
-      {"existing file", "old.idx", [](const temp_dir& d) { write_file(d.file("old.idx"), "precious records"); }},
+      {"existing file", "old.idx",
+       [](const temp_dir& d) { write_file(d.file("old.idx"), "precious records"); }},
       {"a folder", "sub", [](const temp_dir& d) { mkdir(d.file("sub").c_str(), 0755); }},
       {"missing folder", "no/such/x", [](const temp_dir&) {}},
-      {"a file as folder", "old.idx/x", [](const temp_dir& d) { write_file(d.file("old.idx"), ""); }},
+      {"a file as folder", "old.idx/x",
+       [](const temp_dir& d) { write_file(d.file("old.idx"), ""); }},
       {"trailing slash", "new/", [](const temp_dir&) {}},
       {"dangling link into a missing folder", "link",
        [](const temp_dir& d) { symlink("missing/x", d.file("link").c_str()); }},
@@ -709,7 +797,9 @@ TEST_F(BreakLists, DryRunOutputRefusesExactlyWhatTheRealRunRefuses) {
          symlink("../sub/x.idx", d.file("sub/next").c_str());
        }},
       {"absolute dangling link", "link",
-       [](const temp_dir& d) { symlink("/nonexistent-folder-of-this-test/x", d.file("link").c_str()); }},
+       [](const temp_dir& d) {
+         symlink("/nonexistent-folder-of-this-test/x", d.file("link").c_str());
+       }},
       {"loop of links", "a",
        [](const temp_dir& d) {
          symlink("b", d.file("a").c_str());

@@ -33,7 +33,8 @@ constexpr std::uint64_t k_t0 = 1700000000 * k_second;
 std::string index_of(const std::vector<std::int64_t>& offsets, const std::vector<bool>& marked) {
   std::string bytes = make_record(0, 5, 0x77);
   for (std::size_t i = 0; i < offsets.size(); ++i) {
-    bytes += make_record(marked[i] ? 1 : 0, k_t0 + static_cast<std::uint64_t>(offsets[i]), static_cast<std::uint8_t>(i));
+    bytes += make_record(marked[i] ? 1 : 0, k_t0 + static_cast<std::uint64_t>(offsets[i]),
+                         static_cast<std::uint8_t>(i));
   }
   return bytes;
 }
@@ -54,8 +55,8 @@ TEST(ClientPrograms, FfmpegReadsTheChaptersOfTheListing) {
   ASSERT_EQ(listed.status, 0);
   write_file(dir.file("chapters.txt"), listed.out);
   const run_result probe =
-      run_program(ffprobe, {"-v", "error", "-f", "ffmetadata", "-i", dir.file("chapters.txt"), "-show_chapters",
-                            "-of", "csv=p=0"});
+      run_program(ffprobe, {"-v", "error", "-f", "ffmetadata", "-i", dir.file("chapters.txt"),
+                            "-show_chapters", "-of", "csv=p=0"});
   ASSERT_EQ(probe.status, 0) << probe.err;
   EXPECT_EQ(probe.err, "");
   EXPECT_EQ(probe.out,
@@ -73,14 +74,15 @@ TEST(ClientPrograms, FfmpegReadsTheChaptersOfAnIndexWhoseTimesGoBack) {
   REQUIRE_PROGRAM(ffprobe, "ffprobe", "ffmpeg");
   const std::int64_t s = 1000000000;
   temp_dir dir;
-  write_file(dir.file("rec.idx"), index_of({0, 10 * s, 5 * s, 20 * s, 30 * s, 25 * s, 26 * s, 40 * s},
-                                           {false, true, true, false, true, true, true, false}));
+  write_file(dir.file("rec.idx"),
+             index_of({0, 10 * s, 5 * s, 20 * s, 30 * s, 25 * s, 26 * s, 40 * s},
+                      {false, true, true, false, true, true, true, false}));
   const run_result listed = run_program(k_program, {"--list=ffmetadata", dir.file("rec.idx")});
   ASSERT_EQ(listed.status, 0);
   write_file(dir.file("chapters.txt"), listed.out);
   const run_result probe =
-      run_program(ffprobe, {"-v", "error", "-f", "ffmetadata", "-i", dir.file("chapters.txt"), "-show_chapters",
-                            "-of", "csv=p=0"});
+      run_program(ffprobe, {"-v", "error", "-f", "ffmetadata", "-i", dir.file("chapters.txt"),
+                            "-show_chapters", "-of", "csv=p=0"});
   ASSERT_EQ(probe.status, 0) << probe.err;
   EXPECT_EQ(probe.err, "");
   EXPECT_EQ(probe.out,
@@ -106,15 +108,17 @@ bool make_recording(const std::string& ffmpeg, const std::string& path) {
     int seconds;
   };
   const segment segments[] = {
-      {"testsrc", 440, 120},      {"color=c=black", 0, 1}, {"smptebars", 1000, 15}, {"color=c=black", 0, 1},
-      {"rgbtestsrc", 700, 15},    {"color=c=black", 0, 1}, {"testsrc2", 1500, 15},  {"color=c=black", 0, 1},
-      {"color=c=blue", 300, 15},  {"color=c=black", 0, 1}, {"testsrc", 440, 120},
+      {"testsrc", 440, 120},   {"color=c=black", 0, 1}, {"smptebars", 1000, 15},
+      {"color=c=black", 0, 1}, {"rgbtestsrc", 700, 15}, {"color=c=black", 0, 1},
+      {"testsrc2", 1500, 15},  {"color=c=black", 0, 1}, {"color=c=blue", 300, 15},
+      {"color=c=black", 0, 1}, {"testsrc", 440, 120},
   };
   std::vector<std::string> args = {"-v", "error", "-y"};
   std::string chain;
   int n = 0;
   for (const segment& s : segments) {
-    const std::string video = s.video + (s.video.find('=') == std::string::npos ? "=" : ":") + "s=320x240:r=25";
+    const std::string video =
+        s.video + (s.video.find('=') == std::string::npos ? "=" : ":") + "s=320x240:r=25";
     std::string audio = "anullsrc=r=48000:cl=stereo";
     if (s.tone != 0) {
       audio = "sine=f=";
@@ -128,8 +132,9 @@ bool make_recording(const std::string& ffmpeg, const std::string& path) {
     ++n;
   }
   chain += "concat=n=" + std::to_string(n) + ":v=1:a=1[v][a]";
-  args.insert(args.end(), {"-filter_complex", chain, "-map", "[v]", "-map", "[a]", "-c:v", "mpeg2video", "-q:v", "5",
-                           "-c:a", "mp2", "-b:a", "128k", "-f", "mpegts", path});
+  args.insert(args.end(),
+              {"-filter_complex", chain, "-map", "[v]", "-map", "[a]", "-c:v", "mpeg2video", "-q:v",
+               "5", "-c:a", "mp2", "-b:a", "128k", "-f", "mpegts", path});
   const run_result r = run_program(ffmpeg, args);
   EXPECT_EQ(r.status, 0) << r.err;
   return r.status == 0;
@@ -159,7 +164,8 @@ std::string readme_file(const std::string& name) {
 std::int64_t centiseconds_to_ns(const std::string& text) {
   const std::size_t point = text.find('.');
   const std::int64_t whole = std::stoll(text.substr(0, point));
-  const std::string fraction = point == std::string::npos ? "" : (text.substr(point + 1) + "00").substr(0, 2);
+  const std::string fraction =
+      point == std::string::npos ? "" : (text.substr(point + 1) + "00").substr(0, 2);
   return whole * 1000000000 + (fraction.empty() ? 0 : std::stoll(fraction) * 10000000);
 }
 
@@ -196,10 +202,12 @@ std::vector<detected> frame_breaks(const std::string& text, std::int64_t& frame_
 }
 
 // Which of the records, one a frame, lie in the breaks.
-std::vector<bool> inside(const std::vector<std::int64_t>& offsets, const std::vector<detected>& breaks) {
+std::vector<bool> inside(const std::vector<std::int64_t>& offsets,
+                         const std::vector<detected>& breaks) {
   std::vector<bool> marked(offsets.size(), false);
   for (std::size_t i = 0; i < offsets.size(); ++i) {
-    for (const detected& b : breaks) marked[i] = marked[i] || (offsets[i] >= b.first && offsets[i] <= b.last);
+    for (const detected& b : breaks)
+      marked[i] = marked[i] || (offsets[i] >= b.first && offsets[i] <= b.last);
   }
   return marked;
 }
@@ -223,7 +231,8 @@ TEST(ClientPrograms, ComskipDetectedBreaksAreMarkedExactly) {
     std::string ini = readme_ini;
     ini.replace(action_at, action_line.size(), "edl_skip_field=" + std::to_string(action) + "\n");
     write_file(out + "/comskip.ini", ini);
-    const run_result found = run_program(comskip, {"--ini=" + out + "/comskip.ini", "--output=" + out, recording});
+    const run_result found =
+        run_program(comskip, {"--ini=" + out + "/comskip.ini", "--output=" + out, recording});
     // Status 1 means that nothing was found, which is a failure here.
     ASSERT_EQ(found.status, 0) << found.out << found.err;
     const std::string edl = read_file(out + "/rec.edl");
@@ -253,7 +262,8 @@ TEST(ClientPrograms, ComskipDetectedBreaksAreMarkedExactly) {
     const std::string plain = index_of(offsets, std::vector<bool>(offsets.size(), false));
     write_file(dir.file("rec.idx"), plain);
 
-    for (const auto& [list, breaks] : {std::pair{out + "/rec.edl", by_time}, std::pair{out + "/rec.txt", by_frame}}) {
+    for (const auto& [list, breaks] :
+         {std::pair{out + "/rec.edl", by_time}, std::pair{out + "/rec.txt", by_frame}}) {
       SCOPED_TRACE(list);
       write_file(dir.file("rec.idx"), plain);
       const run_result marked = run_program(k_program, {dir.file("rec.idx"), "--edl", list});
@@ -269,28 +279,33 @@ TEST(ClientPrograms, ComskipDetectedBreaksAreMarkedExactly) {
       const run_result listed = run_program(k_program, {"--list=ffmetadata", dir.file("rec.idx")});
       ASSERT_EQ(listed.status, 0);
       write_file(dir.file("chapters.txt"), listed.out);
-      const run_result muxed = run_program(ffmpeg, {"-v", "error", "-y", "-i", recording, "-i", dir.file("chapters.txt"),
-                                                    "-map_metadata", "1", "-codec", "copy", dir.file("rec.mkv")});
+      const run_result muxed =
+          run_program(ffmpeg, {"-v", "error", "-y", "-i", recording, "-i", dir.file("chapters.txt"),
+                               "-map_metadata", "1", "-codec", "copy", dir.file("rec.mkv")});
       ASSERT_EQ(muxed.status, 0) << muxed.err;
       REQUIRE_PROGRAM(ffprobe, "ffprobe", "ffmpeg");
-      const run_result chapters = run_program(ffprobe, {"-v", "error", "-show_chapters", "-show_entries",
-                                                        "chapter=start,end:chapter_tags=title", "-of", "csv=p=0",
-                                                        dir.file("rec.mkv")});
+      const run_result chapters = run_program(
+          ffprobe, {"-v", "error", "-show_chapters", "-show_entries",
+                    "chapter=start,end:chapter_tags=title", "-of", "csv=p=0", dir.file("rec.mkv")});
       ASSERT_EQ(chapters.status, 0) << chapters.err;
       const std::string first = std::to_string(by_time.front().first);
       const std::string last = std::to_string(by_time.front().last);
       const std::string end = std::to_string(offsets.back());
-      EXPECT_EQ(chapters.out.substr(0, chapters.out.find('\n', chapters.out.find("Commercial")) + 1),
-                "0," + first + ",Show\n" + first + "," + last + ",Commercial\n") << chapters.out;
+      EXPECT_EQ(
+          chapters.out.substr(0, chapters.out.find('\n', chapters.out.find("Commercial")) + 1),
+          "0," + first + ",Show\n" + first + "," + last + ",Commercial\n")
+          << chapters.out;
       if (by_time.size() == 1) {
-        EXPECT_NE(chapters.out.find(last + "," + end + ",Show\n"), std::string::npos) << chapters.out;
+        EXPECT_NE(chapters.out.find(last + "," + end + ",Show\n"), std::string::npos)
+            << chapters.out;
       }
     }
 
     // The two lists of one run agree within a frame at each edge; the .txt
     // may add one frame at the last frame.
     std::vector<detected> frames = by_frame;
-    if (frames.size() == by_time.size() + 1 && frames.back().last - frames.back().first <= k_frame_ns &&
+    if (frames.size() == by_time.size() + 1 &&
+        frames.back().last - frames.back().first <= k_frame_ns &&
         frames.back().first >= (frame_count - 2) * k_frame_ns) {
       frames.pop_back();
     }
@@ -324,13 +339,15 @@ TEST(ClientPrograms, FfmpegRecordingsAndContainersAreRefusedAsNoIndex) {
     SCOPED_TRACE(c.format);
     temp_dir dir;
     const std::string clip = dir.file("clip");
-    const run_result made = run_program(ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-t", "1", "-i",
-                                                 "testsrc=size=160x120:rate=25", "-c:v", c.codec, "-f", c.format, clip});
+    const run_result made = run_program(
+        ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-t", "1", "-i",
+                 "testsrc=size=160x120:rate=25", "-c:v", c.codec, "-f", c.format, clip});
     ASSERT_EQ(made.status, 0) << made.err;
     const std::string bytes = read_file(clip);
     const std::string refusal = "*** ERROR: " + clip + " is " + c.what + ", not an index file\n";
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"-s", "0", "-e", "4000000000", "-f", "2", clip}, {"--list", clip}}) {
+         {std::vector<std::string>{"-s", "0", "-e", "4000000000", "-f", "2", clip},
+          {"--list", clip}}) {
       const run_result r = run_program(k_program, args);
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.out, "");

@@ -92,7 +92,10 @@ void expect_runs(std::span<const run_case> cases) {
 TEST(Commercial, FilterMarksTheWindowFromStandardInputToStandardOutput) {
   const sample s = ten_records();
   const run_case cases[] = {
-      {.name = "filter", .args = {"-s", "3", "-e", "5"}, .options = with_stdin(s.input), .out = s.expected},
+      {.name = "filter",
+       .args = {"-s", "3", "-e", "5"},
+       .options = with_stdin(s.input),
+       .out = s.expected},
   };
   expect_runs(cases);
 }
@@ -168,7 +171,8 @@ TEST(Commercial, SameFileForInputAndOutputIsEditedInPlace) {
   write_file(third, s.input);
   ASSERT_EQ(link(third.c_str(), dir.file("alias.idx").c_str()), 0);
   std::string cleared = s.input;
-  for (int i = 1; i <= 3; ++i) cleared[static_cast<std::size_t>(32 * i + 1)] = '\x80';  // bit 0x01 was clear already
+  for (int i = 1; i <= 3; ++i)
+    cleared[static_cast<std::size_t>(32 * i + 1)] = '\x80';  // bit 0x01 was clear already
   const run_case cases[] = {
       {.name = "-i and -o",
        .args = {"-i", rec, "-o", rec, "-s", "3", "-e", "5"},
@@ -201,10 +205,12 @@ struct usage_case {
 // Each case, run with two records on standard input, ends with status 1,
 // nothing on standard output and the text that error_for makes of its
 // message on standard error.
-void expect_refused(std::span<const usage_case> cases, std::string (*error_for)(const std::string&)) {
+void expect_refused(std::span<const usage_case> cases,
+                    std::string (*error_for)(const std::string&)) {
   for (const usage_case& c : cases) {
     SCOPED_TRACE(args_line(c.args));
-    const run_result r = run_program(k_program, c.args, with_stdin(make_record(0, 0) + make_record(0, 0)));
+    const run_result r =
+        run_program(k_program, c.args, with_stdin(make_record(0, 0) + make_record(0, 0)));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, error_for(c.message));
@@ -228,10 +234,14 @@ TEST(Commercial, UsageErrorsPrintTheMessageAndTheUsageText) {
       {{"-e", "1", "-e", "2"}, "Can only specify one end time"},
       {{"-e", "1.5"}, "End time must be numeric"},
       {{"-r", "-r"}, "Only use -r once"},
-      {{"-s", "1", "-e", "2", a, dir.file("b")}, "If input and output are separate files, must use -i and -o"},
-      {{dir.file("nothing1"), dir.file("nothing2")}, "If input and output are separate files, must use -i and -o"},
-      {{"-i", a, dir.file("b"), "-s", "1", "-e", "2"}, "If you use -i or -o, use both or std{in,out}"},
-      {{"-o", dir.file("o3"), dir.file("b"), "-s", "1", "-e", "2"}, "If you use -i or -o, use both or std{in,out}"},
+      {{"-s", "1", "-e", "2", a, dir.file("b")},
+       "If input and output are separate files, must use -i and -o"},
+      {{dir.file("nothing1"), dir.file("nothing2")},
+       "If input and output are separate files, must use -i and -o"},
+      {{"-i", a, dir.file("b"), "-s", "1", "-e", "2"},
+       "If you use -i or -o, use both or std{in,out}"},
+      {{"-o", dir.file("o3"), dir.file("b"), "-s", "1", "-e", "2"},
+       "If you use -i or -o, use both or std{in,out}"},
       {{"-s", "10"}, "If you specify start or end, specify both"},
       {{"-e", "10", "-r"}, "If you specify start or end, specify both"},
   };
@@ -258,7 +268,8 @@ TEST(Commercial, OperandThatCannotBeWrittenIsRefused) {
   temp_dir dir;
   write_file(dir.file("ro.idx"), make_record(0, 0));
   ASSERT_EQ(chmod(dir.file("ro.idx").c_str(), 0444), 0);
-  if (access(dir.file("ro.idx").c_str(), W_OK) == 0) GTEST_SKIP() << "file permissions do not bind this user";
+  if (access(dir.file("ro.idx").c_str(), W_OK) == 0)
+    GTEST_SKIP() << "file permissions do not bind this user";
   const run_result r = run_program(k_program, {dir.file("ro.idx"), "-s", "1", "-e", "2"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, fatal_error("Couldn't open file to write"));
@@ -274,8 +285,11 @@ TEST(Commercial, FullDiskOnStandardOutputIsAFailure) {
 }
 
 TEST(Commercial, HelpPrintsTheUsageTextAloneWithStatusZero) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"-h"}, {"-h", "-x"}, {"-rh"}, {"-s", "1", "-h", "-s", "2"}, {"a", "b", "-h"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-h"},
+                                               {"-h", "-x"},
+                                               {"-rh"},
+                                               {"-s", "1", "-h", "-s", "2"},
+                                               {"a", "b", "-h"}}) {
     SCOPED_TRACE(args.front());
     const run_result r = run_program(k_program, args);
     EXPECT_EQ(r.status, 0);
@@ -318,7 +332,10 @@ TEST(Commercial, PosixlyCorrectEndsOptionsAtTheFirstOperand) {
        .status = 1,
        .err = usage_error("If input and output are separate files, must use -i and -o"),
        .after = {{rec, s.input}}},
-      {.name = "options first", .args = {"-s", "3", "-e", "5", rec}, .options = posix, .after = {{rec, s.expected}}},
+      {.name = "options first",
+       .args = {"-s", "3", "-e", "5", rec},
+       .options = posix,
+       .after = {{rec, s.expected}}},
   };
   expect_runs(cases);
 }
@@ -357,18 +374,22 @@ TEST(Commercial, WindowEndingAtNFollowsTheRoundingOfNSeconds) {
   const std::uint64_t t0 = 77 * k_second + 12345;
   for (std::uint64_t n = 0; n < 128; ++n) {
     SCOPED_TRACE(n);
-    const bool inside = n <= 14 || (n >= 16 && n <= 28) || (n >= 32 && n <= 57) || (n >= 64 && n <= 114);
+    const bool inside =
+        n <= 14 || (n >= 16 && n <= 28) || (n >= 32 && n <= 57) || (n >= 64 && n <= 114);
     const std::string head = make_record(0, 0) + make_record(0, t0);
-    const run_result ends_at_n =
-        run_program(k_program, {"-s", "0", "-e", std::to_string(n)}, with_stdin(head + make_record(0, t0 + n * k_second)));
+    const run_result ends_at_n = run_program(k_program, {"-s", "0", "-e", std::to_string(n)},
+                                             with_stdin(head + make_record(0, t0 + n * k_second)));
     EXPECT_EQ(ends_at_n.status, 0);
-    EXPECT_EQ(ends_at_n.out, make_record(0, 0) + make_record(1, t0) + make_record(inside ? 1 : 0, t0 + n * k_second));
-    const run_result starts_at_n = run_program(k_program, {"-s", std::to_string(n), "-e", "4294967295"},
-                                               with_stdin(head + make_record(0, t0 + n * k_second)));
+    EXPECT_EQ(ends_at_n.out, make_record(0, 0) + make_record(1, t0) +
+                                 make_record(inside ? 1 : 0, t0 + n * k_second));
+    const run_result starts_at_n =
+        run_program(k_program, {"-s", std::to_string(n), "-e", "4294967295"},
+                    with_stdin(head + make_record(0, t0 + n * k_second)));
     EXPECT_EQ(starts_at_n.out.substr(64), make_record(1, t0 + n * k_second));
   }
-  const run_result hour = run_program(k_program, {"-s", "3600", "-e", "3600"},
-                                      with_stdin(make_record(0, 0) + make_record(0, t0) + make_record(0, t0 + 3600 * k_second)));
+  const run_result hour = run_program(
+      k_program, {"-s", "3600", "-e", "3600"},
+      with_stdin(make_record(0, 0) + make_record(0, t0) + make_record(0, t0 + 3600 * k_second)));
   EXPECT_EQ(hour.out.substr(64), make_record(1, t0 + 3600 * k_second));
 }
 
@@ -385,20 +406,24 @@ TEST(Commercial, RecordZeroAndEarlierTimesAreNeverMarked) {
 }
 
 TEST(Commercial, MasksAndRemoveMode) {
-  const std::string input = make_record(0xFF, 0) + make_record(0xF0, 0) + make_record(0x0F, k_second);
+  const std::string input =
+      make_record(0xFF, 0) + make_record(0xF0, 0) + make_record(0x0F, k_second);
   struct mask_case {
     std::vector<std::string> args;
     std::string expected;
   };
   const mask_case cases[] = {
-      {{"-f", "0x101", "-s", "0", "-e", "9"}, make_record(0xFF, 0) + make_record(0xF1, 0) + make_record(0x0F, k_second)},
+      {{"-f", "0x101", "-s", "0", "-e", "9"},
+       make_record(0xFF, 0) + make_record(0xF1, 0) + make_record(0x0F, k_second)},
       {{"-f", "2"}, make_record(0xFF, 0) + make_record(0xF2, 0) + make_record(0x0F, k_second)},
       {{"-f", "257"}, make_record(0xFF, 0) + make_record(0xF1, 0) + make_record(0x0F, k_second)},
       {{"-f", "0"}, input},
       {{"-r"}, make_record(0xFF, 0) + make_record(0xF0, 0) + make_record(0x0E, k_second)},
-      {{"-r", "-f", "0xF0"}, make_record(0xFF, 0) + make_record(0x00, 0) + make_record(0x0F, k_second)},
+      {{"-r", "-f", "0xF0"},
+       make_record(0xFF, 0) + make_record(0x00, 0) + make_record(0x0F, k_second)},
       {{"-r", "-f", "0"}, input},
-      {{"-r", "-s", "1", "-e", "1"}, make_record(0xFF, 0) + make_record(0xF0, 0) + make_record(0x0E, k_second)},
+      {{"-r", "-s", "1", "-e", "1"},
+       make_record(0xFF, 0) + make_record(0xF0, 0) + make_record(0x0E, k_second)},
       {{"-s", "5", "-e", "2"}, input},
   };
   for (const mask_case& c : cases) {
@@ -425,11 +450,14 @@ TEST(Commercial, EveryOtherByteComesOutAsItWentIn) {
   }
   std::string expected = input;
   for (std::size_t n = 1; n < times.size(); ++n) {
-    const double seconds = static_cast<double>(static_cast<std::int64_t>(times[n] - times[1])) * 1e-9;
-    if (seconds >= 100 && seconds <= 200) expected[32 * n + 1] = static_cast<char>(expected[32 * n + 1] | 0x24);
+    const double seconds =
+        static_cast<double>(static_cast<std::int64_t>(times[n] - times[1])) * 1e-9;
+    if (seconds >= 100 && seconds <= 200)
+      expected[32 * n + 1] = static_cast<char>(expected[32 * n + 1] | 0x24);
   }
   ASSERT_NE(expected, input);
-  const run_result r = run_program(k_program, {"-f", "0x24", "-s", "100", "-e", "200"}, with_stdin(input));
+  const run_result r =
+      run_program(k_program, {"-f", "0x24", "-s", "100", "-e", "200"}, with_stdin(input));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(r.out == expected);
@@ -552,7 +580,11 @@ TEST(Commercial, ClosedStandardInputOrOutputFailsAsBefore) {
        .options = closed(false, true, false, &empty),
        .status = 1,
        .err = unwritable},
-      {.name = "both closed", .args = {"-r"}, .options = closed(true, true, false), .status = 1, .err = unreadable},
+      {.name = "both closed",
+       .args = {"-r"},
+       .options = closed(true, true, false),
+       .status = 1,
+       .err = unreadable},
       {.name = "-i, output closed",
        .args = {"-i", rec, "-s", "3", "-e", "5"},
        .options = closed(false, true, false),
@@ -570,7 +602,10 @@ TEST(Commercial, ClosedStandardInputOrOutputFailsAsBefore) {
       {.name = "in place, input and output closed",
        .args = {rec, "-r", "-s", "9", "-e", "9"},
        .options = closed(true, true, false)},
-      {.name = "help, all but errors closed", .args = {"-h"}, .options = closed(true, true, false), .err = k_usage},
+      {.name = "help, all but errors closed",
+       .args = {"-h"},
+       .options = closed(true, true, false),
+       .err = k_usage},
       {.name = "help, all closed", .args = {"-h"}, .options = closed(true, true, true)},
   };
   expect_runs(cases);
@@ -595,7 +630,8 @@ class held_fifo {
   std::string rest() const {
     std::string bytes;
     char buffer[4096];
-    for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;)
+      bytes.append(buffer, static_cast<std::size_t>(got));
     return bytes;
   }
 
@@ -616,7 +652,9 @@ TEST(Commercial, PipeAsInputAndOutputIsRefused) {
   redirected.stdin_path = pipe;
   redirected.stdout_path = pipe;
   const run_case cases[] = {
-      {.name = "-i and -o", .args = {"-i", pipe, "-o", pipe, "-s", "1", "-e", "2"}, .options = limited},
+      {.name = "-i and -o",
+       .args = {"-i", pipe, "-o", pipe, "-s", "1", "-e", "2"},
+       .options = limited},
       {.name = "standard input and output", .args = {"-s", "1", "-e", "2"}, .options = redirected},
   };
   for (const run_case& c : cases) {
@@ -706,8 +744,10 @@ TEST(Commercial, FileThatIsPlainlyNoIndexIsRefusedAndLeftAsItWas) {
     struct stat st;
     EXPECT_NE(stat(dir.file("new.idx").c_str(), &st), 0);
     // From standard input, named as the list messages name it.
-    const std::string from_stdin = fatal_error(std::string("(standard input) is ") + kind.what + ", not an index file");
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"-r"}, {"-o", keep, "-r"}, {"--list"}}) {
+    const std::string from_stdin =
+        fatal_error(std::string("(standard input) is ") + kind.what + ", not an index file");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-r"}, {"-o", keep, "-r"}, {"--list"}}) {
       SCOPED_TRACE("standard input, " + args.front());
       const run_result r = run_program(k_program, args, with_stdin(kind.bytes));
       EXPECT_EQ(r.status, 1);
@@ -755,7 +795,8 @@ TEST(Commercial, PipeIsRecognisedFromItsFirstBytesThenReadAsUsual) {
     const run_result r = run_program(k_program, {"-r"}, options);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, fatal_error("(standard input) is an MPEG transport stream, not an index file"));
+    EXPECT_EQ(r.err,
+              fatal_error("(standard input) is an MPEG transport stream, not an index file"));
   }
   const sample s = ten_records();
   for (const std::string& tail : {std::string(), std::string(200 * 32, '\0')}) {

@@ -17,5 +17,9 @@ inline const std::string k_usage =
     "If -r is given with no start or end time, all commercial breaks are removed\n"
     "If -r is not given, start and end time must be given\n";
 
-inline std::string usage_error(const std::string& message) { return "*** ERROR: " + message + "\n\n" + k_usage; }
-inline std::string fatal_error(const std::string& message) { return "*** ERROR: " + message + "\n"; }
+inline std::string usage_error(const std::string& message) {
+  return "*** ERROR: " + message + "\n\n" + k_usage;
+}
+inline std::string fatal_error(const std::string& message) {
+  return "*** ERROR: " + message + "\n";
+}

@@ -49,11 +49,18 @@ TEST(GuidedumpDescriptors, ClosedStandardInputOrOutputFailsAsBefore) {
   };
   const closed_case cases[] = {
       {"standard input closed", {}, closed(true, false, false), 255, read_error},
-      {"standard input and output closed", {}, closed(true, true, false), 1, read_error + write_error},
+      {"standard input and output closed",
+       {},
+       closed(true, true, false),
+       1,
+       read_error + write_error},
       {"file, standard output closed", {file}, closed(false, true, false), 1, write_error},
       {"standard input, standard output closed", {}, from_file_stdin, 1, write_error},
       // The failed write stops the program: the missing file is never opened.
-      {"file and missing file, standard output closed", {file, dir.file("missing")}, closed(false, true, false), 1,
+      {"file and missing file, standard output closed",
+       {file, dir.file("missing")},
+       closed(false, true, false),
+       1,
        write_error},
   };
   for (const closed_case& c : cases) {

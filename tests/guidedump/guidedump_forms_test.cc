@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "guidedump/core/output_factors.h"
 #include "guidedump/testing/client_programs_testing.h"
 #include "guidedump/testing/output_checks_testing.h"
-#include "guidedump/core/output_factors.h"
 #include "guidedump/testing/snapshot_builder.h"
 #include "guidedump/testing/snapshot_testing.h"
 #include "guidedump/testing/worst_case_snapshots.h"
@@ -46,8 +46,8 @@ snapshot_source exact_values_source() {
   rs.index_size = 18446744073709551615ull;
   rs.mpeg_size = 9007199254740993ull;
   program_texts texts{.title = "Caf\xe9", .episode = "Caf\xc3\xa9 \xe2\x82\xac", .actor = "A;B"};
-  rs.program = make_program_record(0x20 | 0x40 | 0x2, 1110823200, rs.channel.headend_channel.tmsid, 125, texts,
-                                   {1, 2}, {0x30, 35, 1998, 118});
+  rs.program = make_program_record(0x20 | 0x40 | 0x2, 1110823200, rs.channel.headend_channel.tmsid,
+                                   125, texts, {1, 2}, {0x30, 35, 1998, 118});
   rs.program.fixed_program_record.genre[1] = 92;  // News
   return source;
 }
@@ -59,11 +59,13 @@ class GuidedumpForms : public scratch_test {
     return write("sample.snapshot", std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
   }
   // Runs an XMLTV client on the document in a file; expects status 0.
-  std::string run_client(const std::string& program, std::vector<std::string> args, const std::string& document) {
+  std::string run_client(const std::string& program, std::vector<std::string> args,
+                         const std::string& document) {
     const std::string path = dir_.file("guide.xml");
     write_file(path, document);
     args.push_back(path);
-    const run_result r = run_program(program, args, with_environment("XMLTV_SUPPLEMENT=/usr/share/xmltv"));
+    const run_result r =
+        run_program(program, args, with_environment("XMLTV_SUPPLEMENT=/usr/share/xmltv"));
     EXPECT_EQ(r.status, 0) << program << ": " << r.err;
     return r.out;
   }
@@ -77,14 +79,19 @@ TEST_F(GuidedumpForms, HelpAndVersionGoToStandardOutputWithStatus0) {
   const run_result version = run_program(k_program, {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.err, "");
-  EXPECT_EQ(lines_of(version.out).at(0), std::string("guidedump (orvane tools) ") + PROJECT_VERSION_TEXT);
+  EXPECT_EQ(lines_of(version.out).at(0),
+            std::string("guidedump (orvane tools) ") + PROJECT_VERSION_TEXT);
 }
 
 TEST_F(GuidedumpForms, OutputThatCannotBeWrittenIsAnErrorWithStatus1InEveryForm) {
   const std::string path = sample_copy();
   const struct {
     std::vector<std::string> args;
-  } cases[] = {{{"--json", path}}, {{"--xmltv", path}}, {{"--json", path, path}}, {{"--help"}}, {{"--version"}}};
+  } cases[] = {{{"--json", path}},
+               {{"--xmltv", path}},
+               {{"--json", path, path}},
+               {{"--help"}},
+               {{"--version"}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     const run_result r = run_program(k_program, c.args, stdout_to("/dev/full"));
@@ -145,7 +152,8 @@ TEST_F(GuidedumpForms, JsonOfTheSampleIsOneObjectPerInputThatJqReads) {
       {".source", "\"" + path + "\""},
       {"keys_unsorted",
        R"(["source","header","group_data","categories","channels","shows","warnings","error"])"},
-      {"[.channels[].label]", R"(["Evening Bulletin","Astronomy and space","Harbour Lights","Saturday cartoons"])"},
+      {"[.channels[].label]",
+       R"(["Evening Bulletin","Astronomy and space","Harbour Lights","Saturday cartoons"])"},
       {"[.channels[].stored] | add", "7"},
       {".shows | length", "7"},
       {"[.shows[].program.fixed_program_record.title] | unique",
@@ -180,7 +188,8 @@ TEST_F(GuidedumpForms, JsonCarriesEveryValueExactly) {
       {".channels[0].label", "\"" + std::string(48, 'L') + "\""},
       {".channels[0].theme.keywords | explode", "[99,97,102,233,32,1,31]"},
       {".channels[0].theme.keywords_hex", R"("636166e920011f")"},
-      {".shows[0].program.fixed_program_record | [.title, .title_hex]", "[\"Caf\xc3\xa9\",\"436166e9\"]"},
+      {".shows[0].program.fixed_program_record | [.title, .title_hex]",
+       "[\"Caf\xc3\xa9\",\"436166e9\"]"},
       {".shows[0].program.fixed_program_record | [.episode, has(\"episode_hex\")]",
        "[\"Caf\xc3\xa9 \xe2\x82\xac\",false]"},
       {".shows[0].program.fixed_program_record | [.description, .director]", R"(["",""])"},
@@ -219,10 +228,12 @@ TEST_F(GuidedumpForms, JsonOfStandardInputShowsWhatItsListingShows) {
   source.header.num_channels_2 = 9;
   const run_result r = run_program(k_program, {"--json"}, stdin_bytes(build_snapshot(source)));
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err,
-            "Unexpected h->num_channels_1 == h->num_channels_2 guide:" +
-                lines_of(r.err).at(0).substr(lines_of(r.err).at(0).rfind(':') + 1) + "\nSkipping channel 0: 0\n");
-  EXPECT_EQ(jq(jq_path, r.out, "[.source, .header.num_channels_2, (.shows | length)]"), R"(["stdin",2,3])" "\n");
+  EXPECT_EQ(r.err, "Unexpected h->num_channels_1 == h->num_channels_2 guide:" +
+                       lines_of(r.err).at(0).substr(lines_of(r.err).at(0).rfind(':') + 1) +
+                       "\nSkipping channel 0: 0\n");
+  EXPECT_EQ(jq(jq_path, r.out, "[.source, .header.num_channels_2, (.shows | length)]"),
+            R"(["stdin",2,3])"
+            "\n");
   // A note is no warning.
   EXPECT_EQ(jq(jq_path, r.out, ".warnings | length"), "1\n");
 }
@@ -233,9 +244,12 @@ TEST_F(GuidedumpForms, JsonOfStandardInputShowsWhatItsListingShows) {
 TEST_F(GuidedumpForms, JsonGivesNullForASectionNeverRead) {
   REQUIRE_CLIENT(jq_path, "jq", "jq");
   const std::vector<std::uint8_t> whole = build_snapshot(snapshot_with({1, 1}));
-  const auto cut = [&](std::size_t size) { return std::vector<std::uint8_t>(whole.data(), whole.data() + size); };
-  const std::string shape = "[(.header | type), (.group_data | type), (.categories | type), (.channels | type), "
-                            "(.shows | type)] | join(\" \")";
+  const auto cut = [&](std::size_t size) {
+    return std::vector<std::uint8_t>(whole.data(), whole.data() + size);
+  };
+  const std::string shape =
+      "[(.header | type), (.group_data | type), (.categories | type), (.channels | type), "
+      "(.shows | type)] | join(\" \")";
   const struct {
     const char* name;
     std::vector<std::uint8_t> bytes;
@@ -259,7 +273,8 @@ TEST_F(GuidedumpForms, JsonGivesNullForASectionNeverRead) {
   }
   // The listing still shows the blocks of an empty file, zero-filled.
   const run_result listing = run_program(k_program, {write("empty.snapshot", {})});
-  EXPECT_NE(listing.out.find("      Version                 \t0x00000000            0\n"), std::string::npos);
+  EXPECT_NE(listing.out.find("      Version                 \t0x00000000            0\n"),
+            std::string::npos);
   EXPECT_NE(listing.out.find("    Group Data {\n"), std::string::npos);
 }
 
@@ -291,12 +306,15 @@ TEST_F(GuidedumpForms, ReadmeJsonSketchShowsTheMembersAndAWarningAsTheyAre) {
     }
   }
   const run_result sample = run_program(k_program, {"--json", sample_copy()});
-  EXPECT_EQ(jq(jq_path, sample.out, "keys_unsorted"), std::string(1, '[').append(sketch_keys).append("]\n"));
+  EXPECT_EQ(jq(jq_path, sample.out, "keys_unsorted"),
+            std::string(1, '[').append(sketch_keys).append("]\n"));
 
   snapshot_source source = snapshot_with({1});
   source.header.version = 0x00030002;
-  const run_result odd = run_program(k_program, {"--json", write("odd.snapshot", build_snapshot(source))});
-  EXPECT_EQ(jq(jq_path, odd.out, ".warnings[0] | ., length > 0", {"-r"}), std::string(sketch_warning).append("\ntrue\n"));
+  const run_result odd =
+      run_program(k_program, {"--json", write("odd.snapshot", build_snapshot(source))});
+  EXPECT_EQ(jq(jq_path, odd.out, ".warnings[0] | ., length > 0", {"-r"}),
+            std::string(sketch_warning).append("\ntrue\n"));
 }
 
 TEST_F(GuidedumpForms, ReadmeJqExamplesRunOnTheSampleAndPrintWhatTheyShow) {
@@ -321,18 +339,22 @@ TEST_F(GuidedumpForms, ReadmeJqExamplesRunOnTheSampleAndPrintWhatTheyShow) {
     }
     std::vector<std::string> shown;
     if (i + 2 < section.size() && section[i + 1].empty() && section[i + 2].rfind("    ", 0) == 0) {
-      for (i += 2; i < section.size() && section[i].rfind("    ", 0) == 0; ++i) shown.push_back(section[i].substr(4));
+      for (i += 2; i < section.size() && section[i].rfind("    ", 0) == 0; ++i)
+        shown.push_back(section[i].substr(4));
     }
     SCOPED_TRACE(command);
     ++examples;
     run_options options = in_directory(dir_.path());
-    options.environment.push_back("PATH=" + put_program_on_path(k_program, dir_.file("bin")) + ":/usr/bin:/bin");
+    options.environment.push_back("PATH=" + put_program_on_path(k_program, dir_.file("bin")) +
+                                  ":/usr/bin:/bin");
     const run_result r = run_program(bash, {"-o", "pipefail", "-c", command}, options);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out, "");
     const std::vector<std::string> printed = lines_of(r.out);
     for (const std::string& line : shown) {
-      EXPECT_NE(std::find(printed.begin(), printed.end(), line), printed.end()) << line << "\nis not in\n" << r.out;
+      EXPECT_NE(std::find(printed.begin(), printed.end(), line), printed.end())
+          << line << "\nis not in\n"
+          << r.out;
     }
   }
   EXPECT_EQ(examples, 5u);
@@ -352,7 +374,8 @@ TEST_F(GuidedumpForms, JsonObjectOfAnInputThatCannotBeReadSaysWhy) {
   const run_result missing = run_program(k_program, {"--json", path, dir_.file("missing")});
   EXPECT_EQ(missing.status, 255);
   EXPECT_EQ(missing.err, "Couldn't open " + dir_.file("missing") + "\n");
-  EXPECT_EQ(jq(jq_path, missing.out, "[.[].error]", {"-s"}), "[null,\"Couldn't open " + dir_.file("missing") + "\"]\n");
+  EXPECT_EQ(jq(jq_path, missing.out, "[.[].error]", {"-s"}),
+            "[null,\"Couldn't open " + dir_.file("missing") + "\"]\n");
 }
 
 // Each form's output stays within its factor of the input, also for the
@@ -360,14 +383,18 @@ TEST_F(GuidedumpForms, JsonObjectOfAnInputThatCannotBeReadSaysWhy) {
 // factor, so that the factor is what can happen, not a guess.
 TEST_F(GuidedumpForms, EveryFormStaysWithinItsFactorOfTheInputAndTheWorstCaseComesNear) {
   const std::string head = write("head.snapshot", build_snapshot(category_heavy_snapshot(0)));
-  const std::string categories = write("categories.snapshot", build_snapshot(category_heavy_snapshot(40)));
-  const std::string credits = write("credits.snapshot", build_snapshot(credits_heavy_snapshot(150)));
+  const std::string categories =
+      write("categories.snapshot", build_snapshot(category_heavy_snapshot(40)));
+  const std::string credits =
+      write("credits.snapshot", build_snapshot(credits_heavy_snapshot(150)));
   const std::string sample = sample_copy();
   const struct {
     const char* form;
     std::size_t factor;
     std::string worst;  // the input that comes nearest the factor
-  } forms[] = {{"", k_listing_factor, categories}, {"--json", k_json_factor, head}, {"--xmltv", k_xmltv_factor, credits}};
+  } forms[] = {{"", k_listing_factor, categories},
+               {"--json", k_json_factor, head},
+               {"--xmltv", k_xmltv_factor, credits}};
   for (const auto& f : forms) {
     for (const std::string& path : {head, categories, credits, sample}) {
       SCOPED_TRACE(std::string(f.form) + " " + path);
@@ -378,7 +405,8 @@ TEST_F(GuidedumpForms, EveryFormStaysWithinItsFactorOfTheInputAndTheWorstCaseCom
       const std::size_t input = read_file(path).size();
       EXPECT_LE(r.out.size(), output_bound(f.factor, input, path.size()));
       if (path == f.worst) {
-        EXPECT_GE(r.out.size(), f.factor * input / 10 * 9) << "the factor is far above the worst case";
+        EXPECT_GE(r.out.size(), f.factor * input / 10 * 9)
+            << "the factor is far above the worst case";
       }
     }
   }
@@ -396,7 +424,8 @@ TEST_F(GuidedumpForms, XmltvOfTheSampleIsValidAndListsItsProgrammes) {
   run_client(xmllint, {"--noout", "--dtdvalid", k_dtd}, r.out);
   run_client(tv_validate_file, {}, r.out);
   const std::string listed = run_client(tv_to_text, {}, r.out);
-  for (const char* title : {"Evening Bulletin", "Skywatch", "Deep Field", "Harbour Lights", "Pip and the Lantern"}) {
+  for (const char* title :
+       {"Evening Bulletin", "Skywatch", "Deep Field", "Harbour Lights", "Pip and the Lantern"}) {
     SCOPED_TRACE(title);
     EXPECT_NE(listed.find(title), std::string::npos) << listed;
   }
@@ -462,7 +491,8 @@ TEST_F(GuidedumpForms, CheckPrintsOnlyTheMessagesAndTellsADamagedInputByItsStatu
     EXPECT_EQ(r.err, run_program(k_program, c.files).err);
   }
   // Standard input: a leading channel without shows is normal data.
-  const run_result skipping = run_program(k_program, {"--check"}, stdin_bytes(build_snapshot(snapshot_with({0, 1}))));
+  const run_result skipping =
+      run_program(k_program, {"--check"}, stdin_bytes(build_snapshot(snapshot_with({0, 1}))));
   EXPECT_EQ(skipping.status, 0);
   EXPECT_EQ(skipping.err, "Skipping channel 0: 0\n");
   const run_result ended = run_program(k_program, {"--check"}, stdin_bytes(cut_bytes));

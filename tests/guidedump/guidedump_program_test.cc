@@ -116,7 +116,9 @@ TEST_F(GuidedumpProgram, FileThatReportsSizeZeroIsStillRead) {
   EXPECT_EQ(r.err.find("Error parsing guide header"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("Error parsing group data"), std::string::npos) << r.err;
   // The header's first word is the text "Name", which the file begins with.
-  EXPECT_NE(r.out.find("      Version                 \t0x4e616d65   1315007845\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("      Version                 \t0x4e616d65   1315007845\n"),
+            std::string::npos)
+      << r.out;
   EXPECT_EQ(block_fault(r.out), "");
 }
 
@@ -220,7 +222,8 @@ TEST_F(GuidedumpProgram, CharacterDeviceIsReadOnlyAsFarAsItsSnapshotAnnounces) {
     EXPECT_EQ(device.status, file.status);
     EXPECT_EQ(device.err, file.err);
     std::string expected = file.out;
-    for (std::size_t at; (at = expected.find(zeros)) != std::string::npos;) expected.replace(at, zeros.size(), "/dev/zero");
+    for (std::size_t at; (at = expected.find(zeros)) != std::string::npos;)
+      expected.replace(at, zeros.size(), "/dev/zero");
     EXPECT_EQ(device.out, expected);
   }
 }
@@ -235,7 +238,8 @@ TEST_F(GuidedumpProgram, DevStdinArgumentReadsAPipedStandardInput) {
   // Standard input is an unnamed pipe, which the program opens again by name.
   int fds[2];
   ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-  const std::string pipe_path = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(fds[0]);
+  const std::string pipe_path =
+      "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(fds[0]);
   std::thread feeder([&] {
     write_all(fds[1], text_of(bytes));
     close(fds[1]);
@@ -291,7 +295,8 @@ TEST_F(GuidedumpProgram, ChannelCountBeyondTheFileEndsAtOnce) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "Error parsing orvane channel 0\n");
   EXPECT_EQ(block_fault(r.out), "");
-  EXPECT_NE(r.out.find("\n    Orvane Channels {\n    }\n    Orvane Shows {\n    }\n  }\n}\n"), std::string::npos)
+  EXPECT_NE(r.out.find("\n    Orvane Channels {\n    }\n    Orvane Shows {\n    }\n  }\n}\n"),
+            std::string::npos)
       << r.out;
   EXPECT_LT(r.out.size(), 4000u);
 }
@@ -301,16 +306,19 @@ TEST_F(GuidedumpProgram, ChannelCountBeyondTheFileEndsAtOnce) {
 // blocks all close.
 TEST_F(GuidedumpProgram, EveryBlockClosesAfterATruncation) {
   const std::vector<std::uint8_t> full = snapshot_bytes({1, 0, 1});
-  const std::size_t boundaries[] = {0, 32, 808, 808 + 624, 808 + 2 * 624, 808 + 3 * 624, 808 + 3 * 624 + 444,
-                                    full.size()};
+  const std::size_t boundaries[] = {
+      0, 32, 808, 808 + 624, 808 + 2 * 624, 808 + 3 * 624, 808 + 3 * 624 + 444, full.size()};
   std::vector<std::size_t> cuts;
   for (std::size_t cut = 0; cut <= full.size(); cut += 23) cuts.push_back(cut);
   for (std::size_t b : boundaries) {
-    for (std::size_t cut = b > 0 ? b - 1 : 0; cut <= b + 1 && cut <= full.size(); ++cut) cuts.push_back(cut);
+    for (std::size_t cut = b > 0 ? b - 1 : 0; cut <= b + 1 && cut <= full.size(); ++cut)
+      cuts.push_back(cut);
   }
   for (std::size_t cut : cuts) {
     SCOPED_TRACE("cut at " + std::to_string(cut));
-    const std::string path = write("cut.snap", std::vector<std::uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut)));
+    const std::string path = write(
+        "cut.snap",
+        std::vector<std::uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut)));
     const run_result r = run_program(k_program, {path});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.signal, 0);
@@ -380,7 +388,8 @@ std::vector<std::uint8_t> small_snapshot() {
   program_texts texts;
   texts.title = "Movie Night";
   texts.description = "A film.";
-  program_record program = make_program_record(0x61, 1000000000, 1234, 90, texts, {1, 2}, {0x30, 35, 1999, 118});
+  program_record program =
+      make_program_record(0x61, 1000000000, 1234, 90, texts, {1, 2}, {0x30, 35, 1999, 118});
   program.fixed_program_record.genre[0] = 5;
   program.fixed_program_record.genre[3] = 200;
   show_record show = make_show_record(channel, program);

@@ -127,8 +127,10 @@ std::vector<agreement_case> agreement_cases() {
   odd.groups.struct_size = 800;
   odd.shows[0].program.fixed_program_record.tmsid = 77;
   return {
-      {"stored 0 0 3 0 1", snapshot_with({0, 0, 3, 0, 1}), "Skipping channel 0: 0\nSkipping channel 1: 0\n"},
-      {"every channel empty", snapshot_with({0, 0}), "Skipping channel 0: 0\nSkipping channel 1: 0\n"},
+      {"stored 0 0 3 0 1", snapshot_with({0, 0, 3, 0, 1}),
+       "Skipping channel 0: 0\nSkipping channel 1: 0\n"},
+      {"every channel empty", snapshot_with({0, 0}),
+       "Skipping channel 0: 0\nSkipping channel 1: 0\n"},
       {"no channels", snapshot_with({}), ""},
       {"stored 2 0 5", snapshot_with({2, 0, 5}), ""},
       {"num_channels_2 differs", mismatch, ""},
@@ -164,8 +166,10 @@ TEST_F(GuidedumpStdin, NumChannels2ShowsTheChannelCountAndTheMismatchIsStillRepo
   ASSERT_EQ(lines_of(in.err).size(), 1u);
   EXPECT_EQ(in.err.rfind("Unexpected h->num_channels_1 == h->num_channels_2 guide:", 0), 0u);
   EXPECT_EQ(file.err.rfind(in.err, 0), 0u);
-  EXPECT_NE(file.out.find("      Num Channels #2         \t0x00000009            9\n"), std::string::npos);
-  EXPECT_NE(in.out.find("      Num Channels #2         \t0x00000002            2\n"), std::string::npos);
+  EXPECT_NE(file.out.find("      Num Channels #2         \t0x00000009            9\n"),
+            std::string::npos);
+  EXPECT_NE(in.out.find("      Num Channels #2         \t0x00000002            2\n"),
+            std::string::npos);
 }
 
 TEST_F(GuidedumpStdin, SlowPipeInSmallPiecesGivesTheListingOfTheFile) {
@@ -214,15 +218,19 @@ TEST_F(GuidedumpStdin, InputCutAtASectionEdgeIsReportedOnceAndEveryBlockCloses) 
       {809, "Input ends inside the channel section: 2496 bytes needed, 1 read\n"},
       {3303, "Input ends inside the channel section: 2496 bytes needed, 2495 read\n"},
       {3304, skip + "Input ends inside the show section of channel 1: 888 bytes needed, 0 read\n"},
-      {3304 + 444, skip + "Input ends inside the show section of channel 1: 888 bytes needed, 444 read\n"},
-      {4191, skip + "Input ends inside the show section of channel 1: 888 bytes needed, 887 read\n"},
+      {3304 + 444,
+       skip + "Input ends inside the show section of channel 1: 888 bytes needed, 444 read\n"},
+      {4191,
+       skip + "Input ends inside the show section of channel 1: 888 bytes needed, 887 read\n"},
       {4192, skip + "Input ends inside the show section of channel 3: 444 bytes needed, 0 read\n"},
-      {4635, skip + "Input ends inside the show section of channel 3: 444 bytes needed, 443 read\n"},
+      {4635,
+       skip + "Input ends inside the show section of channel 3: 444 bytes needed, 443 read\n"},
       {4636, skip},
   };
   for (const cut_case& t : cases) {
     SCOPED_TRACE(t.length);
-    const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(t.length));
+    const std::vector<std::uint8_t> cut(whole.begin(),
+                                        whole.begin() + static_cast<std::ptrdiff_t>(t.length));
     const run_result r = run_program(k_program, {}, stdin_from(write("cut.snap", cut)));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, t.err);
@@ -304,7 +312,9 @@ TEST_F(GuidedumpStdin, SizesClaimedByTheInputAreRefusedOrCostOnlyWhatArrives) {
 
 TEST_F(GuidedumpStdin, LineEndAndEndOfFileBytesPassUnchanged) {
   snapshot_source source = snapshot_with({1, 2});
-  set_text(source.channels[0].label, "A\r\nB\x1a" "C");
+  set_text(source.channels[0].label,
+           "A\r\nB\x1a"
+           "C");
   source.channels[1].unknown2 = 0x0D0A1A0D;
   source.shows[1].show_id = 0x1A0A0D1A;
   set_text(source.shows[2].program.fixed_program_record.text, "\r\n\x1a");
@@ -318,7 +328,9 @@ TEST_F(GuidedumpStdin, LineEndAndEndOfFileBytesPassUnchanged) {
   EXPECT_EQ(in.out, as_stdin_listing(file.out));
   EXPECT_EQ(piped.out, in.out);
   EXPECT_EQ(piped.err, in.err);
-  EXPECT_NE(in.out.find("\tA\r\nB\x1a" "C\n"), std::string::npos);
+  EXPECT_NE(in.out.find("\tA\r\nB\x1a"
+                        "C\n"),
+            std::string::npos);
   EXPECT_NE(in.out.find("\tNe\r\nws\n"), std::string::npos);
   EXPECT_NE(in.out.find("\t0x0d0a1a0d"), std::string::npos);
 }

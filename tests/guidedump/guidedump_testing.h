@@ -20,7 +20,9 @@
 
 #include "tests/support/run_program.h"
 
-inline std::string text_of(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+inline std::string text_of(const std::vector<std::uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
 
 inline run_options in_directory(const std::string& path) {
   run_options options;
@@ -100,7 +102,8 @@ inline bool write_all(int fd, std::string_view bytes) {
 // writer's.
 class fifo_feeder {
  public:
-  fifo_feeder(const std::string& path, std::string bytes, std::size_t piece = std::numeric_limits<std::size_t>::max(),
+  fifo_feeder(const std::string& path, std::string bytes,
+              std::size_t piece = std::numeric_limits<std::size_t>::max(),
               std::chrono::microseconds pause = std::chrono::microseconds(0))
       : thread_([path, bytes, piece, pause] {
           const int fd = open(path.c_str(), O_WRONLY);

@@ -37,7 +37,7 @@ struct tab_stops {
 };
 
 struct example_block {
-  int line = 0;  // of its .EX in the page
+  int line = 0;                    // of its .EX in the page
   std::vector<std::string> lines;  // as printed: roff escapes resolved, tabs kept
   tab_stops tabs;                  // in force in the block
 };
@@ -49,9 +49,9 @@ std::string roff_text(const std::string& line) {
     std::string roff;
     std::string text;
   };
-  static const std::vector<escape> k_escapes = {{"\\-", "-"}, {"\\fB", ""},  {"\\fI", ""},    {"\\fR", ""},
-                                                {"\\fP", ""}, {"\\(aq", "'"}, {"\\(mu", "x"}, {"\\e", "\\"},
-                                                {"\\&", ""}};
+  static const std::vector<escape> k_escapes = {{"\\-", "-"},   {"\\fB", ""},  {"\\fI", ""},
+                                                {"\\fR", ""},   {"\\fP", ""},  {"\\(aq", "'"},
+                                                {"\\(mu", "x"}, {"\\e", "\\"}, {"\\&", ""}};
   std::string text;
   for (std::size_t at = 0; at < line.size();) {
     bool matched = false;
@@ -174,7 +174,9 @@ bool holds_block(const std::vector<std::string>& rendering, const std::vector<st
   const std::string first = trimmed_end(block.front());
   for (std::size_t i = 0; i + block.size() <= rendering.size(); ++i) {
     const std::string& line = rendering[i];
-    if (line.size() < first.size() || line.compare(line.size() - first.size(), first.size(), first) != 0) continue;
+    if (line.size() < first.size() ||
+        line.compare(line.size() - first.size(), first.size(), first) != 0)
+      continue;
     const std::string indent = line.substr(0, line.size() - first.size());
     if (indent.find_first_not_of(' ') != std::string::npos) continue;
     bool all = true;
@@ -196,13 +198,15 @@ std::string joined_lines(const std::vector<std::string>& lines) {
 // The lines of the examples that follow the line `after`, up to the next
 // command ("$ ") or the end of its block; when `after` is not a command,
 // the block that begins with it.
-std::vector<std::string> example_after(const std::vector<example_block>& blocks, const std::string& after) {
+std::vector<std::string> example_after(const std::vector<example_block>& blocks,
+                                       const std::string& after) {
   const bool command = after.rfind("$ ", 0) == 0;
   for (const example_block& block : blocks) {
     for (std::size_t i = 0; i < block.lines.size(); ++i) {
       if (block.lines[i] != after) continue;
       std::vector<std::string> lines;
-      for (std::size_t k = command ? i + 1 : i; k < block.lines.size() && block.lines[k].rfind("$ ", 0) != 0; ++k) {
+      for (std::size_t k = command ? i + 1 : i;
+           k < block.lines.size() && block.lines[k].rfind("$ ", 0) != 0; ++k) {
         lines.push_back(block.lines[k]);
       }
       return lines;
@@ -248,8 +252,10 @@ TEST(ManualPageExamples, RenderAsWrittenWithTheirTabs) {
       for (const example_block& block : blocks) {
         SCOPED_TRACE(r.name + " " + page + ":" + std::to_string(block.line));
         std::vector<std::string> expected;
-        for (const std::string& line : block.lines) expected.push_back(expand_tabs(line, block.tabs));
-        EXPECT_TRUE(holds_block(rendering, expected)) << joined_lines(expected) << "not in\n" << r.rendering.out;
+        for (const std::string& line : block.lines)
+          expected.push_back(expand_tabs(line, block.tabs));
+        EXPECT_TRUE(holds_block(rendering, expected)) << joined_lines(expected) << "not in\n"
+                                                      << r.rendering.out;
       }
     }
   }
@@ -311,7 +317,8 @@ TEST(ManualPageExamples, SessionOfCommercialPrintsWhatThePageShows) {
 
 TEST(ManualPageExamples, FfmpegMetadataIsWhatTheListingPrints) {
   temp_dir dir;
-  write_file(dir.file("rec.idx"), index_of({0, 600 * k_second, 700 * k_second}, {false, true, false}));
+  write_file(dir.file("rec.idx"),
+             index_of({0, 600 * k_second, 700 * k_second}, {false, true, false}));
   const run_result r = run_program(k_commercial, {"--list=ffmetadata", dir.file("rec.idx")});
   ASSERT_EQ(r.status, 0) << r.err;
   expect_shows(example_after(page_examples("orvane-formats.5"), ";FFMETADATA1"), r.out);
@@ -326,18 +333,21 @@ TEST(ManualPageExamples, BreakListsAreListsThatCommercialReads) {
   };
   const std::vector<list_case> cases = {
       {"## breaks of rec.ts", "121\t182\t3\n1200\t1410\t3\n## 273 records would change\n"},
-      {"FILE PROCESSING COMPLETE   9090 FRAMES AT  2997", "121\t182\t3\n## 62 records would change\n"},
+      {"FILE PROCESSING COMPLETE   9090 FRAMES AT  2997",
+       "121\t182\t3\n## 62 records would change\n"},
   };
   // One record a second for 25 minutes.
   temp_dir dir;
   std::vector<std::int64_t> offsets;
-  for (std::int64_t s = 0; s <= 1500; ++s) offsets.push_back(s * static_cast<std::int64_t>(k_second));
+  for (std::int64_t s = 0; s <= 1500; ++s)
+    offsets.push_back(s * static_cast<std::int64_t>(k_second));
   write_file(dir.file("rec.idx"), index_of(offsets, std::vector<bool>(offsets.size(), false)));
   const std::vector<example_block> blocks = page_examples("orvane-formats.5");
   for (const list_case& t : cases) {
     SCOPED_TRACE(t.first_line);
     write_file(dir.file("list"), joined_lines(example_after(blocks, t.first_line)));
-    const run_result r = run_program(k_commercial, {"--dry-run", "--edl", dir.file("list"), dir.file("rec.idx")});
+    const run_result r =
+        run_program(k_commercial, {"--dry-run", "--edl", dir.file("list"), dir.file("rec.idx")});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, t.breaks);

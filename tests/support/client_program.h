@@ -16,9 +16,9 @@ bool client_programs_required();
 
 // Declares `variable`, the path of the program `name`, or ends the test: a
 // skip naming its package, a failure under CI.
-#define REQUIRE_PROGRAM(variable, name, package)                                               \
-  const std::string variable = find_client_program(name);                                      \
-  if (variable.empty()) {                                                                      \
+#define REQUIRE_PROGRAM(variable, name, package)                                                   \
+  const std::string variable = find_client_program(name);                                          \
+  if (variable.empty()) {                                                                          \
     if (client_programs_required()) FAIL() << name << " is missing: install the package " package; \
-    GTEST_SKIP() << name << " is missing: install the Debian package " package;                 \
+    GTEST_SKIP() << name << " is missing: install the Debian package " package;                    \
   }

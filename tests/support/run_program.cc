@@ -62,7 +62,8 @@ std::string shell_quoted(const std::string& word) {
 }  // namespace
 
 std::string put_program_on_path(const std::string& program, const std::string& folder) {
-  if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) throw std::runtime_error("mkdir failed: " + folder);
+  if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+    throw std::runtime_error("mkdir failed: " + folder);
   std::string script = "#!/bin/sh\nexec";
   for (const std::string& word : k_program_emulator) script.append(" ").append(shell_quoted(word));
   script.append(" ").append(shell_quoted(program)).append(" \"$@\"\n");
@@ -75,11 +76,12 @@ std::string put_program_on_path(const std::string& program, const std::string& f
 run_result run_program(const std::string& program, const std::vector<std::string>& args,
                        const run_options& options) {
   temp_dir scratch;
-  const std::string in_path = options.use_stdin_data ? scratch.file("stdin")
+  const std::string in_path = options.use_stdin_data        ? scratch.file("stdin")
                               : !options.stdin_path.empty() ? options.stdin_path
                                                             : std::string("/dev/null");
   if (options.use_stdin_data) write_file(in_path, options.stdin_data);
-  const std::string out_path = options.stdout_path.empty() ? scratch.file("stdout") : options.stdout_path;
+  const std::string out_path =
+      options.stdout_path.empty() ? scratch.file("stdout") : options.stdout_path;
   const std::string err_path = scratch.file("stderr");
 
   // The emulator's words, then the program's own argv: a program of a cross

@@ -14,8 +14,9 @@ namespace {
 TEST(RunProgram, ProgramGetsOnlyTheStandardDescriptors) {
   const int held = open("/dev/null", O_RDONLY);
   ASSERT_GE(held, 3);
-  const std::string script = "for fd in 0 1 2 " + std::to_string(held) +
-                             "; do if [ -e /proc/self/fd/$fd ]; then echo $fd open; else echo $fd closed; fi; done";
+  const std::string script =
+      "for fd in 0 1 2 " + std::to_string(held) +
+      "; do if [ -e /proc/self/fd/$fd ]; then echo $fd open; else echo $fd closed; fi; done";
   const run_result result = run_program("/bin/sh", {"-c", script});
   close(held);
   EXPECT_EQ(result.status, 0);

@@ -21,13 +21,11 @@
 
 // A copy of the bytes goes to the page; the view into the heap does not
 // outlive the call.
-EM_JS(void, js_output, (const char* data, std::size_t size), {
-  Module.onOutput(HEAPU8.slice(data, data + size));
-});
+EM_JS(void, js_output, (const char* data, std::size_t size),
+      { Module.onOutput(HEAPU8.slice(data, data + size)); });
 
-EM_JS(void, js_message, (int kind, const char* data, std::size_t size), {
-  Module.onMessage(kind, HEAPU8.slice(data, data + size));
-});
+EM_JS(void, js_message, (int kind, const char* data, std::size_t size),
+      { Module.onMessage(kind, HEAPU8.slice(data, data + size)); });
 
 // The whole file name of the module's file system goes to the page, and
 // the file is removed.
@@ -47,8 +45,10 @@ EM_JS(int, js_local_time, (double seconds, int* fields), {
   const asUtc = new Date(0);
   asUtc.setUTCFullYear(local.getFullYear(), local.getMonth(), local.getDate());
   asUtc.setUTCHours(local.getHours(), local.getMinutes(), local.getSeconds(), 0);
-  const values = [local.getFullYear(), local.getMonth() + 1, local.getDate(), local.getHours(),
-                  local.getMinutes(), local.getSeconds(), (asUtc.getTime() - ms) / 1000];
+  const values = [
+    local.getFullYear(), local.getMonth() + 1, local.getDate(), local.getHours(),
+    local.getMinutes(), local.getSeconds(), (asUtc.getTime() - ms) / 1000
+  ];
   HEAP32.set(values, fields >> 2);
   return 1;
 });
@@ -116,7 +116,8 @@ extern "C" {
 
 // `guidedump [--json|--xmltv|--check] NAME` over the size bytes of a
 // snapshot. Returns the program's exit status.
-EMSCRIPTEN_KEEPALIVE int guidedump_run(int form, const char* name, const std::uint8_t* bytes, std::size_t size) {
+EMSCRIPTEN_KEEPALIVE int guidedump_run(int form, const char* name, const std::uint8_t* bytes,
+                                       std::size_t size) {
   js_sink out;
   js_snapshot_messages messages;
   const auto number = static_cast<form_number>(form);
@@ -135,7 +136,8 @@ EMSCRIPTEN_KEEPALIVE int commercial_list(const char* name, int ffmetadata, std::
   {
     orvane::unique_fd listing(open(listing_name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (!listing.valid()) return 1;
-    const auto format = ffmetadata != 0 ? commercial::listing_format::ffmetadata : commercial::listing_format::edl;
+    const auto format =
+        ffmetadata != 0 ? commercial::listing_format::ffmetadata : commercial::listing_format::edl;
     status = viewer::list_index_file(name, format, mask, listing.get(), messages);
   }
   js_output_file(listing_name);
@@ -144,10 +146,11 @@ EMSCRIPTEN_KEEPALIVE int commercial_list(const char* name, int ffmetadata, std::
 
 // `commercial --edl LIST_NAME [--replace] -f MASK NAME`, in place in the
 // module's file system; the list's text is the size bytes at list.
-EMSCRIPTEN_KEEPALIVE int commercial_mark(const char* name, const char* list_name, const char* list, std::size_t size,
-                                         int replace, std::uint32_t mask) {
+EMSCRIPTEN_KEEPALIVE int commercial_mark(const char* name, const char* list_name, const char* list,
+                                         std::size_t size, int replace, std::uint32_t mask) {
   js_index_messages messages;
-  return viewer::mark_index_file(name, std::string_view(list, size), list_name, replace != 0, mask, messages);
+  return viewer::mark_index_file(name, std::string_view(list, size), list_name, replace != 0, mask,
+                                 messages);
 }
 
 }  // extern "C"

@@ -32,12 +32,14 @@ int report_error(message_sink& messages, const std::string& message) {
 bool refuse_foreign(index_input& input, const char* name, message_sink& messages) {
   const foreign_kind kind = recognise_foreign_file(input.peek(k_foreign_head_size));
   if (kind == foreign_kind::none) return false;
-  report_error(messages, std::string(name) + " is " + foreign_kind_name(kind) + ", not an index file");
+  report_error(messages,
+               std::string(name) + " is " + foreign_kind_name(kind) + ", not an index file");
   return true;
 }
 
 int report_pass_failure(message_sink& messages, const break_pass_result& pass) {
-  const char* what = pass.failure == marking_failure::read ? "Couldn't read input" : "Couldn't write output";
+  const char* what =
+      pass.failure == marking_failure::read ? "Couldn't read input" : "Couldn't write output";
   return report_error(messages, std::string(what) + ": " + std::strerror(pass.error));
 }
 
@@ -80,8 +82,8 @@ int list_index_file(const char* name, listing_format format, std::uint32_t mask,
   return k_status_ok;
 }
 
-int mark_index_file(const char* name, std::string_view list, const std::string& list_name, bool replace,
-                    std::uint32_t mask, message_sink& messages) {
+int mark_index_file(const char* name, std::string_view list, const std::string& list_name,
+                    bool replace, std::uint32_t mask, message_sink& messages) {
   break_list breaks;
   std::string error;
   if (!parse_break_list(list, list_name, breaks, error)) return report_error(messages, error);
@@ -108,7 +110,8 @@ int mark_index_file(const char* name, std::string_view list, const std::string& 
   break_pass_result pass;
   const int status = run_break_pass(input, &output, options, nullptr, pass);
   if (status != 0) return report_pass_failure(messages, pass);
-  if (to_write.close() != 0) return report_error(messages, std::string("Couldn't write output: ") + std::strerror(errno));
+  if (to_write.close() != 0)
+    return report_error(messages, std::string("Couldn't write output: ") + std::strerror(errno));
   report_fragment(messages, pass.fragment_bytes, "left unchanged");
   return k_status_ok;
 }
