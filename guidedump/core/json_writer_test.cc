@@ -75,7 +75,7 @@ void write_sample(json_writer& w, const char* name) {
 }
 
 TEST(JsonWriter, OneObjectPerInputThatJqReadsWithEveryValueExact) {
-  REQUIRE_CLIENT(jq_path, "jq", "jq");
+  REQUIRE_PROGRAM(jq_path, "jq", "jq");
   json_capture capture;
   write_sample(capture.writer(), "a.snapshot");
   capture.writer().keep_message(message_kind::soft_check,
@@ -119,7 +119,7 @@ TEST(JsonWriter, OneObjectPerInputThatJqReadsWithEveryValueExact) {
 }
 
 TEST(JsonWriter, TextsComeOutExactlyWhateverTheirBytes) {
-  REQUIRE_CLIENT(jq_path, "jq", "jq");
+  REQUIRE_PROGRAM(jq_path, "jq", "jq");
   json_capture capture;
   json_writer& w = capture.writer();
   w.open_input("caf\xe9.snapshot");
@@ -221,7 +221,7 @@ TEST(JsonWriter, MessagesOutsideAnInputAreNotKept) {
 }
 
 TEST(JsonWriter, AnInputCutShortStillGivesAWholeObject) {
-  REQUIRE_CLIENT(jq_path, "jq", "jq");
+  REQUIRE_PROGRAM(jq_path, "jq", "jq");
   json_capture capture;
   json_writer& w = capture.writer();
   w.open_input("cut");
@@ -275,7 +275,7 @@ TEST(JsonOutput, KeepsTheMessageAndPassesItOnUnchanged) {
 // An input keeps its first thousand warnings and counts the rest, so that
 // a damaged file's object stays small; standard error still gets them all.
 TEST(JsonOutput, KeepsTheFirstThousandWarningsAndCountsTheRest) {
-  REQUIRE_CLIENT(jq_path, "jq", "jq");
+  REQUIRE_PROGRAM(jq_path, "jq", "jq");
   orvane::memory_sink out;
   recording_sink next;
   json_output form(out, next);

@@ -94,9 +94,9 @@ class XmltvWriter : public testing::Test {
 };
 
 TEST_F(XmltvWriter, SampleIsValidForXmllintAndTvValidateFileAndTvToTextListsItsProgrammes) {
-  REQUIRE_CLIENT(xmllint, "xmllint", "libxml2-utils");
-  REQUIRE_CLIENT(tv_validate_file, "tv_validate_file", "xmltv-util");
-  REQUIRE_CLIENT(tv_to_text, "tv_to_text", "xmltv-util");
+  REQUIRE_PROGRAM(xmllint, "xmllint", "libxml2-utils");
+  REQUIRE_PROGRAM(tv_validate_file, "tv_validate_file", "xmltv-util");
+  REQUIRE_PROGRAM(tv_to_text, "tv_to_text", "xmltv-util");
   xmltv_writer writer;
   const std::string bytes = read_file(GUIDEDUMP_SAMPLE);
   add_bytes(writer, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
@@ -116,8 +116,8 @@ TEST_F(XmltvWriter, SampleIsValidForXmllintAndTvValidateFileAndTvToTextListsItsP
 }
 
 TEST_F(XmltvWriter, ProgrammeCarriesEveryMappedFieldInTheDtdsOrder) {
-  REQUIRE_CLIENT(xmllint, "xmllint", "libxml2-utils");
-  REQUIRE_CLIENT(tv_validate_file, "tv_validate_file", "xmltv-util");
+  REQUIRE_PROGRAM(xmllint, "xmllint", "libxml2-utils");
+  REQUIRE_PROGRAM(tv_validate_file, "tv_validate_file", "xmltv-util");
   xmltv_writer writer;
   // Closed captions, stereo, repeat, movie, parts, TV-PG, Letterboxed.
   const std::uint32_t flags = 0x1 | 0x2 | 0x4 | 0x10 | 0x20 | 0x40 | 0x4000;
@@ -188,8 +188,8 @@ TEST_F(XmltvWriter, ProgrammeCarriesEveryMappedFieldInTheDtdsOrder) {
 }
 
 TEST_F(XmltvWriter, ChannelsOnlyForProgrammesAndEachProgrammeOnce) {
-  REQUIRE_CLIENT(xmllint, "xmllint", "libxml2-utils");
-  REQUIRE_CLIENT(tv_validate_file, "tv_validate_file", "xmltv-util");
+  REQUIRE_PROGRAM(xmllint, "xmllint", "libxml2-utils");
+  REQUIRE_PROGRAM(tv_validate_file, "tv_validate_file", "xmltv-util");
   show_record no_title = show_on(2, "HE", k_start, 30, 0, {.episode = "No title"});
   show_record blank_title = show_on(3, "HE", k_start, 30, 0, {.title = " \x01 "});
   show_record no_program = show_on(4, "HE", k_start, 30, 0, {.title = "Gone"});
@@ -219,7 +219,7 @@ TEST_F(XmltvWriter, ChannelsOnlyForProgrammesAndEachProgrammeOnce) {
 // their titles are compared as written, after the dropped characters are
 // dropped and ISO-8859-1 is decoded.
 TEST_F(XmltvWriter, TitlesThatAreWrittenAlikeAreOneProgramme) {
-  REQUIRE_CLIENT(xmllint, "xmllint", "libxml2-utils");
+  REQUIRE_PROGRAM(xmllint, "xmllint", "libxml2-utils");
   const struct {
     const char* name;
     std::string first, second;
@@ -247,8 +247,8 @@ TEST_F(XmltvWriter, TitlesThatAreWrittenAlikeAreOneProgramme) {
 // A title that is white space alone once XMLTV trims it, which
 // tv_validate_file calls an empty title, gives no programme.
 TEST_F(XmltvWriter, TitleOfUnicodeWhiteSpaceIsNoTitle) {
-  REQUIRE_CLIENT(xmllint, "xmllint", "libxml2-utils");
-  REQUIRE_CLIENT(tv_validate_file, "tv_validate_file", "xmltv-util");
+  REQUIRE_PROGRAM(xmllint, "xmllint", "libxml2-utils");
+  REQUIRE_PROGRAM(tv_validate_file, "tv_validate_file", "xmltv-util");
   const struct {
     const char* name;
     std::string title;
@@ -275,8 +275,8 @@ TEST_F(XmltvWriter, TitleOfUnicodeWhiteSpaceIsNoTitle) {
 }
 
 TEST_F(XmltvWriter, AnyBytesGiveAWellFormedValidDocument) {
-  REQUIRE_CLIENT(xmllint, "xmllint", "libxml2-utils");
-  REQUIRE_CLIENT(tv_validate_file, "tv_validate_file", "xmltv-util");
+  REQUIRE_PROGRAM(xmllint, "xmllint", "libxml2-utils");
+  REQUIRE_PROGRAM(tv_validate_file, "tv_validate_file", "xmltv-util");
   // ISO-8859-1, control characters, C1 controls, markup, a headend that is
   // nothing but punctuation, a name filling its field with no NUL.
   show_record odd = show_on(7, "#!/ ;.", k_start, 30, 0x2,
@@ -299,7 +299,7 @@ TEST_F(XmltvWriter, AnyBytesGiveAWellFormedValidDocument) {
 }
 
 TEST_F(XmltvWriter, NoProgrammeGivesADocumentThatXmllintValidates) {
-  REQUIRE_CLIENT(xmllint, "xmllint", "libxml2-utils");
+  REQUIRE_PROGRAM(xmllint, "xmllint", "libxml2-utils");
   xmltv_writer writer;
   add_bytes(writer, build_snapshot(source_with({})));
   const std::string document = document_of(writer);
@@ -308,7 +308,7 @@ TEST_F(XmltvWriter, NoProgrammeGivesADocumentThatXmllintValidates) {
 }
 
 TEST_F(XmltvWriter, RatingsPartsAndNamesAtTheirEdges) {
-  REQUIRE_CLIENT(xmllint, "xmllint", "libxml2-utils");
+  REQUIRE_PROGRAM(xmllint, "xmllint", "libxml2-utils");
   const struct {
     const char* name;
     std::uint32_t flags;

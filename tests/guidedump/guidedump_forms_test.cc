@@ -138,7 +138,7 @@ TEST_F(GuidedumpForms, OnlyLeadingExactWordsAreOptions) {
 }
 
 TEST_F(GuidedumpForms, JsonOfTheSampleIsOneObjectPerInputThatJqReads) {
-  REQUIRE_CLIENT(jq_path, "jq", "jq");
+  REQUIRE_PROGRAM(jq_path, "jq", "jq");
   const std::string path = sample_copy();
   const run_result r = run_program(k_program, {"--json", path, path});
   EXPECT_EQ(r.status, 0);
@@ -173,7 +173,7 @@ TEST_F(GuidedumpForms, JsonOfTheSampleIsOneObjectPerInputThatJqReads) {
 }
 
 TEST_F(GuidedumpForms, JsonCarriesEveryValueExactly) {
-  REQUIRE_CLIENT(jq_path, "jq", "jq");
+  REQUIRE_PROGRAM(jq_path, "jq", "jq");
   const std::string path = write("exact.snapshot", build_snapshot(exact_values_source()));
   const run_result r = run_program(k_program, {"--json", path});
   EXPECT_EQ(r.status, 0);
@@ -206,7 +206,7 @@ TEST_F(GuidedumpForms, JsonCarriesEveryValueExactly) {
 }
 
 TEST_F(GuidedumpForms, JsonKeepsTheMessagesThatStandardErrorShows) {
-  REQUIRE_CLIENT(jq_path, "jq", "jq");
+  REQUIRE_PROGRAM(jq_path, "jq", "jq");
   snapshot_source source = snapshot_with({2});
   source.header.version = 0x00030002;
   std::vector<std::uint8_t> bytes = build_snapshot(source);
@@ -223,7 +223,7 @@ TEST_F(GuidedumpForms, JsonKeepsTheMessagesThatStandardErrorShows) {
 }
 
 TEST_F(GuidedumpForms, JsonOfStandardInputShowsWhatItsListingShows) {
-  REQUIRE_CLIENT(jq_path, "jq", "jq");
+  REQUIRE_PROGRAM(jq_path, "jq", "jq");
   snapshot_source source = snapshot_with({0, 3});
   source.header.num_channels_2 = 9;
   const run_result r = run_program(k_program, {"--json"}, stdin_bytes(build_snapshot(source)));
@@ -242,7 +242,7 @@ TEST_F(GuidedumpForms, JsonOfStandardInputShowsWhatItsListingShows) {
 // zero-filled block; one that was begun lists what was parsed of it. File
 // and standard-input mode agree.
 TEST_F(GuidedumpForms, JsonGivesNullForASectionNeverRead) {
-  REQUIRE_CLIENT(jq_path, "jq", "jq");
+  REQUIRE_PROGRAM(jq_path, "jq", "jq");
   const std::vector<std::uint8_t> whole = build_snapshot(snapshot_with({1, 1}));
   const auto cut = [&](std::size_t size) {
     return std::vector<std::uint8_t>(whole.data(), whole.data() + size);
@@ -290,7 +290,7 @@ std::vector<std::string> json_section() {
 }
 
 TEST_F(GuidedumpForms, ReadmeJsonSketchShowsTheMembersAndAWarningAsTheyAre) {
-  REQUIRE_CLIENT(jq_path, "jq", "jq");
+  REQUIRE_PROGRAM(jq_path, "jq", "jq");
   // The sketch's members: lines that begin an object member at its top level.
   std::string sketch_keys;
   std::string sketch_warning;
@@ -318,8 +318,8 @@ TEST_F(GuidedumpForms, ReadmeJsonSketchShowsTheMembersAndAWarningAsTheyAre) {
 }
 
 TEST_F(GuidedumpForms, ReadmeJqExamplesRunOnTheSampleAndPrintWhatTheyShow) {
-  REQUIRE_CLIENT(jq_path, "jq", "jq");
-  REQUIRE_CLIENT(bash, "bash", "bash");
+  REQUIRE_PROGRAM(jq_path, "jq", "jq");
+  REQUIRE_PROGRAM(bash, "bash", "bash");
   // The sample as the examples name it, and a damaged file for the one
   // that finds damaged files.
   sample_copy();
@@ -361,7 +361,7 @@ TEST_F(GuidedumpForms, ReadmeJqExamplesRunOnTheSampleAndPrintWhatTheyShow) {
 }
 
 TEST_F(GuidedumpForms, JsonObjectOfAnInputThatCannotBeReadSaysWhy) {
-  REQUIRE_CLIENT(jq_path, "jq", "jq");
+  REQUIRE_PROGRAM(jq_path, "jq", "jq");
   const std::string path = sample_copy();
   const std::string folder = dir_.file("folder");
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
@@ -413,9 +413,9 @@ TEST_F(GuidedumpForms, EveryFormStaysWithinItsFactorOfTheInputAndTheWorstCaseCom
 }
 
 TEST_F(GuidedumpForms, XmltvOfTheSampleIsValidAndListsItsProgrammes) {
-  REQUIRE_CLIENT(xmllint, "xmllint", "libxml2-utils");
-  REQUIRE_CLIENT(tv_validate_file, "tv_validate_file", "xmltv-util");
-  REQUIRE_CLIENT(tv_to_text, "tv_to_text", "xmltv-util");
+  REQUIRE_PROGRAM(xmllint, "xmllint", "libxml2-utils");
+  REQUIRE_PROGRAM(tv_validate_file, "tv_validate_file", "xmltv-util");
+  REQUIRE_PROGRAM(tv_to_text, "tv_to_text", "xmltv-util");
   const std::string path = sample_copy();
   const run_result r = run_program(k_program, {"--xmltv", path});
   EXPECT_EQ(r.status, 0);
@@ -435,8 +435,8 @@ TEST_F(GuidedumpForms, XmltvOfTheSampleIsValidAndListsItsProgrammes) {
 }
 
 TEST_F(GuidedumpForms, XmltvOfGeneratedSnapshotsIsValid) {
-  REQUIRE_CLIENT(xmllint, "xmllint", "libxml2-utils");
-  REQUIRE_CLIENT(tv_validate_file, "tv_validate_file", "xmltv-util");
+  REQUIRE_PROGRAM(xmllint, "xmllint", "libxml2-utils");
+  REQUIRE_PROGRAM(tv_validate_file, "tv_validate_file", "xmltv-util");
   const std::string exact = write("exact.snapshot", build_snapshot(exact_values_source()));
   const std::string many = write("many.snapshot", build_snapshot(snapshot_with({3, 0, 5})));
   const run_result r = run_program(k_program, {"--xmltv", exact, many});
@@ -449,7 +449,7 @@ TEST_F(GuidedumpForms, XmltvOfGeneratedSnapshotsIsValid) {
 }
 
 TEST_F(GuidedumpForms, XmltvWithoutProgrammesOrAfterAFailedInputIsStillADocument) {
-  REQUIRE_CLIENT(xmllint, "xmllint", "libxml2-utils");
+  REQUIRE_PROGRAM(xmllint, "xmllint", "libxml2-utils");
   const std::string empty = write("empty.snapshot", build_snapshot(snapshot_with({})));
   const run_result none = run_program(k_program, {"--xmltv", empty});
   EXPECT_EQ(none.status, 0);
