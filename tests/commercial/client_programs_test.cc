@@ -39,6 +39,22 @@ std::string index_of(const std::vector<std::int64_t>& offsets, const std::vector
   return bytes;
 }
 
+// The chapters of --list=ffmetadata of the index, as ffprobe reads them
+// back (CSV, one line a chapter); ffprobe must accept them silently.
+std::string chapters_as_ffprobe_reads_them(const std::string& ffprobe, const std::string& index) {
+  temp_dir dir;
+  write_file(dir.file("rec.idx"), index);
+  const run_result listed = run_program(k_program, {"--list=ffmetadata", dir.file("rec.idx")});
+  EXPECT_EQ(listed.status, 0);
+  write_file(dir.file("chapters.txt"), listed.out);
+  const run_result probe =
+      run_program(ffprobe, {"-v", "error", "-f", "ffmetadata", "-i", dir.file("chapters.txt"),
+                            "-show_chapters", "-of", "csv=p=0"});
+  EXPECT_EQ(probe.status, 0) << probe.err;
+  EXPECT_EQ(probe.err, "");
+  return probe.out;
+}
+
 TEST(ClientPrograms, FfmpegReadsTheChaptersOfTheListing) {
   REQUIRE_PROGRAM(ffprobe, "ffprobe", "ffmpeg");
   // Records 0.1 s apart over 100 s, marked from 10 to 25.5 s and 60 to
@@ -49,17 +65,7 @@ TEST(ClientPrograms, FfmpegReadsTheChaptersOfTheListing) {
     offsets.push_back(i * 100000000);
     marked.push_back((i >= 100 && i <= 255) || (i >= 600 && i <= 613) || i == 1000);
   }
-  temp_dir dir;
-  write_file(dir.file("rec.idx"), index_of(offsets, marked));
-  const run_result listed = run_program(k_program, {"--list=ffmetadata", dir.file("rec.idx")});
-  ASSERT_EQ(listed.status, 0);
-  write_file(dir.file("chapters.txt"), listed.out);
-  const run_result probe =
-      run_program(ffprobe, {"-v", "error", "-f", "ffmetadata", "-i", dir.file("chapters.txt"),
-                            "-show_chapters", "-of", "csv=p=0"});
-  ASSERT_EQ(probe.status, 0) << probe.err;
-  EXPECT_EQ(probe.err, "");
-  EXPECT_EQ(probe.out,
+  EXPECT_EQ(chapters_as_ffprobe_reads_them(ffprobe, index_of(offsets, marked)),
             "0,1/1000000000,0,0.000000,10000000000,10.000000,Show\n"
             "1,1/1000000000,10000000000,10.000000,25500000000,25.500000,Commercial\n"
             "2,1/1000000000,25500000000,25.500000,60000000000,60.000000,Show\n"
@@ -73,19 +79,9 @@ TEST(ClientPrograms, FfmpegReadsTheChaptersOfTheListing) {
 TEST(ClientPrograms, FfmpegReadsTheChaptersOfAnIndexWhoseTimesGoBack) {
   REQUIRE_PROGRAM(ffprobe, "ffprobe", "ffmpeg");
   const std::int64_t s = 1000000000;
-  temp_dir dir;
-  write_file(dir.file("rec.idx"),
-             index_of({0, 10 * s, 5 * s, 20 * s, 30 * s, 25 * s, 26 * s, 40 * s},
-                      {false, true, true, false, true, true, true, false}));
-  const run_result listed = run_program(k_program, {"--list=ffmetadata", dir.file("rec.idx")});
-  ASSERT_EQ(listed.status, 0);
-  write_file(dir.file("chapters.txt"), listed.out);
-  const run_result probe =
-      run_program(ffprobe, {"-v", "error", "-f", "ffmetadata", "-i", dir.file("chapters.txt"),
-                            "-show_chapters", "-of", "csv=p=0"});
-  ASSERT_EQ(probe.status, 0) << probe.err;
-  EXPECT_EQ(probe.err, "");
-  EXPECT_EQ(probe.out,
+  EXPECT_EQ(chapters_as_ffprobe_reads_them(
+                ffprobe, index_of({0, 10 * s, 5 * s, 20 * s, 30 * s, 25 * s, 26 * s, 40 * s},
+                                  {false, true, true, false, true, true, true, false})),
             "0,1/1000000000,0,0.000000,10000000000,10.000000,Show\n"
             "1,1/1000000000,10000000000,10.000000,10000000000,10.000000,Commercial\n"
             "2,1/1000000000,5000000000,5.000000,5000000000,5.000000,Commercial\n"
