@@ -93,7 +93,7 @@ char* put_two_digits(char* p, int value) {
 // returns its length, or 0 when the conversion fails. The fields are
 // formatted by hand where that gives exactly what strftime gives (a year of
 // four digits, fields in range), which is every value of 32 bits.
-std::size_t format_local_time(local_time_function local_time, std::uint32_t value, char* out) {
+std::size_t format_local_time(local_time_cache& local_time, std::uint32_t value, char* out) {
   broken_down_time tm;
   if (!local_time(value, tm)) return 0;
   const bool plain = tm.year >= 1000 && tm.year <= 9999 && tm.month >= 1 && tm.month <= 12 &&

@@ -12,6 +12,7 @@
 
 #include "guidedump/core/dump_writer.h"
 #include "guidedump/core/local_time.h"
+#include "guidedump/core/local_time_cache.h"
 #include "guidedump/core/output_buffer.h"
 
 namespace guidedump {
@@ -48,7 +49,7 @@ class text_writer final : public dump_writer {
   std::size_t indent_width() const;
 
   output_buffer& out_;
-  local_time_function local_time_;
+  local_time_cache local_time_;  // one call of the zone's function per hour
   // Blocks with a line of their own that are open; the indent is clamped
   // to sixteen levels.
   std::size_t depth_ = 0;
