@@ -37,19 +37,35 @@ EM_JS(void, js_output_file, (const char* name), {
 
 // The browser's local time of seconds since 1970 (Date's own time zone and
 // 64-bit range), as year, month, day, hour, minute, second and the offset
-// from UTC that those fields imply. Returns 0 outside Date's range.
+// from UTC that those fields imply. Returns 0 outside Date's range. Date.UTC
+// reads the years 0 to 99 as 1900 to 1999, so those take the setters.
 EM_JS(int, js_local_time, (double seconds, int* fields), {
   const ms = seconds * 1000;
   const local = new Date(ms);
-  if (isNaN(local.getTime())) return 0;
-  const asUtc = new Date(0);
-  asUtc.setUTCFullYear(local.getFullYear(), local.getMonth(), local.getDate());
-  asUtc.setUTCHours(local.getHours(), local.getMinutes(), local.getSeconds(), 0);
-  const values = [
-    local.getFullYear(), local.getMonth() + 1, local.getDate(), local.getHours(),
-    local.getMinutes(), local.getSeconds(), (asUtc.getTime() - ms) / 1000
-  ];
-  HEAP32.set(values, fields >> 2);
+  const year = local.getFullYear();
+  if (isNaN(year)) return 0;
+  const month = local.getMonth();
+  const day = local.getDate();
+  const hour = local.getHours();
+  const minute = local.getMinutes();
+  const second = local.getSeconds();
+  let asUtc;
+  if (year >= 100) {
+    asUtc = Date.UTC(year, month, day, hour, minute, second);
+  } else {
+    const date = new Date(0);
+    date.setUTCFullYear(year, month, day);
+    date.setUTCHours(hour, minute, second, 0);
+    asUtc = date.getTime();
+  }
+  const at = fields >> 2;
+  HEAP32[at] = year;
+  HEAP32[at + 1] = month + 1;
+  HEAP32[at + 2] = day;
+  HEAP32[at + 3] = hour;
+  HEAP32[at + 4] = minute;
+  HEAP32[at + 5] = second;
+  HEAP32[at + 6] = (asUtc - ms) / 1000;
   return 1;
 });
 

@@ -65,6 +65,7 @@ const k_forms = [
   {form: 'listing', options: [], tz: 'UTC'},
   {form: 'listing', options: [], tz: 'America/New_York'},
   {form: 'listing', options: [], tz: 'Australia/Lord_Howe'},
+  {form: 'listing', options: [], tz: 'Asia/Kolkata'},
   {form: 'json', options: ['--json'], tz: 'UTC'},
   {form: 'xmltv', options: ['--xmltv'], tz: 'UTC'},
   {form: 'check', options: ['--check'], tz: 'UTC'},
