@@ -85,6 +85,11 @@ struct movie_info {
   std::uint16_t runtime;
 };
 
+// Program flag bits that the XMLTV form has a place for.
+constexpr std::uint32_t k_program_flag_closed_captioned = 0x1;
+constexpr std::uint32_t k_program_flag_stereo = 0x2;
+constexpr std::uint32_t k_program_flag_repeat = 0x4;
+
 // The program flag bits that also say what the text area begins with.
 constexpr std::uint32_t k_program_flag_movie = 0x20;  // movie_info, 8 bytes
 constexpr std::uint32_t k_program_flag_parts = 0x40;  // parts_info, 4 bytes, before any movie_info

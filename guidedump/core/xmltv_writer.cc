@@ -14,9 +14,6 @@ namespace guidedump {
 
 namespace {
 
-// Program flags that XMLTV has a place for.
-constexpr std::uint32_t k_closed_captioned = 0x1, k_stereo = 0x2, k_repeat = 0x4;
-
 // The texts of the program record, in the order of text_len.
 enum text_index {
   k_title,
@@ -204,10 +201,11 @@ void append_programme(std::string& out, const show_record& rs) {
     }
     out += "</episode-num>\n";
   }
-  if ((prog.flags & k_stereo) != 0)
+  if ((prog.flags & k_program_flag_stereo) != 0)
     out += "    <audio>\n      <stereo>stereo</stereo>\n    </audio>\n";
-  if ((prog.flags & k_repeat) != 0) out += "    <previously-shown />\n";
-  if ((prog.flags & k_closed_captioned) != 0) out += "    <subtitles type=\"teletext\" />\n";
+  if ((prog.flags & k_program_flag_repeat) != 0) out += "    <previously-shown />\n";
+  if ((prog.flags & k_program_flag_closed_captioned) != 0)
+    out += "    <subtitles type=\"teletext\" />\n";
   append_ratings(out, "VCHIP", prog.flags, xmltv_vchip_rating_table);
   if (movie) {
     append_ratings(out, "MPAA", prog.movie.mpaa_rating, xmltv_mpaa_rating_table);
