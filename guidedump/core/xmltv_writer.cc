@@ -124,13 +124,29 @@ void append_ratings(std::string& out, const char* system, std::uint32_t bits,
   }
 }
 
+// The headend's characters that a channel id keeps.
+bool kept_in_id(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+// The channel id, as xmltv_channel_id gives it.
+void append_channel_id(std::string& out, const channel_record& cr) {
+  append_decimal(out, cr.headend_channel.tmsid);
+  out += '.';
+  const std::size_t before = out.size();
+  for (const char c : field_text(cr.headend, sizeof cr.headend)) {
+    if (kept_in_id(c)) out += c;
+  }
+  if (out.size() == before) out += "orvane";
+}
+
 // The channel's display names: name, tuning number with name, description.
-void append_channel(std::string& out, const std::string& id, const channel_record& cr) {
+void append_channel(std::string& out, const channel_record& cr) {
   const headend_channel& hc = cr.headend_channel;
   const std::string_view name = field_text(hc.name, sizeof hc.name);
   const std::string_view description = field_text(hc.description, sizeof hc.description);
   out += "  <channel id=\"";
-  out += id;
+  append_channel_id(out, cr);
   out += "\">\n";
   append_text_element(out, "    ", "display-name", name);
   std::string tuned = std::to_string(hc.tuning);
@@ -143,31 +159,15 @@ void append_channel(std::string& out, const std::string& id, const channel_recor
   out += "  </channel>\n";
 }
 
-}  // namespace
-
-namespace {
-
-// The headend's characters that a channel id keeps.
-bool kept_in_id(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
-}
-
-// What tells one programme from another: its channel id, its start and its
-// title as the document writes it, one line each, so that titles whose
-// bytes differ only in what is dropped or decoded are one programme.
-std::string programme_key(const show_record& rs) {
-  const fixed_program_record& prog = rs.program.fixed_program_record;
-  std::string key = xmltv_channel_id(rs.channel);
-  key += '\n';
-  key += xmltv_timestamp(prog.event_time);
-  key += '\n';
-  append_xml_text(key, program_text(prog, k_title));
-  return key;
+// A programme's title as the document writes it: what tells one programme
+// from another on a channel at a start, so that titles whose bytes differ
+// only in what is dropped or decoded are one programme.
+void append_title(std::string& out, const show_record& rs) {
+  append_xml_text(out, program_text(rs.program.fixed_program_record, k_title));
 }
 
 void append_programme(std::string& out, const show_record& rs) {
   const fixed_program_record& prog = rs.program.fixed_program_record;
-  const std::string id = xmltv_channel_id(rs.channel);
   out += "  <programme start=\"";
   out += xmltv_timestamp(prog.event_time);
   if (prog.minutes != 0) {
@@ -175,7 +175,7 @@ void append_programme(std::string& out, const show_record& rs) {
     out += xmltv_timestamp(std::uint64_t{prog.event_time} + 60u * std::uint64_t{prog.minutes});
   }
   out += "\" channel=\"";
-  out += id;
+  append_channel_id(out, rs.channel);
   out += "\">\n";
   append_element(out, "    ", "title", program_text(prog, k_title));
   append_text_element(out, "    ", "sub-title", program_text(prog, k_episode));
@@ -217,13 +217,8 @@ void append_programme(std::string& out, const show_record& rs) {
 }  // namespace
 
 std::string xmltv_channel_id(const channel_record& cr) {
-  std::string id = std::to_string(cr.headend_channel.tmsid);
-  id += '.';
-  const std::size_t before = id.size();
-  for (const char c : field_text(cr.headend, sizeof cr.headend)) {
-    if (kept_in_id(c)) id += c;
-  }
-  if (id.size() == before) id += "orvane";
+  std::string id;
+  append_channel_id(id, cr);
   return id;
 }
 
@@ -236,9 +231,37 @@ std::size_t xmltv_writer::channel_key_hash::operator()(const channel_key& key) c
   return std::hash<std::string_view>{}(std::string_view(key.headend, key.size)) * 31 + key.tmsid;
 }
 
+xmltv_writer::channel_key xmltv_writer::key_of(const channel_record& cr) {
+  channel_key key{cr.headend_channel.tmsid, 0, {}};
+  for (const char c : field_text(cr.headend, sizeof cr.headend)) {
+    if (kept_in_id(c)) key.headend[key.size++] = c;
+  }
+  return key;
+}
+
+xmltv_writer::channel_key xmltv_writer::id_key_of(const channel_record& cr) {
+  channel_key key = key_of(cr);
+  if (key.size == 0) {
+    constexpr std::string_view k_stand_in = "orvane";
+    k_stand_in.copy(key.headend, k_stand_in.size());
+    key.size = static_cast<std::uint8_t>(k_stand_in.size());
+  }
+  return key;
+}
+
 bool xmltv_writer::same_programme::operator()(const programme_ref& a,
                                               const programme_ref& b) const {
-  return a.hash == b.hash && programme_key(*a.show) == programme_key(*b.show);
+  const fixed_program_record& pa = a.show->program.fixed_program_record;
+  const fixed_program_record& pb = b.show->program.fixed_program_record;
+  if (a.hash != b.hash || pa.event_time != pb.event_time ||
+      !(id_key_of(a.show->channel) == id_key_of(b.show->channel)))
+    return false;
+  if (program_text(pa, k_title) == program_text(pb, k_title)) return true;
+  std::string title_a;
+  std::string title_b;
+  append_title(title_a, *a.show);
+  append_title(title_b, *b.show);
+  return title_a == title_b;
 }
 
 void xmltv_writer::collect(guide_snapshot& ss) {
@@ -252,19 +275,22 @@ void xmltv_writer::collect(guide_snapshot& ss) {
   for (const show_record& rs : kept_shows_.back()) add_show(rs);
 }
 
+// A show that gives a programme not given before adds it, and its channel
+// when no programme came on that channel before. The key's hash takes the
+// parts of the channel id, the start and the title as written, and no
+// string but the title, which is written into a buffer kept between shows.
 void xmltv_writer::add_show(const show_record& rs) {
   if (rs.channel.isvalid == 0 || rs.program.isvalid == 0) return;
+  const fixed_program_record& prog = rs.program.fixed_program_record;
   // A title of white space alone is no title: XMLTV readers trim it to nothing.
-  if (xml_text_is_white_space(program_text(rs.program.fixed_program_record, k_title))) return;
-  const programme_ref ref{&rs, std::hash<std::string>{}(programme_key(rs))};
-  if (!programme_keys_.insert(ref).second) return;
+  if (xml_text_is_white_space(program_text(prog, k_title))) return;
+  title_.clear();
+  append_title(title_, rs);
+  const std::size_t hash = (channel_key_hash{}(id_key_of(rs.channel)) * 31 + prog.event_time) * 31 +
+                           std::hash<std::string>{}(title_);
+  if (!programme_keys_.insert({&rs, hash}).second) return;
   programmes_.push_back(&rs);
-
-  channel_key key{rs.channel.headend_channel.tmsid, 0, {}};
-  for (const char c : field_text(rs.channel.headend, sizeof rs.channel.headend)) {
-    if (kept_in_id(c)) key.headend[key.size++] = c;
-  }
-  if (channel_keys_.insert(key).second) channels_.push_back(&rs.channel);
+  if (channel_keys_.insert(key_of(rs.channel)).second) channels_.push_back(&rs.channel);
 }
 
 void xmltv_writer::write_document(output_buffer& out) const {
@@ -274,7 +300,7 @@ void xmltv_writer::write_document(output_buffer& out) const {
   std::string element;
   for (const channel_record* cr : channels_) {
     element.clear();
-    append_channel(element, xmltv_channel_id(*cr), *cr);
+    append_channel(element, *cr);
     out.put(element);
   }
   for (const show_record* rs : programmes_) {

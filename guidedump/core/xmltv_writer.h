@@ -26,7 +26,8 @@ class xmltv_writer {
  public:
   // Takes the snapshot's channels and shows, leaving its arrays empty, and
   // keeps them until the writer goes: the guide channels' own shows, then
-  // the show section's, in file order.
+  // the show section's, in file order. This is the one walk of the
+  // records: it decides which shows give programmes and their channels.
   void collect(guide_snapshot& ss);
 
   // The whole document: the XML declaration, <tv>, the channels, the
@@ -50,8 +51,12 @@ class xmltv_writer {
   struct channel_key_hash {
     std::size_t operator()(const channel_key& key) const noexcept;
   };
-  // A programme written, as its show and the hash of its key (channel,
-  // start, title), which is computed once.
+  // The key of the record's channel, and the key of its id: the two differ
+  // when the headend keeps no character, whose id has a stand-in.
+  static channel_key key_of(const channel_record& cr);
+  static channel_key id_key_of(const channel_record& cr);
+  // A programme written, as its show and the hash of its key (channel id,
+  // start, title as written), which is computed once.
   struct programme_ref {
     const show_record* show;
     std::size_t hash;
@@ -70,6 +75,7 @@ class xmltv_writer {
   std::vector<const show_record*> programmes_;  // in the order they came
   std::unordered_set<channel_key, channel_key_hash> channel_keys_;
   std::unordered_set<programme_ref, programme_hash, same_programme> programme_keys_;
+  std::string title_;  // a show's title as written, reused from show to show
 };
 
 // The channel id: the TMS ID in decimal, a dot and the headend with every

@@ -244,6 +244,23 @@ TEST_F(XmltvWriter, TitlesThatAreWrittenAlikeAreOneProgramme) {
   }
 }
 
+// Channels are told apart by their records' headends, programmes by the
+// channel id they are written with: a headend with no kept character and
+// one of the stand-in's characters give one id, so the same show on both
+// is one programme, on the first channel.
+TEST_F(XmltvWriter, ProgrammeOnChannelsOfOneIdIsWrittenOnce) {
+  xmltv_writer writer;
+  add_bytes(writer,
+            build_snapshot(source_with({show_on(1, "+", k_start, 30, 0, {.title = "News"}),
+                                        show_on(1, "orvane", k_start, 30, 0, {.title = "News"})})));
+  EXPECT_EQ(writer.programme_count(), 1u);
+  EXPECT_EQ(writer.channel_count(), 1u);
+  const std::string document = document_of(writer);
+  EXPECT_NE(document.find("<channel id=\"1.orvane\">"), std::string::npos) << document;
+  EXPECT_EQ(document.find("<channel id=", document.find("<channel id=") + 1), std::string::npos)
+      << document;
+}
+
 // A title that is white space alone once XMLTV trims it, which
 // tv_validate_file calls an empty title, gives no programme.
 TEST_F(XmltvWriter, TitleOfUnicodeWhiteSpaceIsNoTitle) {
