@@ -56,22 +56,24 @@ void append_text_element(std::string& out, const char* indent, const char* name,
 }
 
 // The names of a credits text, which may hold several separated by ';',
-// each without the spaces around it; blank ones are left out.
-std::vector<std::string_view> credit_names(std::string_view text) {
-  std::vector<std::string_view> names;
+// each without the spaces around it, as elements named element; blank ones
+// are left out.
+void append_credit_names(std::string& out, const char* element, std::string_view text) {
   while (true) {
     const std::size_t semicolon = text.find(';');
     std::string_view name = text.substr(0, semicolon);
     const std::size_t first = name.find_first_not_of(" \t");
     if (first != std::string_view::npos) {
       name = name.substr(first, name.find_last_not_of(" \t") - first + 1);
-      if (!xml_text_is_blank(name)) names.push_back(name);
+      if (!xml_text_is_blank(name)) append_element(out, "      ", element, name);
     }
-    if (semicolon == std::string_view::npos) return names;
+    if (semicolon == std::string_view::npos) return;
     text.remove_prefix(semicolon + 1);
   }
 }
 
+// The credits go straight after their opening tag, which is taken back
+// when there are none.
 void append_credits(std::string& out, const fixed_program_record& prog) {
   // The DTD's order: director, actor, ..., producer, ..., guest.
   const struct {
@@ -79,14 +81,15 @@ void append_credits(std::string& out, const fixed_program_record& prog) {
     const char* element;
   } roles[] = {
       {k_director, "director"}, {k_actor, "actor"}, {k_producer, "producer"}, {k_guest, "guest"}};
-  std::string credits;
-  for (const auto& role : roles) {
-    for (const std::string_view name : credit_names(program_text(prog, role.text)))
-      append_element(credits, "      ", role.element, name);
+  constexpr std::string_view k_open = "    <credits>\n";
+  const std::size_t before = out.size();
+  out += k_open;
+  for (const auto& role : roles)
+    append_credit_names(out, role.element, program_text(prog, role.text));
+  if (out.size() == before + k_open.size()) {
+    out.resize(before);
+    return;
   }
-  if (credits.empty()) return;
-  out += "    <credits>\n";
-  out += credits;
   out += "    </credits>\n";
 }
 
