@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "guidedump/core/field_form.h"
 #include "guidedump/core/named_value.h"
 
 namespace guidedump {
@@ -20,11 +21,22 @@ namespace guidedump {
 // of its own (its members belong to the enclosing record). Inside a list
 // the key is not used. label: the listing's label; null when the listing
 // has no line for it (for a block or a list: no opening and closing lines,
-// its contents still print by their own labels).
+// its contents still print by their own labels). form: the fixed parts of
+// the field's lines, built from the same names, or null, for names made as
+// the dump runs (the writers then measure them).
 struct dump_field {
   const char* key;
   const char* label;
+  const field_form* form = nullptr;
 };
+
+// The field of the names Key and Label (string literals, or nullptr for
+// none) with its form, both built when the program is compiled:
+// w.u32(field<"struct_size", "Struct Size">, value).
+template <field_name Key, field_name Label>
+inline constexpr field_form k_field_form{Key, Label};
+template <field_name Key, field_name Label>
+inline constexpr dump_field field{Key.get(), Label.get(), &k_field_form<Key, Label>};
 
 class dump_writer {
  public:

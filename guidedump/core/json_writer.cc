@@ -1,8 +1,9 @@
 #include "guidedump/core/json_writer.h"
 
-#include <charconv>
+#include <cstdint>
 #include <cstring>
 
+#include "guidedump/core/number_text.h"
 #include "guidedump/core/text_encoding.h"
 #include "guidedump/core/utc_time.h"
 
@@ -20,7 +21,34 @@ char* put_literal(char* p, std::string_view text) {
   return p + text.size();
 }
 
-char* put_number(char* p, std::uint64_t value) { return std::to_chars(p, p + 20, value).ptr; }
+char* put_number(char* p, std::uint64_t value) { return number_text::put_decimal(p, value); }
+
+// Whether a word of eight bytes holds one equal to c.
+constexpr std::uint64_t k_ones = 0x0101010101010101u;
+constexpr std::uint64_t k_highs = 0x8080808080808080u;
+inline std::uint64_t has_byte(std::uint64_t word, unsigned char c) {
+  const std::uint64_t x = word ^ (k_ones * c);
+  return (x - k_ones) & ~x & k_highs;
+}
+
+// is_plain_json_text eight bytes at a time: printable ASCII (0x20 to 0x7E)
+// without '"' or '\\'.
+bool plain_text(std::string_view text) {
+  const char* s = text.data();
+  std::size_t n = text.size();
+  if (n < 8) return is_plain_json_text(text);
+  const auto word_plain = [](const char* at) {
+    std::uint64_t w;
+    std::memcpy(&w, at, 8);
+    const std::uint64_t low = (w - k_ones * 0x20) & ~w & k_highs;  // a byte below 0x20
+    return ((w & k_highs) | low | has_byte(w, 0x7F) | has_byte(w, '"') | has_byte(w, '\\')) == 0;
+  };
+  const char* const last = s + n - 8;
+  for (; s < last; s += 8) {
+    if (!word_plain(s)) return false;
+  }
+  return word_plain(last);
+}
 
 }  // namespace
 
@@ -116,6 +144,15 @@ inline char* json_writer::begin_member(dump_field f, std::size_t extra) {
       char* p = out_.reserve(1 + extra);
       if (separator) *p++ = ',';
       return p;
+    }
+    const field_form* form = f.form;
+    if (form != nullptr && form->member_head_size != 0) {
+      top.has_member = true;
+      char* p = out_.reserve(1 + field_form::k_room + extra);
+      *p = ',';
+      p += separator ? 1 : 0;
+      std::memcpy(p, form->member_head, field_form::k_room);
+      return p + form->member_head_size;
     }
     if (f.key != nullptr) {
       // Keys are the records' field names: plain ASCII, nothing to escape.
@@ -229,7 +266,7 @@ void json_writer::time(dump_field f, std::uint32_t value) {
 void json_writer::text(dump_field f, const char* text, std::size_t size) {
   const std::string_view bytes = field_text(text, size);
   const bool in_array = !levels_.empty() && levels_.back().array;
-  if (is_plain_json_text(bytes)) {
+  if (bytes.size() <= output_buffer::k_size / 2 && plain_text(bytes)) {
     char* p = begin_member(f, bytes.size() + 2);
     *p++ = '"';
     p = put_literal(p, bytes);
@@ -241,13 +278,13 @@ void json_writer::text(dump_field f, const char* text, std::size_t size) {
   put_string(bytes, in_array ? nullptr : f.key);
 }
 
-void json_writer::put_name(const char* name) {
+void json_writer::put_name(const char* name, std::size_t size) {
   if (name == nullptr) {
     out_.put("null");
     return;
   }
-  const std::string_view text = name;
-  if (text.size() < 256 && is_plain_json_text(text)) {
+  const std::string_view text(name, size);
+  if (text.size() < 256 && plain_text(text)) {
     char* p = out_.reserve(text.size() + 2);
     *p++ = '"';
     p = put_literal(p, text);
@@ -275,7 +312,7 @@ void json_writer::enumeration(dump_field f, std::uint32_t value, const enumerati
   p = put_number(p, value);
   p = put_literal(p, ",\"name\":");
   out_.commit(p);
-  put_name(name.name);
+  put_name(name.name, name.size);
   out_.put('}');
 }
 
@@ -293,7 +330,7 @@ void json_writer::flags(dump_field f, std::uint32_t value, const named_value* ta
     if ((row->value & remaining) == 0) continue;
     if (!first) out_.put(',');
     first = false;
-    put_name(row->name);
+    put_name(row->name, row->size);
     remaining &= ~row->value;
   }
   p = out_.reserve(k_number_room);

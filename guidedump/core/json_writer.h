@@ -73,7 +73,7 @@ class json_writer final : public dump_writer {
   // A JSON string by the text rule, then, when the bytes are not UTF-8 and
   // hex_key is given, the member "<hex_key>_hex" with the bytes.
   void put_string(std::string_view bytes, const char* hex_key);
-  void put_name(const char* name);  // a table row's name, or null
+  void put_name(const char* name, std::size_t size);  // a table row's name, or null
   void end_object();
 
   output_buffer& out_;

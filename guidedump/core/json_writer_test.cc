@@ -11,6 +11,7 @@
 #include "common/byte_sink.h"
 #include "guidedump/core/output_forms.h"
 #include "guidedump/core/tables.h"
+#include "guidedump/core/text_encoding.h"
 #include "guidedump/testing/client_programs_testing.h"
 #include "guidedump/testing/output_checks_testing.h"
 
@@ -157,6 +158,67 @@ TEST(JsonWriter, TextsComeOutExactlyWhateverTheirBytes) {
   for (const auto& q : queries) {
     SCOPED_TRACE(q.filter);
     EXPECT_EQ(jq(jq_path, json, q.filter), q.expected + "\n");
+  }
+}
+
+// Texts of every byte, at the start, in the middle and at the end of a
+// text, are written as the text rule writes them, whether or not the bytes
+// pass unchanged; keys with their forms as without them.
+TEST(JsonWriter, EveryByteOfATextIsWrittenByTheTextRule) {
+  for (int b = 1; b < 256; ++b) {
+    for (const std::size_t at : {0u, 7u, 8u, 15u, 16u}) {
+      SCOPED_TRACE("byte " + std::to_string(b) + " at " + std::to_string(at));
+      std::string bytes = "abcdefghijklmnopq";
+      bytes[at] = static_cast<char>(b);
+      std::string expected = "{\"source\":\"x\",\"t\":";
+      if (!append_json_string(expected, bytes)) {
+        expected += ",\"t_hex\":\"";
+        append_hex(expected, bytes);
+        expected += '"';
+      }
+      expected += ",\"warnings\":[],\"error\":null}\n";
+      for (const dump_field& f : {field<"t", "T">, dump_field{"t", "T"}}) {
+        json_capture capture;
+        capture.writer().open_input("x");
+        capture.writer().text(f, bytes.data(), bytes.size());
+        capture.writer().close_input();
+        EXPECT_EQ(capture.text(), expected);
+      }
+    }
+  }
+}
+
+TEST(JsonWriter, FieldFormsWriteWhatTheirNamesWrite) {
+  const dump_field k_fields[] = {
+      field<"k", "K">,
+      field<"abcdefghijklmnopqrstuvwxyz01", nullptr>,
+      field<"abcdefghijklmnopqrstuvwxyz012", nullptr>,
+      field<"abcdefghijklmnopqrstuvwxyz0123", nullptr>,
+      field<nullptr, "Label">,
+  };
+  for (const dump_field& f : k_fields) {
+    SCOPED_TRACE(f.key != nullptr ? f.key : f.label);
+    const auto write = [&](const dump_field& g) {
+      json_capture capture;
+      json_writer& w = capture.writer();
+      w.open_input("x");
+      w.open_block(g);
+      w.u8(g, 0x1F);
+      w.u32(g, 0x80000001u);
+      w.u64(g, ~0ull);
+      w.time(g, 86400);
+      w.text(g, "short", 5);
+      w.enumeration(g, 1, enumeration_table(k_colours));
+      w.flags(g, 0x13, k_colours);
+      w.absent(g);
+      w.open_list(g);
+      w.u16(g, 2);
+      w.close_list();
+      w.close_block();
+      w.close_input();
+      return capture.text();
+    };
+    EXPECT_EQ(write(f), write({f.key, f.label}));
   }
 }
 

@@ -8,9 +8,25 @@
 
 namespace guidedump {
 
+// The row's name's length is measured once, when the row is made (at
+// compile time for the constant tables), so that no writer measures it.
 struct named_value {
-  std::uint32_t value;
-  const char* name;
+  constexpr named_value() = default;
+  constexpr named_value(std::uint32_t row_value, const char* row_name)
+      : value(row_value), name(row_name), size(length(row_name)) {}
+
+  std::uint32_t value = 0;
+  const char* name = nullptr;
+  std::size_t size = 0;  // of name
+
+ private:
+  static constexpr std::size_t length(const char* text) {
+    std::size_t n = 0;
+    if (text != nullptr) {
+      while (text[n] != '\0') ++n;
+    }
+    return n;
+  }
 };
 
 // The name an enumeration gives a value, with what the writers want of it.
@@ -51,10 +67,10 @@ class enumeration_table {
  private:
   static constexpr value_name name_of(const named_value& row) {
     if (row.name == nullptr) return {};
-    value_name found{row.name, 0, true};
-    for (const char* c = row.name; *c != '\0'; ++c) {
-      ++found.size;
-      if (*c < 0x20 || *c > 0x7E || *c == '"' || *c == '\\') found.plain = false;
+    value_name found{row.name, row.size, true};
+    for (std::size_t i = 0; i < row.size; ++i) {
+      const char c = row.name[i];
+      if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') found.plain = false;
     }
     return found;
   }

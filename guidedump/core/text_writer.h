@@ -43,16 +43,17 @@ class text_writer final : public dump_writer {
   int flush() override { return out_.flush(); }
 
  private:
-  void open_line(const char* label);
-  char* begin_line(const char* label, std::size_t room);
-  void hex_and_decimal_line(const char* label, std::uint32_t value, std::size_t digits);
-  std::size_t indent_width() const;
+  char* begin_line(const dump_field& field, std::size_t room);
+  char* begin_measured_line(const char* label, std::size_t room);
+  void hex_and_decimal_line(const dump_field& field, std::uint32_t value, std::size_t digits);
+  void set_depth(std::size_t depth);
 
   output_buffer& out_;
   local_time_cache local_time_;  // one call of the zone's function per hour
   // Blocks with a line of their own that are open; the indent is clamped
   // to sixteen levels.
   std::size_t depth_ = 0;
+  std::size_t indent_ = 0;  // its width in columns
   // For each open block, whether it printed an opening line (and so
   // prints a closing one); blocks deeper than this are taken as printed.
   static constexpr std::size_t k_max_open = 64;

@@ -513,6 +513,55 @@ TEST(TextWriter, UnlabelledFieldsAndAbsentRecordsPrintNothing) {
             "}\n");
 }
 
+// A field with its form prints exactly what its names print when they are
+// measured as the dump runs: for labels short of the column, at it, past it
+// and too long for a form, at depths up to and past the last indent.
+TEST(TextWriter, FieldFormsPrintWhatTheirNamesPrint) {
+  static constexpr named_value k_long_names[] = {
+      {1, "Red"}, {2, "a name longer than the thirty-two bytes"}, {0xFFFFFFFF, nullptr}};
+  const enumeration_table long_names(k_long_names);
+  const dump_field k_fields[] = {
+      field<"k", "">,
+      field<"k", "A">,
+      field<"k", "abcdefghijklmnopqrstuvw">,
+      field<"k", "abcdefghijklmnopqrstuvwx">,
+      field<"k", "abcdefghijklmnopqrstuvwxy">,
+      field<"k", "abcdefghijklmnopqrstuvwxyz01">,
+      field<"k", "abcdefghijklmnopqrstuvwxyz012">,
+      field<"k", "abcdefghijklmnopqrstuvwxyz0123">,
+      field<"k", "abcdefghijklmnopqrstuvwxyz01234">,
+      field<"k", "abcdefghijklmnopqrstuvwxyz012345">,
+      field<"k", "abcdefghijklmnopqrstuvwxyz0123456789">,
+  };
+  const std::string long_text(300, 'T');
+  for (const dump_field& f : k_fields) {
+    for (const int depth : {0, 1, 15, 16, 17}) {
+      SCOPED_TRACE(std::string(f.label) + " at depth " + std::to_string(depth));
+      const auto print = [&](const dump_field& g) {
+        return listing_of([&](dump_writer& w) {
+          for (int i = 0; i < depth; ++i) w.open_block(field<nullptr, "B">);
+          w.open_block(g);
+          w.u8(g, 0x1F);
+          w.u16(g, 0xBEEF);
+          w.u32(g, 7);
+          w.u32(g, 0x80000001u);
+          w.u64(g, ~0ull);
+          w.time(g, 86400);
+          w.text(g, "short", 5);
+          w.text(g, long_text.data(), long_text.size());
+          w.enumeration(g, 1, long_names);
+          w.enumeration(g, 2, long_names);
+          w.enumeration(g, 300, long_names);
+          w.flags(g, 0x13, k_long_names);
+          w.close_block();
+          for (int i = 0; i < depth; ++i) w.close_block();
+        });
+      };
+      EXPECT_EQ(print(f), print({f.key, f.label}));
+    }
+  }
+}
+
 }  // namespace
 
 }  // namespace guidedump
