@@ -38,6 +38,8 @@ inline constexpr field_form k_field_form{Key, Label};
 template <field_name Key, field_name Label>
 inline constexpr dump_field field{Key.get(), Label.get(), &k_field_form<Key, Label>};
 
+// Fields are passed by reference: a field<...> is then one address in a
+// register, where a copy would be built on the stack for every line.
 class dump_writer {
  public:
   virtual ~dump_writer() = default;
@@ -46,33 +48,33 @@ class dump_writer {
   virtual void open_input(const char* name) = 0;
   virtual void close_input() = 0;
   // A record.
-  virtual void open_block(dump_field field) = 0;
+  virtual void open_block(const dump_field& field) = 0;
   virtual void close_block() = 0;
   // Repeated records, in file order.
-  virtual void open_list(dump_field field) = 0;
+  virtual void open_list(const dump_field& field) = 0;
   virtual void close_list() = 0;
   // A record that holds nothing (an empty channel or program record, parts
   // or movie data whose flag is clear): the listing leaves it out.
-  virtual void absent(dump_field field) = 0;
+  virtual void absent(const dump_field& field) = 0;
   // A section of the snapshot that was never read (the input ended or
   // failed before it). Returns whether the caller still dumps it, as its
   // zero-filled record: the listing shows it so, as it always has; the
   // JSON writes null and returns false.
-  virtual bool unread(dump_field field) = 0;
+  virtual bool unread(const dump_field& field) = 0;
 
-  virtual void u8(dump_field field, std::uint32_t value) = 0;   // low 8 bits only
-  virtual void u16(dump_field field, std::uint32_t value) = 0;  // low 16 bits only
-  virtual void u32(dump_field field, std::uint32_t value) = 0;
-  virtual void u64(dump_field field, std::uint64_t value) = 0;
+  virtual void u8(const dump_field& field, std::uint32_t value) = 0;   // low 8 bits only
+  virtual void u16(const dump_field& field, std::uint32_t value) = 0;  // low 16 bits only
+  virtual void u32(const dump_field& field, std::uint32_t value) = 0;
+  virtual void u64(const dump_field& field, std::uint64_t value) = 0;
   // Seconds since 1970-01-01 00:00:00 UTC.
-  virtual void time(dump_field field, std::uint32_t value) = 0;
+  virtual void time(const dump_field& field, std::uint32_t value) = 0;
   // Text up to its first NUL byte or size bytes, whichever comes first.
-  virtual void text(dump_field field, const char* text, std::size_t size) = 0;
+  virtual void text(const dump_field& field, const char* text, std::size_t size) = 0;
   // A value named by the first equal row of table.
-  virtual void enumeration(dump_field field, std::uint32_t value,
+  virtual void enumeration(const dump_field& field, std::uint32_t value,
                            const enumeration_table& table) = 0;
   // A bit set named row by row through table.
-  virtual void flags(dump_field field, std::uint32_t value, const named_value* table) = 0;
+  virtual void flags(const dump_field& field, std::uint32_t value, const named_value* table) = 0;
 
   // Hands everything written so far to the output. Returns 0, or the error
   // number of the first write that failed.

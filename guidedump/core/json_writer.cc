@@ -15,6 +15,10 @@ namespace {
 constexpr std::size_t k_number_room = 32;
 // Names up to this long are written in the room reserved with their value.
 constexpr std::size_t k_key_room = 48;
+// Plain names up to this long are written in one reserved piece.
+constexpr std::size_t k_short_name = 32;
+// Texts up to this long are copied in the room reserved with their key.
+constexpr std::size_t k_inline_text = output_buffer::k_size / 4;
 
 char* put_literal(char* p, std::string_view text) {
   std::memcpy(p, text.data(), text.size());
@@ -31,23 +35,37 @@ inline std::uint64_t has_byte(std::uint64_t word, unsigned char c) {
   return (x - k_ones) & ~x & k_highs;
 }
 
-// is_plain_json_text eight bytes at a time: printable ASCII (0x20 to 0x7E)
-// without '"' or '\\'.
-bool plain_text(std::string_view text) {
-  const char* s = text.data();
-  std::size_t n = text.size();
-  if (n < 8) return is_plain_json_text(text);
-  const auto word_plain = [](const char* at) {
+inline bool plain_byte(char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; }
+
+// Whether none of eight bytes is below 0x20 (NUL included), above 0x7E,
+// '"' or '\\'.
+// Adding 0x60 sets a byte's high bit from 0x20 on, adding 1 from 0x7F on;
+// a byte that has it already fails, whatever its carries do to the rest.
+inline bool plain_word(std::uint64_t w) {
+  const std::uint64_t below_space = ~(w + k_ones * 0x60) & k_highs;
+  const std::uint64_t above_tilde = (w + k_ones) & k_highs;
+  return ((w & k_highs) | below_space | above_tilde | has_byte(w, '"') | has_byte(w, '\\')) == 0;
+}
+
+// Copies a text up to its first NUL byte, or size bytes, to out, eight
+// bytes at a time, as long as it is plain (written unchanged between
+// quotes); returns the end of the copy, or null at the first byte that
+// is not plain. out has room for size bytes.
+char* copy_plain_text(char* out, const char* text, std::size_t size) {
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
     std::uint64_t w;
-    std::memcpy(&w, at, 8);
-    const std::uint64_t low = (w - k_ones * 0x20) & ~w & k_highs;  // a byte below 0x20
-    return ((w & k_highs) | low | has_byte(w, 0x7F) | has_byte(w, '"') | has_byte(w, '\\')) == 0;
-  };
-  const char* const last = s + n - 8;
-  for (; s < last; s += 8) {
-    if (!word_plain(s)) return false;
+    std::memcpy(&w, text + i, 8);
+    if (!plain_word(w)) break;
+    std::memcpy(out + i, &w, 8);
   }
-  return word_plain(last);
+  for (; i < size; ++i) {
+    const char c = text[i];
+    if (c == '\0') break;
+    if (!plain_byte(c)) return nullptr;
+    out[i] = c;
+  }
+  return out + i;
 }
 
 }  // namespace
@@ -135,7 +153,7 @@ void json_writer::keep_message(message_kind kind, std::string_view line) {
 // The separator and, inside an object, the member's name, with room for
 // extra bytes after them. The common cases (inside an array; a key of
 // usual length) are written in one reserved piece.
-inline char* json_writer::begin_member(dump_field f, std::size_t extra) {
+inline char* json_writer::begin_member(const dump_field& f, std::size_t extra) {
   if (!levels_.empty()) {
     level& top = levels_.back();
     const bool separator = top.has_member;
@@ -175,7 +193,7 @@ inline char* json_writer::begin_member(dump_field f, std::size_t extra) {
 // A value outside any input, a key longer than usual, or a field without
 // a key inside an object, which takes its label as its name, so that the
 // object stays well formed.
-char* json_writer::begin_unusual_member(dump_field f, std::size_t extra) {
+char* json_writer::begin_unusual_member(const dump_field& f, std::size_t extra) {
   if (levels_.empty()) levels_.push_back(level{true, false});
   level& top = levels_.back();
   if (top.has_member) out_.put(',');
@@ -193,7 +211,7 @@ char* json_writer::begin_unusual_member(dump_field f, std::size_t extra) {
   return out_.reserve(extra);
 }
 
-void json_writer::open_block(dump_field f) {
+void json_writer::open_block(const dump_field& f) {
   // A block without a key directly inside an object adds no level: its
   // members belong to the object that holds it.
   const bool emits = f.key != nullptr || levels_.empty() || levels_.back().array;
@@ -214,7 +232,7 @@ void json_writer::close_block() {
   levels_.pop_back();
 }
 
-void json_writer::open_list(dump_field f) {
+void json_writer::open_list(const dump_field& f) {
   block_emitted_.push_back(true);
   char* p = begin_member(f, 1);
   *p++ = '[';
@@ -230,22 +248,24 @@ void json_writer::close_list() {
   levels_.pop_back();
 }
 
-void json_writer::absent(dump_field f) { out_.commit(put_literal(begin_member(f, 4), "null")); }
+void json_writer::absent(const dump_field& f) {
+  out_.commit(put_literal(begin_member(f, 4), "null"));
+}
 
-bool json_writer::unread(dump_field f) {
+bool json_writer::unread(const dump_field& f) {
   absent(f);
   return false;
 }
 
-void json_writer::number(dump_field f, std::uint64_t value) {
+void json_writer::number(const dump_field& f, std::uint64_t value) {
   out_.commit(put_number(begin_member(f, k_number_room), value));
 }
 
-void json_writer::u8(dump_field f, std::uint32_t value) { number(f, value & 0xFFu); }
-void json_writer::u16(dump_field f, std::uint32_t value) { number(f, value & 0xFFFFu); }
-void json_writer::u32(dump_field f, std::uint32_t value) { number(f, value); }
+void json_writer::u8(const dump_field& f, std::uint32_t value) { number(f, value & 0xFFu); }
+void json_writer::u16(const dump_field& f, std::uint32_t value) { number(f, value & 0xFFFFu); }
+void json_writer::u32(const dump_field& f, std::uint32_t value) { number(f, value); }
 
-void json_writer::u64(dump_field f, std::uint64_t value) {
+void json_writer::u64(const dump_field& f, std::uint64_t value) {
   char* p = begin_member(f, k_number_room);
   *p++ = '"';
   p = put_number(p, value);
@@ -253,7 +273,7 @@ void json_writer::u64(dump_field f, std::uint64_t value) {
   out_.commit(p);
 }
 
-void json_writer::time(dump_field f, std::uint32_t value) {
+void json_writer::time(const dump_field& f, std::uint32_t value) {
   char* p = begin_member(f, 64);
   p = put_literal(p, "{\"epoch\":");
   p = put_number(p, value);
@@ -263,46 +283,49 @@ void json_writer::time(dump_field f, std::uint32_t value) {
   out_.commit(p);
 }
 
-void json_writer::text(dump_field f, const char* text, std::size_t size) {
-  const std::string_view bytes = field_text(text, size);
+void json_writer::text(const dump_field& f, const char* text, std::size_t size) {
   const bool in_array = !levels_.empty() && levels_.back().array;
-  if (bytes.size() <= output_buffer::k_size / 2 && plain_text(bytes)) {
-    char* p = begin_member(f, bytes.size() + 2);
-    *p++ = '"';
-    p = put_literal(p, bytes);
-    *p++ = '"';
+  if (size <= k_inline_text) {
+    char* p = begin_member(f, size + 2);
+    *p = '"';
+    char* const end = copy_plain_text(p + 1, text, size);
+    if (end != nullptr) {
+      *end = '"';
+      out_.commit(end + 1);
+      return;
+    }
     out_.commit(p);
-    return;
+  } else {
+    out_.commit(begin_member(f, 0));
   }
-  out_.commit(begin_member(f, 0));
-  put_string(bytes, in_array ? nullptr : f.key);
+  put_string(field_text(text, size), in_array ? nullptr : f.key);
 }
 
-void json_writer::put_name(const char* name, std::size_t size) {
+void json_writer::put_name(const char* name, std::size_t size, bool plain) {
   if (name == nullptr) {
     out_.put("null");
     return;
   }
-  const std::string_view text(name, size);
-  if (text.size() < 256 && plain_text(text)) {
-    char* p = out_.reserve(text.size() + 2);
+  if (plain && size <= k_short_name) {
+    char* p = out_.reserve(k_short_name + 3);
     *p++ = '"';
-    p = put_literal(p, text);
+    p = number_text::put_short(p, name, size);
     *p++ = '"';
     out_.commit(p);
     return;
   }
-  put_string(text, nullptr);
+  put_string({name, size}, nullptr);
 }
 
-void json_writer::enumeration(dump_field f, std::uint32_t value, const enumeration_table& table) {
+void json_writer::enumeration(const dump_field& f, std::uint32_t value,
+                              const enumeration_table& table) {
   const value_name name = table.find(value);
-  if (name.plain && name.size != 0 && name.size <= k_key_room) {
-    char* p = begin_member(f, k_number_room + name.size + 16);
+  if (name.plain && name.size != 0 && name.size <= k_short_name) {
+    char* p = begin_member(f, k_number_room + k_short_name + 16);
     p = put_literal(p, "{\"value\":");
     p = put_number(p, value);
     p = put_literal(p, ",\"name\":\"");
-    p = put_literal(p, {name.name, name.size});
+    p = number_text::put_short(p, name.name, name.size);
     p = put_literal(p, "\"}");
     out_.commit(p);
     return;
@@ -312,13 +335,13 @@ void json_writer::enumeration(dump_field f, std::uint32_t value, const enumerati
   p = put_number(p, value);
   p = put_literal(p, ",\"name\":");
   out_.commit(p);
-  put_name(name.name, name.size);
+  put_name(name.name, name.size, name.plain);
   out_.put('}');
 }
 
 // The names as the listing gives them: each row that shares a bit with
 // what is left takes all of its bits; the bits no row took are "unknown".
-void json_writer::flags(dump_field f, std::uint32_t value, const named_value* table) {
+void json_writer::flags(const dump_field& f, std::uint32_t value, const named_value* table) {
   char* p = begin_member(f, k_number_room);
   p = put_literal(p, "{\"value\":");
   p = put_number(p, value);
@@ -330,7 +353,7 @@ void json_writer::flags(dump_field f, std::uint32_t value, const named_value* ta
     if ((row->value & remaining) == 0) continue;
     if (!first) out_.put(',');
     first = false;
-    put_name(row->name, row->size);
+    put_name(row->name, row->size, row->plain);
     remaining &= ~row->value;
   }
   p = out_.reserve(k_number_room);

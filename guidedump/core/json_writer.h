@@ -31,20 +31,21 @@ class json_writer final : public dump_writer {
 
   void open_input(const char* name) override;
   void close_input() override;
-  void open_block(dump_field f) override;
+  void open_block(const dump_field& f) override;
   void close_block() override;
-  void open_list(dump_field f) override;
+  void open_list(const dump_field& f) override;
   void close_list() override;
-  void absent(dump_field f) override;
-  bool unread(dump_field f) override;
-  void u8(dump_field f, std::uint32_t value) override;
-  void u16(dump_field f, std::uint32_t value) override;
-  void u32(dump_field f, std::uint32_t value) override;
-  void u64(dump_field f, std::uint64_t value) override;
-  void time(dump_field f, std::uint32_t value) override;
-  void text(dump_field f, const char* text, std::size_t size) override;
-  void enumeration(dump_field f, std::uint32_t value, const enumeration_table& table) override;
-  void flags(dump_field f, std::uint32_t value, const named_value* table) override;
+  void absent(const dump_field& f) override;
+  bool unread(const dump_field& f) override;
+  void u8(const dump_field& f, std::uint32_t value) override;
+  void u16(const dump_field& f, std::uint32_t value) override;
+  void u32(const dump_field& f, std::uint32_t value) override;
+  void u64(const dump_field& f, std::uint64_t value) override;
+  void time(const dump_field& f, std::uint32_t value) override;
+  void text(const dump_field& f, const char* text, std::size_t size) override;
+  void enumeration(const dump_field& f, std::uint32_t value,
+                   const enumeration_table& table) override;
+  void flags(const dump_field& f, std::uint32_t value, const named_value* table) override;
   int flush() override;
 
   // The soft checks that an input's "warnings" keeps; the count of the rest
@@ -67,13 +68,14 @@ class json_writer final : public dump_writer {
   };
   // Writes the separator and the member's name; returns where its value
   // goes, with room for extra bytes, which the caller commits.
-  char* begin_member(dump_field f, std::size_t extra);
-  char* begin_unusual_member(dump_field f, std::size_t extra);
-  void number(dump_field f, std::uint64_t value);
+  char* begin_member(const dump_field& f, std::size_t extra);
+  char* begin_unusual_member(const dump_field& f, std::size_t extra);
+  void number(const dump_field& f, std::uint64_t value);
   // A JSON string by the text rule, then, when the bytes are not UTF-8 and
   // hex_key is given, the member "<hex_key>_hex" with the bytes.
   void put_string(std::string_view bytes, const char* hex_key);
-  void put_name(const char* name, std::size_t size);  // a table row's name, or null
+  // A table row's name (null for none), written as it is when plain.
+  void put_name(const char* name, std::size_t size, bool plain);
   void end_object();
 
   output_buffer& out_;

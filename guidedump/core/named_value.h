@@ -13,11 +13,12 @@ namespace guidedump {
 struct named_value {
   constexpr named_value() = default;
   constexpr named_value(std::uint32_t row_value, const char* row_name)
-      : value(row_value), name(row_name), size(length(row_name)) {}
+      : value(row_value), name(row_name), size(length(row_name)), plain(is_plain(row_name)) {}
 
   std::uint32_t value = 0;
   const char* name = nullptr;
   std::size_t size = 0;  // of name
+  bool plain = false;    // printable ASCII without '"' or '\\': written as it is in every form
 
  private:
   static constexpr std::size_t length(const char* text) {
@@ -26,6 +27,13 @@ struct named_value {
       while (text[n] != '\0') ++n;
     }
     return n;
+  }
+  static constexpr bool is_plain(const char* text) {
+    if (text == nullptr) return false;
+    for (; *text != '\0'; ++text) {
+      if (*text < 0x20 || *text > 0x7E || *text == '"' || *text == '\\') return false;
+    }
+    return true;
   }
 };
 
@@ -67,12 +75,7 @@ class enumeration_table {
  private:
   static constexpr value_name name_of(const named_value& row) {
     if (row.name == nullptr) return {};
-    value_name found{row.name, row.size, true};
-    for (std::size_t i = 0; i < row.size; ++i) {
-      const char c = row.name[i];
-      if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') found.plain = false;
-    }
-    return found;
+    return {row.name, row.size, row.plain};
   }
 
   const named_value* rows_;

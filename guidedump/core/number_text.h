@@ -110,4 +110,27 @@ inline char* put_short(char* p, const char* text, std::size_t size) {
   return p + size;
 }
 
+// The length of a text up to its first NUL byte, or size when it holds
+// none: short fields are scanned eight bytes at a time here, longer ones
+// from then on by the library.
+inline std::size_t text_size(const char* text, std::size_t size) {
+  constexpr std::uint64_t k_ones = 0x0101010101010101u;
+  constexpr std::uint64_t k_highs = 0x8080808080808080u;
+  constexpr std::size_t k_scanned = 64;
+  std::size_t i = 0;
+  for (; i + 8 <= size && i < k_scanned; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text + i, 8);
+    if (((word - k_ones) & ~word & k_highs) != 0) break;  // a NUL among these eight
+  }
+  if (i >= k_scanned) {
+    const void* nul = std::memchr(text + i, 0, size - i);
+    return nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - text) : size;
+  }
+  for (; i < size; ++i) {
+    if (text[i] == '\0') return i;
+  }
+  return size;
+}
+
 }  // namespace guidedump::number_text

@@ -43,11 +43,6 @@ char* put_decimal_right(char* p, std::uint64_t value, std::size_t width) {
   return end;
 }
 
-char* put_text(char* p, const char* text, std::size_t size) {
-  std::memcpy(p, text, size);
-  return p + size;
-}
-
 char* put_two_digits(char* p, int value) {
   std::memcpy(p, number_text::k_digits.decimal + static_cast<std::size_t>(value) * 2, 2);
   return p + 2;
@@ -102,7 +97,7 @@ void text_writer::open_input(const char* name) {
 
 void text_writer::close_input() { close_block(); }
 
-void text_writer::open_block(dump_field field) {
+void text_writer::open_block(const dump_field& field) {
   const bool printed = field.label != nullptr;
   if (printed) {
     const field_form* form = field.form;
@@ -198,19 +193,19 @@ inline void text_writer::hex_and_decimal_line(const dump_field& field, std::uint
   out_.commit(p);
 }
 
-void text_writer::u8(dump_field field, std::uint32_t value) {
+void text_writer::u8(const dump_field& field, std::uint32_t value) {
   if (field.label != nullptr) hex_and_decimal_line(field, value & 0xFF, 2);
 }
 
-void text_writer::u16(dump_field field, std::uint32_t value) {
+void text_writer::u16(const dump_field& field, std::uint32_t value) {
   if (field.label != nullptr) hex_and_decimal_line(field, value & 0xFFFF, 4);
 }
 
-void text_writer::u32(dump_field field, std::uint32_t value) {
+void text_writer::u32(const dump_field& field, std::uint32_t value) {
   if (field.label != nullptr) hex_and_decimal_line(field, value, 8);
 }
 
-void text_writer::u64(dump_field field, std::uint64_t value) {
+void text_writer::u64(const dump_field& field, std::uint64_t value) {
   if (field.label == nullptr) return;
   char* p = begin_line(field, k_value_room);
   p[0] = '0';
@@ -223,27 +218,25 @@ void text_writer::u64(dump_field field, std::uint64_t value) {
   out_.commit(p);
 }
 
-void text_writer::time(dump_field field, std::uint32_t value) {
+void text_writer::time(const dump_field& field, std::uint32_t value) {
   if (field.label == nullptr) return;
-  char date[32];
-  const std::size_t date_length = format_local_time(local_time_, value, date);
   char* p = begin_line(field, k_value_room);
   p = put_decimal_right(p, value, 10);
   std::memcpy(p, k_spaces, 16);
   p += 13;
-  p = put_text(p, date, date_length);
+  // The date goes straight into the line: the room holds its 32 bytes.
+  p += format_local_time(local_time_, value, p);
   *p++ = '\n';
   out_.commit(p);
 }
 
-void text_writer::text(dump_field field, const char* text, std::size_t size) {
+void text_writer::text(const dump_field& field, const char* text, std::size_t size) {
   if (field.label == nullptr) return;
   if (text == nullptr) {
     text = "";
     size = 0;
   }
-  const void* nul = size > 0 ? std::memchr(text, 0, size) : nullptr;
-  if (nul != nullptr) size = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
+  size = number_text::text_size(text, size);
   if (size <= k_short_text) {
     char* p = put_short(begin_line(field, k_short_text + 1), text, size);
     *p++ = '\n';
@@ -255,7 +248,7 @@ void text_writer::text(dump_field field, const char* text, std::size_t size) {
   out_.put('\n');
 }
 
-void text_writer::enumeration(dump_field field, std::uint32_t value,
+void text_writer::enumeration(const dump_field& field, std::uint32_t value,
                               const enumeration_table& table) {
   if (field.label == nullptr) return;
   value_name found = table.find(value);
@@ -274,7 +267,7 @@ void text_writer::enumeration(dump_field field, std::uint32_t value,
   out_.put('\n');
 }
 
-void text_writer::flags(dump_field field, std::uint32_t value, const named_value* table) {
+void text_writer::flags(const dump_field& field, std::uint32_t value, const named_value* table) {
   if (field.label == nullptr) return;
   char* p = begin_line(field, k_value_room);
   char* const hex_start = p;

@@ -24,21 +24,22 @@ class text_writer final : public dump_writer {
 
   void open_input(const char* name) override;
   void close_input() override;
-  void open_block(dump_field field) override;
+  void open_block(const dump_field& field) override;
   void close_block() override;
-  void open_list(dump_field field) override { open_block(field); }
+  void open_list(const dump_field& field) override { open_block(field); }
   void close_list() override { close_block(); }
-  void absent(dump_field) override {}
-  bool unread(dump_field) override { return true; }
+  void absent(const dump_field&) override {}
+  bool unread(const dump_field&) override { return true; }
 
-  void u8(dump_field field, std::uint32_t value) override;
-  void u16(dump_field field, std::uint32_t value) override;
-  void u32(dump_field field, std::uint32_t value) override;
-  void u64(dump_field field, std::uint64_t value) override;
-  void time(dump_field field, std::uint32_t value) override;
-  void text(dump_field field, const char* text, std::size_t size) override;
-  void enumeration(dump_field field, std::uint32_t value, const enumeration_table& table) override;
-  void flags(dump_field field, std::uint32_t value, const named_value* table) override;
+  void u8(const dump_field& field, std::uint32_t value) override;
+  void u16(const dump_field& field, std::uint32_t value) override;
+  void u32(const dump_field& field, std::uint32_t value) override;
+  void u64(const dump_field& field, std::uint64_t value) override;
+  void time(const dump_field& field, std::uint32_t value) override;
+  void text(const dump_field& field, const char* text, std::size_t size) override;
+  void enumeration(const dump_field& field, std::uint32_t value,
+                   const enumeration_table& table) override;
+  void flags(const dump_field& field, std::uint32_t value, const named_value* table) override;
 
   int flush() override { return out_.flush(); }
 

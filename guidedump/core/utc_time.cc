@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "guidedump/core/number_text.h"
+
 namespace guidedump {
 
 namespace {
@@ -27,10 +29,11 @@ utc_fields utc_of(std::uint64_t seconds) {
   return {year, month, day, in_day / 3600, in_day / 60 % 60, in_day % 60};
 }
 
+// Two digits at a time, from the digit table.
 void put_digits(char* at, unsigned value, int width) {
-  for (int i = width - 1; i >= 0; --i) {
-    at[i] = static_cast<char>('0' + value % 10);
-    value /= 10;
+  for (int i = width - 2; i >= 0; i -= 2) {
+    std::memcpy(at + i, number_text::k_digits.decimal + value % 100 * 2, 2);
+    value /= 100;
   }
 }
 
