@@ -3,7 +3,8 @@
 # floor that any program printing the same listing faces: cat pushing the
 # finished listing through the same kind of pipe; and the --json and
 # --xmltv forms beside the listing, with the rate each writes its output.
-# Usage: bench/guidedump/run.sh [repetitions]   (default 5; best run counts;
+# Usage: bench/guidedump/run.sh [repetitions]   (default 5; best run counts,
+# and the ratios to cat are also the median of as many back-to-back pairs;
 # PROGRAM measures another guidedump binary, which must know the forms)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -56,6 +57,23 @@ best_of xmltv "$guidedump" --xmltv "$out/big.snapshot"
 best_of cat cat "$out/listing.txt"
 awk -v a="$guidedump_ns" -v b="$cat_ns" 'BEGIN {printf "ratio      %8.2f (guidedump / cat, wall time)\n", a / b}'
 awk -v a="$guidedump_cpu" -v b="$cat_cpu" 'BEGIN {printf "ratio      %8.2f (guidedump / cat, processor time)\n", a / b}'
+# cpu_of COMMAND...: the processor time (user plus system) of COMMAND with
+# its output into a pipe to cat.
+cpu_of() {
+  /usr/bin/time -f '%U %S' -o "$out/time.txt" "$@" | cat >/dev/null
+  awk '{ print $1 + $2 }' "$out/time.txt"
+}
+# The ratio of each back-to-back pair (the listing, then cat), so that both
+# runs of a pair see the same load on the machine; the median of them.
+ratios=()
+for ((i = 0; i < runs; i++)); do
+  a=$(cpu_of "$guidedump" "$out/big.snapshot")
+  b=$(cpu_of cat "$out/listing.txt")
+  ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { print (b > 0 ? a / b : 0) }')")
+done
+printf '%s\n' "${ratios[@]}" | sort -g | awk '{ r[NR] = $1 }
+  END { m = NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2
+        printf "ratio      %8.2f (guidedump / cat, processor time, median of %d pairs)\n", m, NR }'
 # rate LABEL FILE NS: the bytes of FILE written per second in NS nanoseconds.
 rate() { awk -v n="$(stat -c %s "$2")" -v ns="$3" -v l="$1" 'BEGIN {printf "%-10s %8.1f MB/s written\n", l, n / ns * 1e3}'; }
 rate listing "$out/listing.txt" "$guidedump_ns"
