@@ -37,14 +37,15 @@ inline std::uint64_t has_byte(std::uint64_t word, unsigned char c) {
 
 inline bool plain_byte(char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; }
 
-// Whether none of eight bytes is below 0x20 (NUL included), above 0x7E,
-// '"' or '\\'.
-// Adding 0x60 sets a byte's high bit from 0x20 on, adding 1 from 0x7F on;
-// a byte that has it already fails, whatever its carries do to the rest.
-inline bool plain_word(std::uint64_t w) {
+// The high bit of each of eight bytes that is not plain: below 0x20 (NUL
+// included), above 0x7E, '"' or '\\'; exact for the first such byte in
+// memory order. Adding 0x60 sets a byte's high bit from 0x20 on, adding 1
+// from 0x7F on; a byte that has it already fails, and only such a byte
+// carries into the next.
+inline std::uint64_t not_plain(std::uint64_t w) {
   const std::uint64_t below_space = ~(w + k_ones * 0x60) & k_highs;
   const std::uint64_t above_tilde = (w + k_ones) & k_highs;
-  return ((w & k_highs) | below_space | above_tilde | has_byte(w, '"') | has_byte(w, '\\')) == 0;
+  return (w & k_highs) | below_space | above_tilde | has_byte(w, '"') | has_byte(w, '\\');
 }
 
 // Copies a text up to its first NUL byte, or size bytes, to out, eight
@@ -56,8 +57,14 @@ char* copy_plain_text(char* out, const char* text, std::size_t size) {
   for (; i + 8 <= size; i += 8) {
     std::uint64_t w;
     std::memcpy(&w, text + i, 8);
-    if (!plain_word(w)) break;
     std::memcpy(out + i, &w, 8);
+    const std::uint64_t odd = not_plain(w);
+    if (odd != 0) {
+      // The first byte flagged is exact: the text's end, or a byte to escape.
+      std::size_t offset;
+      if (!number_text::first_flagged(odd, offset)) break;
+      return text[i + offset] == '\0' ? out + i + offset : nullptr;
+    }
   }
   for (; i < size; ++i) {
     const char c = text[i];
@@ -286,7 +293,7 @@ void json_writer::time(const dump_field& f, std::uint32_t value) {
 void json_writer::text(const dump_field& f, const char* text, std::size_t size) {
   const bool in_array = !levels_.empty() && levels_.back().array;
   if (size <= k_inline_text) {
-    char* p = begin_member(f, size + 2);
+    char* p = begin_member(f, size + 9);
     *p = '"';
     char* const end = copy_plain_text(p + 1, text, size);
     if (end != nullptr) {

@@ -3,6 +3,7 @@
 // decimal digits two at a time and hexadecimal digits a byte at a time, from
 // tables built at compile time, written straight into reserved room.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -131,6 +132,40 @@ inline std::size_t text_size(const char* text, std::size_t size) {
     if (text[i] == '\0') return i;
   }
   return size;
+}
+
+// The offset of the first byte of a word read from memory whose high bit is
+// set in flags, when that first one is exact and later ones may be wrong
+// (as borrows and carries leave them); on a big-endian machine the word's
+// low end is its last byte, so there the caller looks byte by byte.
+inline bool first_flagged(std::uint64_t flags, std::size_t& offset) {
+  if constexpr (std::endian::native == std::endian::little) {
+    offset = static_cast<std::size_t>(std::countr_zero(flags)) / 8;
+    return true;
+  } else {
+    return false;
+  }
+}
+
+// Copies a text up to its first NUL byte, or size bytes, to out, which has
+// room for size rounded up to eight; returns the bytes copied.
+inline std::size_t copy_text(char* out, const char* text, std::size_t size) {
+  constexpr std::uint64_t k_ones = 0x0101010101010101u;
+  constexpr std::uint64_t k_highs = 0x8080808080808080u;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text + i, 8);
+    std::memcpy(out + i, &word, 8);
+    const std::uint64_t nul = (word - k_ones) & ~word & k_highs;
+    if (nul != 0) {
+      std::size_t offset;
+      if (first_flagged(nul, offset)) return i + offset;
+      break;
+    }
+  }
+  for (; i < size && text[i] != '\0'; ++i) out[i] = text[i];
+  return i;
 }
 
 }  // namespace guidedump::number_text

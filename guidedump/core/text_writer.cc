@@ -27,8 +27,10 @@ constexpr std::size_t k_label_width = field_form::k_label_width;
 constexpr std::size_t k_room = field_form::k_room;
 // The indent is the tail of k_spaces, two spaces for each open block.
 constexpr std::size_t k_max_depth = (sizeof k_spaces - 1) / 2;
-// Names and texts up to this long are written in the room of their line.
+// Names up to this long are written in the room of their line.
 constexpr std::size_t k_short_text = 32;
+// Texts up to this long are copied into the room of their line.
+constexpr std::size_t k_inline_text = output_buffer::k_size / 4;
 
 // The decimal value right-aligned in width columns (width is at least its
 // number of digits, and at most 16).
@@ -236,13 +238,14 @@ void text_writer::text(const dump_field& field, const char* text, std::size_t si
     text = "";
     size = 0;
   }
-  size = number_text::text_size(text, size);
-  if (size <= k_short_text) {
-    char* p = put_short(begin_line(field, k_short_text + 1), text, size);
+  if (size <= k_inline_text) {
+    char* p = begin_line(field, size + 8);
+    p += number_text::copy_text(p, text, size);
     *p++ = '\n';
     out_.commit(p);
     return;
   }
+  size = number_text::text_size(text, size);
   out_.commit(begin_line(field, 0));
   out_.put(text, size);
   out_.put('\n');
