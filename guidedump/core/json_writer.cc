@@ -17,6 +17,8 @@ constexpr std::size_t k_number_room = 32;
 constexpr std::size_t k_key_room = 48;
 // Plain names up to this long are written in one reserved piece.
 constexpr std::size_t k_short_name = 32;
+// Room for the names of a bit set's 32 bits, each plain and short.
+constexpr std::size_t k_flag_names_room = 32 * (k_short_name + 3);
 // Texts up to this long are copied in the room reserved with their key.
 constexpr std::size_t k_inline_text = output_buffer::k_size / 4;
 
@@ -218,6 +220,45 @@ char* json_writer::begin_unusual_member(const dump_field& f, std::size_t extra) 
   return out_.reserve(extra);
 }
 
+// A member whose value format writes at the pointer it is given (extra
+// bytes at most), returning its end. The common cases (in an object, a
+// field with its form; in an array; room in the buffer) call nothing, so
+// they save no registers.
+template <typename Format>
+inline void json_writer::member(const dump_field& f, std::size_t extra, Format format) {
+  if (!levels_.empty()) {
+    level& top = levels_.back();
+    const bool separator = top.has_member;
+    const field_form* form = f.form;
+    if (top.array) {
+      if (out_.has_room(1 + extra)) {
+        top.has_member = true;
+        char* p = out_.reserve(1 + extra);
+        *p = ',';
+        out_.commit(format(p + (separator ? 1 : 0)));
+        return;
+      }
+    } else if (form != nullptr && form->member_head_size != 0 &&
+               out_.has_room(1 + field_form::k_room + extra)) {
+      top.has_member = true;
+      char* p = out_.reserve(1 + field_form::k_room + extra);
+      *p = ',';
+      p += separator ? 1 : 0;
+      std::memcpy(p, form->member_head, field_form::k_room);
+      out_.commit(format(p + form->member_head_size));
+      return;
+    }
+  }
+  measured_member(f, extra, format);
+}
+
+// member for the other cases: kept out of member's common path.
+template <typename Format>
+[[gnu::noinline]] void json_writer::measured_member(const dump_field& f, std::size_t extra,
+                                                    Format format) {
+  out_.commit(format(begin_member(f, extra)));
+}
+
 void json_writer::open_block(const dump_field& f) {
   // A block without a key directly inside an object adds no level: its
   // members belong to the object that holds it.
@@ -265,7 +306,7 @@ bool json_writer::unread(const dump_field& f) {
 }
 
 void json_writer::number(const dump_field& f, std::uint64_t value) {
-  out_.commit(put_number(begin_member(f, k_number_room), value));
+  member(f, k_number_room, [value](char* p) { return put_number(p, value); });
 }
 
 void json_writer::u8(const dump_field& f, std::uint32_t value) { number(f, value & 0xFFu); }
@@ -273,11 +314,12 @@ void json_writer::u16(const dump_field& f, std::uint32_t value) { number(f, valu
 void json_writer::u32(const dump_field& f, std::uint32_t value) { number(f, value); }
 
 void json_writer::u64(const dump_field& f, std::uint64_t value) {
-  char* p = begin_member(f, k_number_room);
-  *p++ = '"';
-  p = put_number(p, value);
-  *p++ = '"';
-  out_.commit(p);
+  member(f, k_number_room, [value](char* p) {
+    *p++ = '"';
+    p = put_number(p, value);
+    *p++ = '"';
+    return p;
+  });
 }
 
 void json_writer::time(const dump_field& f, std::uint32_t value) {
@@ -293,15 +335,19 @@ void json_writer::time(const dump_field& f, std::uint32_t value) {
 void json_writer::text(const dump_field& f, const char* text, std::size_t size) {
   const bool in_array = !levels_.empty() && levels_.back().array;
   if (size <= k_inline_text) {
-    char* p = begin_member(f, size + 9);
-    *p = '"';
-    char* const end = copy_plain_text(p + 1, text, size);
-    if (end != nullptr) {
+    // A text that is not plain leaves its member begun, for put_string.
+    bool plain = true;
+    member(f, size + 2, [text, size, &plain](char* p) {
+      *p = '"';
+      char* const end = copy_plain_text(p + 1, text, size);
+      if (end == nullptr) {
+        plain = false;
+        return p;
+      }
       *end = '"';
-      out_.commit(end + 1);
-      return;
-    }
-    out_.commit(p);
+      return end + 1;
+    });
+    if (plain) return;
   } else {
     out_.commit(begin_member(f, 0));
   }
@@ -327,14 +373,15 @@ void json_writer::put_name(const char* name, std::size_t size, bool plain) {
 void json_writer::enumeration(const dump_field& f, std::uint32_t value,
                               const enumeration_table& table) {
   const value_name name = table.find(value);
-  if (name.plain && name.size != 0 && name.size <= k_short_name) {
-    char* p = begin_member(f, k_number_room + k_short_name + 16);
-    p = put_literal(p, "{\"value\":");
-    p = put_number(p, value);
-    p = put_literal(p, ",\"name\":\"");
-    p = number_text::put_short(p, name.name, name.size);
-    p = put_literal(p, "\"}");
-    out_.commit(p);
+  if (name.name == nullptr || (name.plain && name.size <= k_short_name)) {
+    member(f, k_number_room + k_short_name + 16, [value, name](char* p) {
+      p = put_literal(p, "{\"value\":");
+      p = put_number(p, value);
+      if (name.name == nullptr) return put_literal(p, ",\"name\":null}");
+      p = put_literal(p, ",\"name\":\"");
+      p = number_text::put_short(p, name.name, name.size);
+      return put_literal(p, "\"}");
+    });
     return;
   }
   char* p = begin_member(f, k_number_room);
@@ -348,6 +395,8 @@ void json_writer::enumeration(const dump_field& f, std::uint32_t value,
 
 // The names as the listing gives them: each row that shares a bit with
 // what is left takes all of its bits; the bits no row took are "unknown".
+// Plain short names are written straight into room for as many as there
+// are bits; a name that is not stops that, and the rest go one by one.
 void json_writer::flags(const dump_field& f, std::uint32_t value, const named_value* table) {
   char* p = begin_member(f, k_number_room);
   p = put_literal(p, "{\"value\":");
@@ -356,7 +405,20 @@ void json_writer::flags(const dump_field& f, std::uint32_t value, const named_va
   out_.commit(p);
   std::uint32_t remaining = value;
   bool first = true;
-  for (const named_value* row = table; row->name != nullptr && remaining != 0; ++row) {
+  const named_value* row = table;
+  p = out_.reserve(k_flag_names_room);
+  for (; row->name != nullptr && remaining != 0; ++row) {
+    if ((row->value & remaining) == 0) continue;
+    if (!row->plain || row->size > k_short_name) break;
+    if (!first) *p++ = ',';
+    first = false;
+    *p++ = '"';
+    p = number_text::put_short(p, row->name, row->size);
+    *p++ = '"';
+    remaining &= ~row->value;
+  }
+  out_.commit(p);
+  for (; row->name != nullptr && remaining != 0; ++row) {
     if ((row->value & remaining) == 0) continue;
     if (!first) out_.put(',');
     first = false;

@@ -69,6 +69,10 @@ class json_writer final : public dump_writer {
   // Writes the separator and the member's name; returns where its value
   // goes, with room for extra bytes, which the caller commits.
   char* begin_member(const dump_field& f, std::size_t extra);
+  template <typename Format>
+  void member(const dump_field& f, std::size_t extra, Format format);
+  template <typename Format>
+  void measured_member(const dump_field& f, std::size_t extra, Format format);
   char* begin_unusual_member(const dump_field& f, std::size_t extra);
   void number(const dump_field& f, std::uint64_t value);
   // A JSON string by the text rule, then, when the bytes are not UTF-8 and

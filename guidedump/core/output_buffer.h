@@ -32,6 +32,9 @@ class output_buffer {
 #endif
     return buffer_ + used_;
   }
+  // Whether reserve(size) needs no flush: writers test it first to keep
+  // their common path free of calls.
+  bool has_room(std::size_t size) const { return size <= k_size - used_; }
   void commit(const char* end) {
     const auto used = static_cast<std::size_t>(end - buffer_);
 #ifndef NDEBUG

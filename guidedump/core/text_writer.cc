@@ -29,6 +29,8 @@ constexpr std::size_t k_room = field_form::k_room;
 constexpr std::size_t k_max_depth = (sizeof k_spaces - 1) / 2;
 // Names up to this long are written in the room of their line.
 constexpr std::size_t k_short_text = 32;
+// Room for the names of a bit set's 32 bits, each short.
+constexpr std::size_t k_flag_names_room = 32 * (k_short_text + 2);
 // Texts up to this long are copied into the room of their line.
 constexpr std::size_t k_inline_text = output_buffer::k_size / 4;
 
@@ -151,6 +153,30 @@ inline char* text_writer::begin_line(const dump_field& field, std::size_t room) 
   return p + form->line_head_size;
 }
 
+// A value line whose value part format writes at the pointer it is given
+// (room bytes at most), returning its end. The common case (a form, and
+// room in the buffer) calls nothing, so it saves no registers.
+template <typename Format>
+inline void text_writer::line(const dump_field& field, std::size_t room, Format format) {
+  const field_form* form = field.form;
+  if (form != nullptr && form->line_head_size != 0 && out_.has_room(2 * k_room + room)) {
+    char* p = out_.reserve(2 * k_room + room);
+    std::memcpy(p, k_spaces, k_room);
+    p += indent_;
+    std::memcpy(p, form->line_head, k_room);
+    out_.commit(format(p + form->line_head_size));
+    return;
+  }
+  measured_line(field, room, format);
+}
+
+// line without a form or without room: kept out of line's common path.
+template <typename Format>
+[[gnu::noinline]] void text_writer::measured_line(const dump_field& field, std::size_t room,
+                                                  Format format) {
+  out_.commit(format(begin_line(field, room)));
+}
+
 // begin_line for a label without a form, or too long for one.
 char* text_writer::begin_measured_line(const char* label, std::size_t room) {
   const std::size_t length = std::strlen(label);
@@ -177,22 +203,23 @@ char* text_writer::begin_measured_line(const char* label, std::size_t room) {
 // above 0x80000000 adds the value less 0x80000000 in a third column.
 inline void text_writer::hex_and_decimal_line(const dump_field& field, std::uint32_t value,
                                               std::size_t digits) {
-  char* p = begin_line(field, k_value_room);
-  std::memcpy(p, k_spaces, 8);
-  p += 8 - digits;
-  p[0] = '0';
-  p[1] = 'x';
-  p = put_hex_fixed(p + 2, value, digits);
-  std::memcpy(p, k_spaces, 16);
-  p += 13;
-  decimal_before(p, value);
-  if (value > 0x80000000u) {
+  line(field, k_value_room, [value, digits](char* p) {
+    std::memcpy(p, k_spaces, 8);
+    p += 8 - digits;
+    p[0] = '0';
+    p[1] = 'x';
+    p = put_hex_fixed(p + 2, value, digits);
     std::memcpy(p, k_spaces, 16);
-    p += 14;
-    decimal_before(p, value - 0x80000000u);
-  }
-  *p++ = '\n';
-  out_.commit(p);
+    p += 13;
+    decimal_before(p, value);
+    if (value > 0x80000000u) {
+      std::memcpy(p, k_spaces, 16);
+      p += 14;
+      decimal_before(p, value - 0x80000000u);
+    }
+    *p++ = '\n';
+    return p;
+  });
 }
 
 void text_writer::u8(const dump_field& field, std::uint32_t value) {
@@ -209,15 +236,16 @@ void text_writer::u32(const dump_field& field, std::uint32_t value) {
 
 void text_writer::u64(const dump_field& field, std::uint64_t value) {
   if (field.label == nullptr) return;
-  char* p = begin_line(field, k_value_room);
-  p[0] = '0';
-  p[1] = 'x';
-  p = put_hex_fixed(p + 2, value, 16);
-  *p++ = ' ';
-  std::memcpy(p, k_spaces, 8);
-  p = put_decimal_right(p + 8, value, 16);
-  *p++ = '\n';
-  out_.commit(p);
+  line(field, k_value_room, [value](char* p) {
+    p[0] = '0';
+    p[1] = 'x';
+    p = put_hex_fixed(p + 2, value, 16);
+    *p++ = ' ';
+    std::memcpy(p, k_spaces, 8);
+    p = put_decimal_right(p + 8, value, 16);
+    *p++ = '\n';
+    return p;
+  });
 }
 
 void text_writer::time(const dump_field& field, std::uint32_t value) {
@@ -239,10 +267,11 @@ void text_writer::text(const dump_field& field, const char* text, std::size_t si
     size = 0;
   }
   if (size <= k_inline_text) {
-    char* p = begin_line(field, size + 8);
-    p += number_text::copy_text(p, text, size);
-    *p++ = '\n';
-    out_.commit(p);
+    line(field, size + 1, [text, size](char* p) {
+      p += number_text::copy_text(p, text, size);
+      *p++ = '\n';
+      return p;
+    });
     return;
   }
   size = number_text::text_size(text, size);
@@ -256,15 +285,19 @@ void text_writer::enumeration(const dump_field& field, std::uint32_t value,
   if (field.label == nullptr) return;
   value_name found = table.find(value);
   if (found.name == nullptr) found = {"Unrecognized item", 17, true};
+  if (found.size <= k_short_text) {
+    line(field, k_value_room, [value, found](char* p) {
+      p = put_decimal(p, value);
+      *p++ = ' ';
+      p = put_short(p, found.name, found.size);
+      *p++ = '\n';
+      return p;
+    });
+    return;
+  }
   char* p = begin_line(field, k_value_room);
   p = put_decimal(p, value);
   *p++ = ' ';
-  if (found.size <= k_short_text) {
-    p = put_short(p, found.name, found.size);
-    *p++ = '\n';
-    out_.commit(p);
-    return;
-  }
   out_.commit(p);
   out_.put(found.name, found.size);
   out_.put('\n');
@@ -281,26 +314,33 @@ void text_writer::flags(const dump_field& field, std::uint32_t value, const name
   p += (hex_length < 8 ? 8 - hex_length : 0) + 5;
   out_.commit(p);
 
+  // Short names go straight into room for as many as there are bits; a
+  // long one stops that, and the rest go one by one.
   std::uint32_t remaining = value;
   bool first = true;
-  for (const named_value* row = table; row != nullptr && row->name != nullptr; ++row) {
-    if ((row->value & remaining) == 0) continue;
-    const std::size_t size = row->size;
-    if (size <= k_short_text) {
-      p = out_.reserve(k_short_text + 2);
+  const named_value* row = table;
+  if (row != nullptr) {
+    p = out_.reserve(k_flag_names_room);
+    for (; row->name != nullptr && remaining != 0; ++row) {
+      if ((row->value & remaining) == 0) continue;
+      if (row->size > k_short_text) break;
       if (!first) {
         p[0] = ';';
         p[1] = ' ';
         p += 2;
       }
-      out_.commit(put_short(p, row->name, size));
-    } else {
-      if (!first) out_.put("; ", 2);
-      out_.put(row->name, size);
+      first = false;
+      p = put_short(p, row->name, row->size);
+      remaining &= ~row->value;
     }
-    first = false;
-    remaining &= ~row->value;
-    if (remaining == 0) break;
+    out_.commit(p);
+    for (; row->name != nullptr && remaining != 0; ++row) {
+      if ((row->value & remaining) == 0) continue;
+      if (!first) out_.put("; ", 2);
+      first = false;
+      out_.put(row->name, row->size);
+      remaining &= ~row->value;
+    }
   }
   p = out_.reserve(k_value_room);
   if (remaining != 0) {

@@ -46,6 +46,10 @@ class text_writer final : public dump_writer {
  private:
   char* begin_line(const dump_field& field, std::size_t room);
   char* begin_measured_line(const char* label, std::size_t room);
+  template <typename Format>
+  void line(const dump_field& field, std::size_t room, Format format);
+  template <typename Format>
+  void measured_line(const dump_field& field, std::size_t room, Format format);
   void hex_and_decimal_line(const dump_field& field, std::uint32_t value, std::size_t digits);
   void set_depth(std::size_t depth);
 
