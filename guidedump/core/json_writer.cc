@@ -27,6 +27,11 @@ char* put_literal(char* p, std::string_view text) {
   return p + text.size();
 }
 
+char* put_two_digits(char* p, std::uint32_t value) {
+  std::memcpy(p, number_text::k_digits.decimal + value * 2, 2);
+  return p + 2;
+}
+
 char* put_number(char* p, std::uint64_t value) { return number_text::put_decimal(p, value); }
 
 // Whether a word of eight bytes holds one equal to c.
@@ -265,9 +270,10 @@ void json_writer::open_block(const dump_field& f) {
   const bool emits = f.key != nullptr || levels_.empty() || levels_.back().array;
   block_emitted_.push_back(emits);
   if (!emits) return;
-  char* p = begin_member(f, 1);
-  *p++ = '{';
-  out_.commit(p);
+  member(f, 1, [](char* p) {
+    *p = '{';
+    return p + 1;
+  });
   levels_.push_back(level{false, false});
 }
 
@@ -282,9 +288,10 @@ void json_writer::close_block() {
 
 void json_writer::open_list(const dump_field& f) {
   block_emitted_.push_back(true);
-  char* p = begin_member(f, 1);
-  *p++ = '[';
-  out_.commit(p);
+  member(f, 1, [](char* p) {
+    *p = '[';
+    return p + 1;
+  });
   levels_.push_back(level{true, false});
 }
 
@@ -322,14 +329,39 @@ void json_writer::u64(const dump_field& f, std::uint64_t value) {
   });
 }
 
+// The date parts of stamps are kept for the last days written, one day in
+// each of k_stamp_days slots: a snapshot's times fall on few days, and the
+// calendar costs more than the copy.
 void json_writer::time(const dump_field& f, std::uint32_t value) {
-  char* p = begin_member(f, 64);
-  p = put_literal(p, "{\"epoch\":");
-  p = put_number(p, value);
-  p = put_literal(p, ",\"utc\":\"");
-  p = put_utc_timestamp(p, value);
-  p = put_literal(p, "\"}");
-  out_.commit(p);
+  const std::uint32_t day = value / 86400;
+  stamp_date& date = stamp_dates_[day % k_stamp_days];
+  if (day != date.day) {
+    char stamp[20];
+    put_utc_timestamp(stamp, static_cast<std::uint64_t>(day) * 86400);
+    std::memcpy(date.text, stamp, sizeof date.text);
+    date.day = day;
+  }
+  const std::uint32_t in_day = value % 86400;
+  const char* const day_text = date.text;
+  member(f, 64, [value, in_day, day_text](char* p) {
+    p = put_literal(p, "{\"epoch\":");
+    // Most times have ten digits: those need no count.
+    if (value >= 1000000000) {
+      p += 10;
+      number_text::decimal_before(p, value);
+    } else {
+      p = put_number(p, value);
+    }
+    p = put_literal(p, ",\"utc\":\"");
+    std::memcpy(p, day_text, sizeof stamp_date::text);
+    p += sizeof stamp_date::text;
+    p = put_two_digits(p, in_day / 3600);
+    *p++ = ':';
+    p = put_two_digits(p, in_day / 60 % 60);
+    *p++ = ':';
+    p = put_two_digits(p, in_day % 60);
+    return put_literal(p, "Z\"}");
+  });
 }
 
 void json_writer::text(const dump_field& f, const char* text, std::size_t size) {

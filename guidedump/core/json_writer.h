@@ -83,15 +83,25 @@ class json_writer final : public dump_writer {
   void end_object();
 
   output_buffer& out_;
-  std::string text_;                 // a text being escaped
-  std::vector<level> levels_;        // the open objects and arrays, innermost last
-  std::vector<bool> block_emitted_;  // for each open block or list: whether it opened a level
+  std::string text_;           // a text being escaped
+  std::vector<level> levels_;  // the open objects and arrays, innermost last
+  // For each open block or list: whether it opened a level (bytes, not
+  // bits: they are pushed and popped for every record).
+  std::vector<unsigned char> block_emitted_;
   bool input_open_ = false;
   bool closing_ = false;  // closed, but its warnings and error not yet written
   std::vector<std::string> warnings_;
   std::size_t warnings_dropped_ = 0;
   std::string error_;
   bool has_error_ = false;
+  // Days (since 1970-01-01) of times written, with their stamps' date
+  // part, "YYYY-MM-DDT"; a day is kept in the slot of its remainder.
+  struct stamp_date {
+    std::uint32_t day = 0xFFFFFFFF;  // none: no 32-bit time falls on it
+    char text[11] = {};
+  };
+  static constexpr std::size_t k_stamp_days = 64;
+  stamp_date stamp_dates_[k_stamp_days];
 };
 
 }  // namespace guidedump

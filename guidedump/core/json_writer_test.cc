@@ -12,6 +12,7 @@
 #include "guidedump/core/output_forms.h"
 #include "guidedump/core/tables.h"
 #include "guidedump/core/text_encoding.h"
+#include "guidedump/core/utc_time.h"
 #include "guidedump/testing/client_programs_testing.h"
 #include "guidedump/testing/output_checks_testing.h"
 
@@ -220,6 +221,29 @@ TEST(JsonWriter, FieldFormsWriteWhatTheirNamesWrite) {
     };
     EXPECT_EQ(write(f), write({f.key, f.label}));
   }
+}
+
+// Every time's stamp is its own, whatever times came before it: the same
+// day again, a day kept in the same slot, the ends of a day, and numbers of
+// fewer and of ten digits.
+TEST(JsonWriter, TimesGiveTheirOwnStampsInAnyOrder) {
+  const std::uint32_t k_times[] = {
+      0,          86399,      86400,      1263178800, 1263178800 + 64 * 86400,
+      1263178800, 1263178799, 0xFFFFFFFF, 1000000000, 999999999,
+      5,          86400 * 64};
+  json_capture capture;
+  json_writer& w = capture.writer();
+  w.open_input("x");
+  w.open_list(field<"times", nullptr>);
+  std::string expected = R"({"source":"x","times":[)";
+  for (const std::uint32_t t : k_times) {
+    w.time({nullptr, nullptr}, t);
+    if (expected.back() != '[') expected += ',';
+    expected += R"({"epoch":)" + std::to_string(t) + R"(,"utc":")" + utc_timestamp(t) + "\"}";
+  }
+  w.close_list();
+  w.close_input();
+  EXPECT_EQ(capture.text(), expected + R"(],"warnings":[],"error":null})" + "\n");
 }
 
 TEST(JsonWriter, BitSetsNameWhatTheListingNamesAndKeepTheRest) {
