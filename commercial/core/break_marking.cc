@@ -208,11 +208,179 @@ struct flag_rule {
   }
 };
 
+// What a stretch does to a flag byte, in one number: (flag | set) & keep,
+// with set in bits 0-7 and keep in bits 8-15, or nothing at all (k_skip),
+// so that turning to the other stretch moves three numbers.
+constexpr std::uint32_t k_skip = 1U << 16;
+
+// The flag after a stretch's rule.
+inline std::uint8_t flag_by_rule(std::uint8_t flag, std::uint32_t rule) {
+  return static_cast<std::uint8_t>((flag | rule) & rule >> 8);
+}
+
+// The record's offset from record 1, given record 1's time stamp.
+inline std::int64_t offset_after(const std::uint8_t* bytes, std::uint64_t base_time) {
+  orvane::be_cursor time(bytes + k_index_timestamp_offset, 8);
+  return static_cast<std::int64_t>(get_u64(time) - base_time);
+}
+
+// Whether offset lies in [from, from + span]: its distance above from,
+// modulo 2^64, is at most span, one test that time stamps going back and
+// forth cannot make hard to predict.
+inline bool within(std::int64_t offset, std::int64_t from, std::uint64_t span) {
+  return static_cast<std::uint64_t>(offset) - static_cast<std::uint64_t>(from) <= span;
+}
+
+// The state of the records' loops over a block, handed to each loop whole:
+// the loops are functions of their own that call nothing on their hot
+// paths, so that what they hold stays in registers, none of it saved
+// around a call or out of reach of the stores to the block.
+struct block_walk {
+  // The finder's two stretches as plain numbers, where swapping them costs
+  // no stores and loads of the same bytes; the finder turns to match
+  // (swapped) before it looks further, and at the end. An other stretch
+  // not yet found is held as a copy of the current one, which never holds
+  // an offset that the current one does not.
+  std::int64_t low = 0;
+  std::uint64_t width = 0;
+  std::uint32_t rule = 0;
+  std::int64_t other_low = 0;
+  std::uint64_t other_width = 0;
+  std::uint32_t other_rule = 0;
+  bool swapped = false;
+  std::uint64_t base_time = 0;
+  std::uint64_t changed = 0;
+  // In place, the changed records of a window are only noted as the loops
+  // go; they go back in runs once the window is done.
+  std::uint8_t** note = nullptr;  // where the next one is noted
+  // For a listing: the block, the number of its first record, and the rest.
+  std::uint8_t* block = nullptr;
+  std::uint64_t block_first = 0;
+  pass_state* state = nullptr;
+  const break_pass_options* options = nullptr;
+  break_listing* listing = nullptr;
+};
+
+// The record at bytes, changed to flag_after (from flag), listed and
+// noted (in place; the notes count the changes) or counted.
+template <bool k_listed, bool k_rewritten>
+inline void hand_on(block_walk& walk, std::uint8_t* bytes, std::int64_t offset, std::uint8_t flag,
+                    std::uint8_t flag_after, std::uint8_t**& note, std::uint64_t& changed) {
+  if constexpr (k_listed) {
+    const auto n =
+        walk.block_first + static_cast<std::size_t>(bytes - walk.block) / k_index_record_size;
+    list_record(flag_after, offset, n, *walk.state, *walk.options, *walk.listing);
+  }
+  if (flag_after == flag) return;
+  bytes[k_index_flag_offset] = flag_after;
+  if constexpr (k_rewritten) {
+    *note++ = bytes;
+  } else {
+    ++changed;
+  }
+}
+
+// Walks the records from bytes on, before end, while each lies in one of
+// the two stretches, changing, listing and noting them by the stretch's
+// rule. Returns end, or the first record that lies in neither, whose
+// offset is left in offset.
+template <bool k_listed, bool k_rewritten>
+[[gnu::noinline]] std::uint8_t* walk_stretches(block_walk& walk, std::uint8_t* bytes,
+                                               std::uint8_t* const end, std::int64_t& offset) {
+  std::int64_t low = walk.low;
+  std::uint64_t width = walk.width;
+  std::uint32_t rule = walk.rule;
+  std::int64_t other_low = walk.other_low;
+  std::uint64_t other_width = walk.other_width;
+  std::uint32_t other_rule = walk.other_rule;
+  bool swapped = walk.swapped;
+  const std::uint64_t base_time = walk.base_time;
+  std::uint64_t changed = walk.changed;
+  std::uint8_t** note = walk.note;
+  auto apply = [&](std::uint8_t* record, std::int64_t at) {
+    const std::uint8_t flag = record[k_index_flag_offset];
+    hand_on<k_listed, k_rewritten>(walk, record, at, flag, flag_by_rule(flag, rule), note, changed);
+  };
+  std::int64_t now = offset_after(bytes, base_time);
+  for (;;) {
+    if (!within(now, low, width)) {
+      if (!within(now, other_low, other_width)) break;
+      std::swap(low, other_low);
+      std::swap(width, other_width);
+      std::swap(rule, other_rule);
+      swapped = !swapped;
+    }
+    // The record and those after it in the same stretch, with its rule
+    // held fixed.
+    bool left = false;
+    if ((rule & k_skip) != 0) {
+      for (bytes += k_index_record_size; bytes != end; bytes += k_index_record_size) {
+        now = offset_after(bytes, base_time);
+        if (!within(now, low, width)) {
+          left = true;
+          break;
+        }
+      }
+    } else {
+      apply(bytes, now);
+      for (bytes += k_index_record_size; bytes != end; bytes += k_index_record_size) {
+        now = offset_after(bytes, base_time);
+        if (!within(now, low, width)) {
+          left = true;
+          break;
+        }
+        apply(bytes, now);
+      }
+    }
+    if (!left) break;
+  }
+  walk.low = low;
+  walk.width = width;
+  walk.rule = rule;
+  walk.other_low = other_low;
+  walk.other_width = other_width;
+  walk.other_rule = other_rule;
+  walk.swapped = swapped;
+  walk.changed = changed;
+  walk.note = note;
+  offset = now;
+  return bytes;
+}
+
+// Asks the table about every record from bytes on, before end; block_end
+// bounds the records whose buckets are fetched ahead. flags_after holds
+// each flag after the change, outside then inside a break: looked up, as a
+// branch on inside would be mispredicted.
+template <bool k_listed, bool k_rewritten>
+[[gnu::noinline]] void ask_table(block_walk& walk, const break_table& table,
+                                 const std::uint8_t* flags_after, std::uint8_t* bytes,
+                                 std::uint8_t* const end, const std::uint8_t* const block_end) {
+  const std::uint64_t base_time = walk.base_time;
+  std::uint64_t changed = walk.changed;
+  std::uint8_t** note = walk.note;
+  for (; bytes != end; bytes += k_index_record_size) {
+    if (block_end - bytes > static_cast<std::ptrdiff_t>(k_ahead))
+      table.prefetch(offset_after(bytes + k_ahead, base_time));
+    const std::int64_t offset = offset_after(bytes, base_time);
+    const bool inside = table.in_break(offset);
+    const std::uint8_t flag = bytes[k_index_flag_offset];
+    const std::uint8_t flag_after = flags_after[(inside ? 256U : 0U) | flag];
+    if constexpr (!k_listed && !k_rewritten) {
+      // Nothing to list or note: the flag is stored and counted whether or
+      // not it changed, as a branch on the change would be mispredicted.
+      bytes[k_index_flag_offset] = flag_after;
+      changed += flag_after != flag ? 1U : 0U;
+    } else {
+      hand_on<k_listed, k_rewritten>(walk, bytes, offset, flag, flag_after, note, changed);
+    }
+  }
+  walk.changed = changed;
+  walk.note = note;
+}
+
 // The records of a block from at on, every one after record 1. Made once
-// for each pairing of a listing and an in-place output, so that the loop
-// of a plain run tests neither; the base time, the stretch and the count
-// of changes stay in registers, out of reach of the stores to the block
-// (a function of its own for that: inlined, it would share them).
+// for each pairing of a listing and an in-place output, so that the loops
+// of a plain run test neither.
 // Returns 0, or the error number of a write that failed.
 template <bool k_listed, bool k_rewritten>
 [[gnu::noinline]] int mark_records(std::span<std::uint8_t> block, std::size_t at, pass_state& state,
@@ -221,77 +389,38 @@ template <bool k_listed, bool k_rewritten>
   const flag_rule rule(options);
   // Outside the breaks, only --replace and a listing look at the flag.
   const bool plain_outside = rule.clear_outside == 0 && !k_listed;
-  const std::uint64_t base_time = state.base_time;
-  // The number of the block's first record (those before at are counted).
-  const std::uint64_t block_first = state.record_number - at / k_index_record_size;
-  std::uint64_t changed = 0;
-  // The current stretch, and what it does to a flag byte: (flag | set) &
-  // keep, or nothing at all (skip). An offset lies in it when its distance
-  // above low, modulo 2^64, is at most width: one test that time stamps
-  // going back and forth cannot make hard to predict. Record 1 has located
-  // a stretch, so low <= high.
-  std::int64_t low = 0;
-  std::uint64_t width = 0;
-  auto outside = [&low, &width](std::int64_t offset) {
-    return static_cast<std::uint64_t>(offset) - static_cast<std::uint64_t>(low) > width;
+  auto rule_of = [&rule, plain_outside](bool inside) {
+    const std::uint32_t set = inside ? rule.set_inside : 0U;
+    const std::uint32_t keep =
+        static_cast<std::uint8_t>(~(inside ? rule.clear_inside : rule.clear_outside));
+    return set | keep << 8 | (!inside && plain_outside ? k_skip : 0U);
   };
-  std::uint8_t set = 0;
-  std::uint8_t keep = 0;
-  bool skip = false;
-  // The bounds of the finder's two stretches, held here as plain numbers,
-  // where swapping them costs no stores and loads of the same bytes; the
-  // finder turns to match (swapped) before it looks further, and at the
-  // end.
-  std::int64_t current_low = 0;
-  std::int64_t current_high = 0;
-  bool current_inside = false;
-  std::int64_t other_low = 0;
-  std::int64_t other_high = 0;
-  bool other_inside = false;
+  std::uint8_t* noted[k_window];
+  block_walk walk;
+  walk.base_time = state.base_time;
+  walk.note = noted;
+  walk.block = block.data();
+  // The number of the block's first record (those before at are counted).
+  walk.block_first = state.record_number - at / k_index_record_size;
+  walk.state = &state;
+  walk.options = &options;
+  walk.listing = listing;
+  // Record 1 has located the current stretch, so its low <= high.
   auto take_finders = [&] {
-    current_low = finder.current().low;
-    current_high = finder.current().high;
-    current_inside = finder.current().inside;
-    other_low = finder.other().low;
-    other_high = finder.other().high;
-    other_inside = finder.other().inside;
+    auto width_of = [](const break_finder::stretch& s) {
+      return static_cast<std::uint64_t>(s.high) - static_cast<std::uint64_t>(s.low);
+    };
+    const break_finder::stretch& current = finder.current();
+    const break_finder::stretch& other =
+        finder.other().low <= finder.other().high ? finder.other() : current;
+    walk.low = current.low;
+    walk.width = width_of(current);
+    walk.rule = rule_of(current.inside);
+    walk.other_low = other.low;
+    walk.other_width = width_of(other);
+    walk.other_rule = rule_of(other.inside);
   };
   take_finders();
-  bool swapped = false;
-  auto take_stretch = [&] {
-    low = current_low;
-    width = static_cast<std::uint64_t>(current_high) - static_cast<std::uint64_t>(low);
-    const bool inside = current_inside;
-    set = inside ? rule.set_inside : std::uint8_t{0};
-    keep = static_cast<std::uint8_t>(~(inside ? rule.clear_inside : rule.clear_outside));
-    skip = !inside && plain_outside;
-  };
-  take_stretch();
-  auto offset_of = [base_time](const std::uint8_t* bytes) {
-    orvane::be_cursor time(bytes + k_index_timestamp_offset, 8);
-    return static_cast<std::int64_t>(get_u64(time) - base_time);
-  };
-  // The record at bytes, changed to flag_after (from flag), listed and
-  // handed on. Returns 0, or the error number of a write that failed.
-  auto hand_on = [&](std::uint8_t* bytes, std::int64_t offset, std::uint8_t flag,
-                     std::uint8_t flag_after) {
-    if constexpr (k_listed) {
-      const auto n =
-          block_first + static_cast<std::size_t>(bytes - block.data()) / k_index_record_size;
-      list_record(flag_after, offset, n, state, options, *listing);
-    }
-    if (flag_after == flag) return 0;
-    bytes[k_index_flag_offset] = flag_after;
-    ++changed;
-    if constexpr (k_rewritten)
-      return runs->add(static_cast<std::size_t>(bytes - block.data()), k_index_record_size);
-    return 0;
-  };
-  // The record at bytes, in the current stretch.
-  auto apply = [&](std::uint8_t* bytes, std::int64_t offset) {
-    const std::uint8_t flag = bytes[k_index_flag_offset];
-    return hand_on(bytes, offset, flag, static_cast<std::uint8_t>((flag | set) & keep));
-  };
   std::vector<std::uint8_t> flags_after;  // made where the table is first asked
   int error = 0;
   std::uint8_t* const block_end = block.data() + block.size();
@@ -304,41 +433,15 @@ template <bool k_listed, bool k_rewritten>
         bytes + std::min(left_in_block, (k_window - finder.seen) * k_index_record_size);
     finder.seen += static_cast<std::size_t>(end - bytes) / k_index_record_size;
     if (!finder.scattered) {
-      // The record at bytes, at offset, may lie outside the stretch: the
-      // stretch it lies in is found (the one before it at once).
-      std::int64_t offset = offset_of(bytes);
-      for (;;) {
-        if (outside(offset)) {
-          if (offset >= other_low && offset <= other_high) {
-            std::swap(current_low, other_low);
-            std::swap(current_high, other_high);
-            std::swap(current_inside, other_inside);
-            swapped = !swapped;
-          } else {
-            if (swapped) finder.turn();
-            swapped = false;
-            if (finder.locate(offset)) ++finder.misses;
-            take_finders();
-          }
-          take_stretch();
-        }
-        if (!skip && (error = apply(bytes, offset)) != 0) break;
-        // The records after it in the same stretch, with its rule held fixed.
-        bool left = false;
-        for (bytes += k_index_record_size; bytes != end; bytes += k_index_record_size) {
-          offset = offset_of(bytes);
-          if (outside(offset)) {
-            left = true;
-            break;
-          }
-          if (!skip && (error = apply(bytes, offset)) != 0) break;
-        }
-        if (error != 0 || !left) break;
+      // A record in neither stretch: the stretch it lies in is found.
+      std::int64_t offset = 0;
+      while ((bytes = walk_stretches<k_listed, k_rewritten>(walk, bytes, end, offset)) != end) {
+        if (walk.swapped) finder.turn();
+        walk.swapped = false;
+        if (finder.locate(offset)) ++finder.misses;
+        take_finders();
       }
     } else {
-      const break_table& table = finder.table();
-      // Each flag after the change, outside then inside a break: looked up,
-      // as a branch on inside would be mispredicted.
       if (flags_after.empty()) {
         flags_after.resize(512);
         for (unsigned flag = 0; flag < 256; ++flag) {
@@ -346,24 +449,16 @@ template <bool k_listed, bool k_rewritten>
           flags_after[256 + flag] = rule.after(static_cast<std::uint8_t>(flag), true);
         }
       }
-      for (; bytes != end; bytes += k_index_record_size) {
-        if (block_end - bytes > static_cast<std::ptrdiff_t>(k_ahead))
-          table.prefetch(offset_of(bytes + k_ahead));
-        const std::int64_t offset = offset_of(bytes);
-        const bool inside = table.in_break(offset);
-        const std::uint8_t flag = bytes[k_index_flag_offset];
-        const std::uint8_t flag_after = flags_after[(inside ? 256U : 0U) | flag];
-        if constexpr (!k_listed && !k_rewritten) {
-          // Nothing to hand on: the flag is stored and counted whether or
-          // not it changed, as a branch on the change would be mispredicted.
-          bytes[k_index_flag_offset] = flag_after;
-          changed += flag_after != flag ? 1 : 0;
-        } else {
-          // Only a change or a listing needs handing on.
-          if (!k_listed && flag_after == flag) continue;
-          if ((error = hand_on(bytes, offset, flag, flag_after)) != 0) break;
-        }
+      ask_table<k_listed, k_rewritten>(walk, finder.table(), flags_after.data(), bytes, end,
+                                       block_end);
+      bytes = end;
+    }
+    if constexpr (k_rewritten) {
+      walk.changed += static_cast<std::size_t>(walk.note - noted);
+      for (std::uint8_t** n = noted; n != walk.note && error == 0; ++n) {
+        error = runs->add(static_cast<std::size_t>(*n - block.data()), k_index_record_size);
       }
+      walk.note = noted;
     }
     if (error != 0 || finder.seen < k_window) break;
     // Scattered when more than one record in k_scattered needed a stretch
@@ -378,8 +473,8 @@ template <bool k_listed, bool k_rewritten>
     finder.seen = 0;
     finder.misses = 0;
   }
-  if (swapped) finder.turn();
-  state.changed += changed;
+  if (walk.swapped) finder.turn();
+  state.changed += walk.changed;
   return error;
 }
 

@@ -62,6 +62,20 @@ reference_result reference(const std::string& input, const std::vector<time_span
   return r;
 }
 
+// The positioned writes an in-place pass makes: one for each run of
+// changed records side by side within a block of block_records.
+std::size_t runs_of_changes(const std::string& before, const std::string& after,
+                            std::size_t block_records) {
+  std::size_t runs = 0;
+  bool in_run = false;
+  for (std::size_t n = 0; n < before.size() / 32; ++n) {
+    const bool changed = before[32 * n + 1] != after[32 * n + 1];
+    if (changed && (!in_run || n % block_records == 0)) ++runs;
+    in_run = changed;
+  }
+  return runs;
+}
+
 // Collects what the listing writes.
 std::string edl_of(const std::vector<time_span>& runs) {
   orvane::memory_sink out;
@@ -207,6 +221,23 @@ TEST(BreakMarking, TimesOutOfOrderMarkExactlyTheRecordsInBreaks) {
       EXPECT_TRUE(out.bytes() == expected.bytes);
       EXPECT_EQ(listed.bytes(), edl_of(expected.runs));
       EXPECT_EQ(result.changed, expected.changed);
+
+      // Without a listing, to a stream and in place, where each run of
+      // changed neighbours goes back in one write.
+      std::string plain = input;
+      memory_records plain_in(writable_bytes(plain), 32 * 7);
+      orvane::memory_sink plain_out;
+      stream_records plain_stream(plain_out);
+      ASSERT_EQ(run_break_pass(plain_in, &plain_stream, options, nullptr, result), 0);
+      EXPECT_TRUE(plain_out.bytes() == expected.bytes);
+      EXPECT_EQ(result.changed, expected.changed);
+      std::string placed = input;
+      memory_records place_in(writable_bytes(placed), 32 * 7);
+      rewrite_recorder place_out(input);
+      ASSERT_EQ(run_break_pass(place_in, &place_out, options, nullptr, result), 0);
+      EXPECT_TRUE(place_out.file() == expected.bytes);
+      EXPECT_EQ(place_out.rewrites(), runs_of_changes(input, expected.bytes, 7));
+      EXPECT_EQ(result.changed, expected.changed);
     }
   }
 }
@@ -264,6 +295,7 @@ TEST(RunBreakPass, OrdersThatChangeAlongTheIndexMarkExactlyTheRecordsInBreaks) {
     rewrite_recorder place_out(input);
     ASSERT_EQ(run_break_pass(place_in, &place_out, options, nullptr, result), 0);
     EXPECT_TRUE(place_out.file() == expected.bytes);
+    EXPECT_EQ(place_out.rewrites(), runs_of_changes(input, expected.bytes, 999));
     EXPECT_EQ(result.changed, expected.changed);
   }
 }
