@@ -18,7 +18,8 @@
 #   in place, and the alternating one on 8 MiB indexes.
 # Prints the best time of each side and the median of the pairs' ratios.
 # Usage: bench/commercial/run.sh [pairs]   (BUILD_DIR overrides the release
-# build folder; PROGRAM measures another commercial binary instead)
+# build folder; PROGRAM measures another commercial binary instead; ONLY, a
+# regular expression, keeps the measurements whose labels match it)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 runs=${1:-9}
@@ -61,6 +62,7 @@ seconds() {
 # pairs <label> <command> <reference>: $runs pairs, then one line with the
 # best time of each and the median of the ratios command / reference.
 pairs() {
+  if [ -n "${ONLY:-}" ] && ! [[ $1 =~ $ONLY ]]; then return 0; fi
   local i a b ratios="" best_a="" best_b=""
   for i in $(seq "$runs"); do
     if [ $((i % 2)) = 1 ]; then a=$(seconds "$2"); b=$(seconds "$3")
