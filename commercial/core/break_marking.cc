@@ -117,7 +117,8 @@ struct pass_state {
   std::int64_t run_last = 0;
   std::int64_t last_offset = 0;
   std::uint64_t changed = 0;
-  std::uint64_t backwards_record = 0;  // where a run was first cut short
+  std::uint64_t backwards_record = 0;     // where a run was first cut short
+  std::vector<std::uint64_t> flag_table;  // of the pass's rule (flag_table)
 };
 
 // Records between two choices of how to find the breaks, the share of
@@ -209,26 +210,59 @@ struct flag_rule {
 };
 
 // What a stretch does to a flag byte, in one number: (flag | set) & keep,
-// with set in bits 0-7 and keep in bits 8-15, or nothing at all (k_skip),
-// so that turning to the other stretch moves three numbers.
+// with set in bits 0-7 and keep in bits 8-15, or nothing at all (k_skip);
+// k_inside tells which half of the flag table belongs to it.
 constexpr std::uint32_t k_skip = 1U << 16;
+constexpr std::uint32_t k_inside = 1U << 17;
 
 // The flag after a stretch's rule.
 inline std::uint8_t flag_by_rule(std::uint8_t flag, std::uint32_t rule) {
   return static_cast<std::uint8_t>((flag | rule) & rule >> 8);
 }
 
-// The record's offset from record 1, given record 1's time stamp.
-inline std::int64_t offset_after(const std::uint8_t* bytes, std::uint64_t base_time) {
-  orvane::be_cursor time(bytes + k_index_timestamp_offset, 8);
-  return static_cast<std::int64_t>(get_u64(time) - base_time);
+// The flag table: for each flag outside a break (0-255), then inside
+// (256-511), the flag after the change in bits 0-7 and 1 in bit 32 when
+// it differs, so that one load gives both and a sum of entries counts the
+// changes.
+std::vector<std::uint64_t> flag_table(const flag_rule& rule) {
+  std::vector<std::uint64_t> table(512);
+  for (unsigned flag = 0; flag < 256; ++flag) {
+    for (const bool inside : {false, true}) {
+      const std::uint8_t after = rule.after(static_cast<std::uint8_t>(flag), inside);
+      table[(inside ? 256U : 0U) | flag] = after | std::uint64_t{after != flag} << 32;
+    }
+  }
+  return table;
 }
 
-// Whether offset lies in [from, from + span]: its distance above from,
-// modulo 2^64, is at most span, one test that time stamps going back and
-// forth cannot make hard to predict.
-inline bool within(std::int64_t offset, std::int64_t from, std::uint64_t span) {
-  return static_cast<std::uint64_t>(offset) - static_cast<std::uint64_t>(from) <= span;
+// A record's time stamp.
+inline std::uint64_t timestamp_at(const std::uint8_t* bytes) {
+  orvane::be_cursor time(bytes + k_index_timestamp_offset, 8);
+  return get_u64(time);
+}
+
+// Whether a time stamp lies in [from, from + span]: its distance above
+// from, modulo 2^64, is at most span, one test that time stamps going back
+// and forth cannot make hard to predict.
+inline bool within(std::uint64_t timestamp, std::uint64_t from, std::uint64_t span) {
+  return timestamp - from <= span;
+}
+
+// Records taken together where they all lie in one stretch.
+constexpr std::size_t k_group = 8;
+constexpr std::size_t k_group_bytes = k_group * k_index_record_size;
+
+// Whether the group of records at bytes all lie in the stretch of time
+// stamps from from on, span wide: the largest of their distances above
+// from is tested once, the last record's first.
+inline bool group_within(const std::uint8_t* bytes, std::uint64_t from, std::uint64_t span) {
+  auto distance = [bytes, from](std::size_t i) {
+    return timestamp_at(bytes + i * k_index_record_size) - from;
+  };
+  if (distance(k_group - 1) > span) return false;
+  std::uint64_t farthest = distance(0);
+  for (std::size_t i = 1; i + 1 < k_group; ++i) farthest = std::max(farthest, distance(i));
+  return farthest <= span;
 }
 
 // The state of the records' loops over a block, handed to each loop whole:
@@ -236,19 +270,19 @@ inline bool within(std::int64_t offset, std::int64_t from, std::uint64_t span) {
 // paths, so that what they hold stays in registers, none of it saved
 // around a call or out of reach of the stores to the block.
 struct block_walk {
-  // The finder's two stretches as plain numbers, where swapping them costs
-  // no stores and loads of the same bytes; the finder turns to match
-  // (swapped) before it looks further, and at the end. An other stretch
-  // not yet found is held as a copy of the current one, which never holds
-  // an offset that the current one does not.
-  std::int64_t low = 0;
+  // The finder's two stretches as plain numbers, in time stamps (offsets
+  // plus the base time), where swapping them costs no stores and loads of
+  // the same bytes; the finder turns to match before it looks further, and
+  // at the end. An other stretch not yet found is held as a copy of the
+  // current one, which never holds a time that the current one does not.
+  std::uint64_t from = 0;
   std::uint64_t width = 0;
   std::uint32_t rule = 0;
-  std::int64_t other_low = 0;
+  std::uint64_t other_from = 0;
   std::uint64_t other_width = 0;
   std::uint32_t other_rule = 0;
-  bool swapped = false;
   std::uint64_t base_time = 0;
+  const std::uint64_t* flag_table = nullptr;
   std::uint64_t changed = 0;
   // In place, the changed records of a window are only noted as the loops
   // go; they go back in runs once the window is done.
@@ -264,11 +298,13 @@ struct block_walk {
 // The record at bytes, changed to flag_after (from flag), listed and
 // noted (in place; the notes count the changes) or counted.
 template <bool k_listed, bool k_rewritten>
-inline void hand_on(block_walk& walk, std::uint8_t* bytes, std::int64_t offset, std::uint8_t flag,
-                    std::uint8_t flag_after, std::uint8_t**& note, std::uint64_t& changed) {
+inline void hand_on(block_walk& walk, std::uint8_t* bytes, std::uint64_t timestamp,
+                    std::uint8_t flag, std::uint8_t flag_after, std::uint8_t**& note,
+                    std::uint64_t& changed) {
   if constexpr (k_listed) {
     const auto n =
         walk.block_first + static_cast<std::size_t>(bytes - walk.block) / k_index_record_size;
+    const auto offset = static_cast<std::int64_t>(timestamp - walk.base_time);
     list_record(flag_after, offset, n, *walk.state, *walk.options, *walk.listing);
   }
   if (flag_after == flag) return;
@@ -280,98 +316,132 @@ inline void hand_on(block_walk& walk, std::uint8_t* bytes, std::int64_t offset, 
   }
 }
 
+// The flag table's entries for a rule applied to each record of the group
+// at bytes: every flag is stored, and the changed ones noted (in place) or
+// counted, with no branch on a change.
+template <bool k_rewritten>
+inline void apply_to_group(std::uint8_t* bytes, const std::uint64_t* entries, std::uint8_t**& note,
+                           std::uint64_t& changed) {
+  std::uint64_t sum = 0;
+  for (std::size_t i = 0; i < k_group; ++i) {
+    std::uint8_t* const record = bytes + i * k_index_record_size;
+    const std::uint64_t entry = entries[record[k_index_flag_offset]];
+    record[k_index_flag_offset] = static_cast<std::uint8_t>(entry);
+    if constexpr (k_rewritten) {
+      *note = record;
+      note += entry >> 32;
+    } else {
+      sum += entry;
+    }
+  }
+  if constexpr (!k_rewritten) changed += sum >> 32;
+}
+
 // Walks the records from bytes on, before end, while each lies in one of
 // the two stretches, changing, listing and noting them by the stretch's
-// rule. Returns end, or the first record that lies in neither, whose
-// offset is left in offset.
+// rule. Returns end, or the first record that lies in neither, whose time
+// stamp is left in timestamp.
 template <bool k_listed, bool k_rewritten>
 [[gnu::noinline]] std::uint8_t* walk_stretches(block_walk& walk, std::uint8_t* bytes,
-                                               std::uint8_t* const end, std::int64_t& offset) {
-  std::int64_t low = walk.low;
+                                               std::uint8_t* const end, std::uint64_t& timestamp) {
+  std::uint64_t from = walk.from;
   std::uint64_t width = walk.width;
   std::uint32_t rule = walk.rule;
-  std::int64_t other_low = walk.other_low;
+  std::uint64_t other_from = walk.other_from;
   std::uint64_t other_width = walk.other_width;
   std::uint32_t other_rule = walk.other_rule;
-  bool swapped = walk.swapped;
-  const std::uint64_t base_time = walk.base_time;
   std::uint64_t changed = walk.changed;
   std::uint8_t** note = walk.note;
-  auto apply = [&](std::uint8_t* record, std::int64_t at) {
+  std::uint64_t now = timestamp_at(bytes);
+  auto apply = [&](std::uint8_t* record) {
     const std::uint8_t flag = record[k_index_flag_offset];
-    hand_on<k_listed, k_rewritten>(walk, record, at, flag, flag_by_rule(flag, rule), note, changed);
+    hand_on<k_listed, k_rewritten>(walk, record, now, flag, flag_by_rule(flag, rule), note,
+                                   changed);
   };
-  std::int64_t now = offset_after(bytes, base_time);
+  // The record and those after it in the same stretch, with its rule held
+  // fixed: the next one first, as where the stretch changes at every
+  // record it leaves at once; then eight one by one, then, while they stay
+  // in it, eight at a time with no branch for each, and so on. Returns
+  // whether a record left the stretch.
+  auto stay = [&]<bool k_apply>() {
+    if constexpr (k_apply) apply(bytes);
+    bytes += k_index_record_size;
+    if (bytes == end) return false;
+    now = timestamp_at(bytes);
+    if (!within(now, from, width)) return true;
+    if constexpr (k_apply) apply(bytes);
+    bytes += k_index_record_size;
+    for (;;) {
+      std::uint8_t* const stop =
+          end - bytes > static_cast<std::ptrdiff_t>(k_group_bytes) ? bytes + k_group_bytes : end;
+      for (; bytes != stop; bytes += k_index_record_size) {
+        now = timestamp_at(bytes);
+        if (!within(now, from, width)) return true;
+        if constexpr (k_apply) apply(bytes);
+      }
+      if (bytes == end) return false;
+      if constexpr (!k_listed) {
+        const std::uint64_t* const entries = walk.flag_table + ((rule & k_inside) != 0 ? 256 : 0);
+        while (end - bytes >= static_cast<std::ptrdiff_t>(k_group_bytes) &&
+               group_within(bytes, from, width)) {
+          if constexpr (k_apply) apply_to_group<k_rewritten>(bytes, entries, note, changed);
+          bytes += k_group_bytes;
+        }
+      }
+    }
+  };
   for (;;) {
-    if (!within(now, low, width)) {
-      if (!within(now, other_low, other_width)) break;
-      std::swap(low, other_low);
+    if (!within(now, from, width)) {
+      if (!within(now, other_from, other_width)) break;
+      std::swap(from, other_from);
       std::swap(width, other_width);
       std::swap(rule, other_rule);
-      swapped = !swapped;
     }
-    // The record and those after it in the same stretch, with its rule
-    // held fixed.
-    bool left = false;
-    if ((rule & k_skip) != 0) {
-      for (bytes += k_index_record_size; bytes != end; bytes += k_index_record_size) {
-        now = offset_after(bytes, base_time);
-        if (!within(now, low, width)) {
-          left = true;
-          break;
-        }
-      }
-    } else {
-      apply(bytes, now);
-      for (bytes += k_index_record_size; bytes != end; bytes += k_index_record_size) {
-        now = offset_after(bytes, base_time);
-        if (!within(now, low, width)) {
-          left = true;
-          break;
-        }
-        apply(bytes, now);
-      }
-    }
+    const bool left =
+        (rule & k_skip) != 0 ? stay.template operator()<false>() : stay.template operator()<true>();
     if (!left) break;
   }
-  walk.low = low;
+  walk.from = from;
   walk.width = width;
   walk.rule = rule;
-  walk.other_low = other_low;
+  walk.other_from = other_from;
   walk.other_width = other_width;
   walk.other_rule = other_rule;
-  walk.swapped = swapped;
   walk.changed = changed;
   walk.note = note;
-  offset = now;
+  timestamp = now;
   return bytes;
 }
 
 // Asks the table about every record from bytes on, before end; block_end
-// bounds the records whose buckets are fetched ahead. flags_after holds
-// each flag after the change, outside then inside a break: looked up, as a
-// branch on inside would be mispredicted.
+// bounds the records whose buckets are fetched ahead. The flag after the
+// change comes from the flag table, as a branch on inside would be
+// mispredicted.
 template <bool k_listed, bool k_rewritten>
-[[gnu::noinline]] void ask_table(block_walk& walk, const break_table& table,
-                                 const std::uint8_t* flags_after, std::uint8_t* bytes,
+[[gnu::noinline]] void ask_table(block_walk& walk, const break_table& table, std::uint8_t* bytes,
                                  std::uint8_t* const end, const std::uint8_t* const block_end) {
   const std::uint64_t base_time = walk.base_time;
+  const std::uint64_t* const flag_entries = walk.flag_table;
   std::uint64_t changed = walk.changed;
   std::uint8_t** note = walk.note;
+  auto offset_of = [base_time](const std::uint8_t* record) {
+    return static_cast<std::int64_t>(timestamp_at(record) - base_time);
+  };
   for (; bytes != end; bytes += k_index_record_size) {
     if (block_end - bytes > static_cast<std::ptrdiff_t>(k_ahead))
-      table.prefetch(offset_after(bytes + k_ahead, base_time));
-    const std::int64_t offset = offset_after(bytes, base_time);
-    const bool inside = table.in_break(offset);
+      table.prefetch(offset_of(bytes + k_ahead));
+    const std::uint64_t timestamp = timestamp_at(bytes);
+    const bool inside = table.in_break(static_cast<std::int64_t>(timestamp - base_time));
     const std::uint8_t flag = bytes[k_index_flag_offset];
-    const std::uint8_t flag_after = flags_after[(inside ? 256U : 0U) | flag];
+    const std::uint64_t entry = flag_entries[(inside ? 256U : 0U) | flag];
     if constexpr (!k_listed && !k_rewritten) {
       // Nothing to list or note: the flag is stored and counted whether or
       // not it changed, as a branch on the change would be mispredicted.
-      bytes[k_index_flag_offset] = flag_after;
-      changed += flag_after != flag ? 1U : 0U;
+      bytes[k_index_flag_offset] = static_cast<std::uint8_t>(entry);
+      changed += entry >> 32;
     } else {
-      hand_on<k_listed, k_rewritten>(walk, bytes, offset, flag, flag_after, note, changed);
+      hand_on<k_listed, k_rewritten>(walk, bytes, timestamp, flag, static_cast<std::uint8_t>(entry),
+                                     note, changed);
     }
   }
   walk.changed = changed;
@@ -393,11 +463,12 @@ template <bool k_listed, bool k_rewritten>
     const std::uint32_t set = inside ? rule.set_inside : 0U;
     const std::uint32_t keep =
         static_cast<std::uint8_t>(~(inside ? rule.clear_inside : rule.clear_outside));
-    return set | keep << 8 | (!inside && plain_outside ? k_skip : 0U);
+    return set | keep << 8 | (inside ? k_inside : 0U) | (!inside && plain_outside ? k_skip : 0U);
   };
   std::uint8_t* noted[k_window];
   block_walk walk;
   walk.base_time = state.base_time;
+  walk.flag_table = state.flag_table.data();
   walk.note = noted;
   walk.block = block.data();
   // The number of the block's first record (those before at are counted).
@@ -413,15 +484,20 @@ template <bool k_listed, bool k_rewritten>
     const break_finder::stretch& current = finder.current();
     const break_finder::stretch& other =
         finder.other().low <= finder.other().high ? finder.other() : current;
-    walk.low = current.low;
+    walk.from = walk.base_time + static_cast<std::uint64_t>(current.low);
     walk.width = width_of(current);
     walk.rule = rule_of(current.inside);
-    walk.other_low = other.low;
+    walk.other_from = walk.base_time + static_cast<std::uint64_t>(other.low);
     walk.other_width = width_of(other);
     walk.other_rule = rule_of(other.inside);
   };
+  // The walk ended in the finder's other stretch: distinct stretches
+  // start at distinct offsets.
+  auto turn_finder = [&] {
+    if (walk.from != walk.base_time + static_cast<std::uint64_t>(finder.current().low))
+      finder.turn();
+  };
   take_finders();
-  std::vector<std::uint8_t> flags_after;  // made where the table is first asked
   int error = 0;
   std::uint8_t* const block_end = block.data() + block.size();
   std::uint8_t* bytes = block.data() + at;
@@ -434,23 +510,14 @@ template <bool k_listed, bool k_rewritten>
     finder.seen += static_cast<std::size_t>(end - bytes) / k_index_record_size;
     if (!finder.scattered) {
       // A record in neither stretch: the stretch it lies in is found.
-      std::int64_t offset = 0;
-      while ((bytes = walk_stretches<k_listed, k_rewritten>(walk, bytes, end, offset)) != end) {
-        if (walk.swapped) finder.turn();
-        walk.swapped = false;
-        if (finder.locate(offset)) ++finder.misses;
+      std::uint64_t timestamp = 0;
+      while ((bytes = walk_stretches<k_listed, k_rewritten>(walk, bytes, end, timestamp)) != end) {
+        turn_finder();
+        if (finder.locate(static_cast<std::int64_t>(timestamp - walk.base_time))) ++finder.misses;
         take_finders();
       }
     } else {
-      if (flags_after.empty()) {
-        flags_after.resize(512);
-        for (unsigned flag = 0; flag < 256; ++flag) {
-          flags_after[flag] = rule.after(static_cast<std::uint8_t>(flag), false);
-          flags_after[256 + flag] = rule.after(static_cast<std::uint8_t>(flag), true);
-        }
-      }
-      ask_table<k_listed, k_rewritten>(walk, finder.table(), flags_after.data(), bytes, end,
-                                       block_end);
+      ask_table<k_listed, k_rewritten>(walk, finder.table(), bytes, end, block_end);
       bytes = end;
     }
     if constexpr (k_rewritten) {
@@ -473,7 +540,7 @@ template <bool k_listed, bool k_rewritten>
     finder.seen = 0;
     finder.misses = 0;
   }
-  if (walk.swapped) finder.turn();
+  turn_finder();
   state.changed += walk.changed;
   return error;
 }
@@ -533,6 +600,7 @@ int run_break_pass(record_source& input, record_sink* output, const break_pass_o
                    break_listing* listing, break_pass_result& result) {
   result = break_pass_result{};
   pass_state state;
+  if (options.mode != break_mode::keep) state.flag_table = flag_table(flag_rule(options));
   break_finder finder(options.breaks);
   auto finish = [&](int status) {
     result.records = state.record_number;

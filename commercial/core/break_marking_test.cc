@@ -242,6 +242,45 @@ TEST(BreakMarking, TimesOutOfOrderMarkExactlyTheRecordsInBreaks) {
   }
 }
 
+// Rising records in one break with one among them, anywhere, out of it
+// (before it, or after it), and a few flagged already: only the records in
+// the break change, whatever their place among their neighbours.
+TEST(BreakMarking, OneRecordOutOfTheBreakAmongItsNeighboursIsLeftAlone) {
+  const std::vector<time_span> breaks = {{1000, 100000}};
+  for (const std::int64_t out : {std::int64_t{500}, std::int64_t{200000}}) {
+    for (std::size_t odd = 2; odd < 60; ++odd) {
+      SCOPED_TRACE(odd);
+      SCOPED_TRACE(out);
+      std::string input = make_record(0, 0) + make_record(0, 0);
+      for (std::size_t n = 2; n < 64; ++n) {
+        const auto offset = n == odd ? out : static_cast<std::int64_t>(1000 + n);
+        input += make_record(n % 5 == 0 ? 0x01 : 0x00, static_cast<std::uint64_t>(offset));
+      }
+      for (const break_mode mode : {break_mode::add, break_mode::replace}) {
+        break_pass_options options;
+        options.breaks = breaks;
+        options.mode = mode;
+        const reference_result expected = reference(input, breaks, options);
+        std::string streamed = input;
+        memory_records stream_in(writable_bytes(streamed), 32 * 50);
+        orvane::memory_sink out_bytes;
+        stream_records stream_out(out_bytes);
+        break_pass_result result;
+        ASSERT_EQ(run_break_pass(stream_in, &stream_out, options, nullptr, result), 0);
+        EXPECT_TRUE(out_bytes.bytes() == expected.bytes);
+        EXPECT_EQ(result.changed, expected.changed);
+        std::string placed = input;
+        memory_records place_in(writable_bytes(placed), 32 * 50);
+        rewrite_recorder place_out(input);
+        ASSERT_EQ(run_break_pass(place_in, &place_out, options, nullptr, result), 0);
+        EXPECT_TRUE(place_out.file() == expected.bytes);
+        EXPECT_EQ(place_out.rewrites(), runs_of_changes(input, expected.bytes, 50));
+        EXPECT_EQ(result.changed, expected.changed);
+      }
+    }
+  }
+}
+
 // Orders that change along the index, each for tens of thousands of
 // records: random, rising, back and forth, random again, rising again. The
 // pass takes to the table and back to the stretches as they change, and
