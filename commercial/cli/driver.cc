@@ -223,6 +223,9 @@ int run_pass(const command_line& line, const driver_streams& streams, run_state&
     const off_t position = lseek(run.input, 0, SEEK_CUR);
     if (position > 0) start_offset = static_cast<std::uint64_t>(position);
   }
+  // The records are read once, from start to end: the kernel may read
+  // ahead further (a descriptor that is no file refuses the advice).
+  posix_fadvise(run.input, 0, 0, POSIX_FADV_SEQUENTIAL);
   index_input records_in(run.input, start_offset);
   const foreign_kind kind = recognise_foreign_file(records_in.peek(k_foreign_head_size));
   if (kind != foreign_kind::none) {

@@ -12,8 +12,10 @@
 
 namespace commercial {
 
-// Block size of the streams: a whole number of records.
-inline constexpr std::size_t k_index_block_size = std::size_t{1} << 19;
+// Block size of the streams: a whole number of records, and small enough
+// that a block read stays in the processor's cache while it is marked and
+// written on.
+inline constexpr std::size_t k_index_block_size = std::size_t{1} << 17;
 
 // Reads index bytes from a descriptor (file, pipe or terminal) and hands them
 // out as runs of whole records. A read gives whatever the descriptor has
