@@ -130,6 +130,16 @@ constexpr std::size_t k_retry = 256;
 // How far ahead (in bytes) the table is asked to fetch a record's bucket.
 constexpr std::size_t k_ahead = 16 * k_index_record_size;
 
+// Records taken together where a test of them all settles them all.
+constexpr std::size_t k_group = 8;
+constexpr std::size_t k_group_bytes = k_group * k_index_record_size;
+
+// A record's time stamp.
+inline std::uint64_t timestamp_at(const std::uint8_t* bytes) {
+  orvane::be_cursor time(bytes + k_index_timestamp_offset, 8);
+  return get_u64(time);
+}
+
 // The record's offset from record 1; record 1 sets the base.
 std::int64_t record_offset(const std::uint8_t* bytes, std::uint64_t n, pass_state& state) {
   orvane::be_cursor time(bytes + k_index_timestamp_offset, 8);
@@ -158,25 +168,52 @@ void list_record(std::uint8_t flag_after, std::int64_t offset, std::uint64_t n, 
   }
 }
 
+// Whether the group of records at bytes goes on with a run that ends at
+// run_last: all of them marked, their offsets rising from it, tested with
+// no branch for each (the last one's mark first). Then run_last becomes
+// the last one's offset.
+bool group_extends_run(const std::uint8_t* bytes, std::uint64_t base_time, std::uint8_t listed_bits,
+                       std::int64_t& run_last) {
+  if ((bytes[(k_group - 1) * k_index_record_size + k_index_flag_offset] & listed_bits) == 0)
+    return false;
+  unsigned extends = 1;
+  std::int64_t last = run_last;
+  for (std::size_t i = 0; i < k_group; ++i) {
+    const std::uint8_t* const record = bytes + i * k_index_record_size;
+    const auto offset = static_cast<std::int64_t>(timestamp_at(record) - base_time);
+    extends &= (record[k_index_flag_offset] & listed_bits) != 0 ? 1U : 0U;
+    extends &= offset >= last ? 1U : 0U;
+    last = offset;
+  }
+  if (extends == 0) return false;
+  run_last = last;
+  return true;
+}
+
 // --list: only the flag bytes are read, and the time stamps of the records
 // in runs and of the block's last record.
 void list_block(std::span<std::uint8_t> block, pass_state& state, const break_pass_options& options,
                 break_listing& listing) {
-  constexpr std::size_t k_group = 8 * k_index_record_size;
   std::uint64_t n = state.record_number;
   for (std::size_t at = 0; at < block.size(); at += k_index_record_size, ++n) {
     if (n == 0) continue;  // record 0: never listed
-    // Outside a run, eight unmarked records at a time pass at the cost of
-    // one test.
-    while (!state.in_run && n >= 2 && at + k_group <= block.size()) {
+    // Eight records at a time at the cost of a few tests: unmarked ones
+    // outside a run, and marked ones whose times rise within one.
+    while (!state.in_run && n >= 2 && at + k_group_bytes <= block.size()) {
       const std::uint8_t* const group = block.data() + at + k_index_flag_offset;
       constexpr std::size_t k_stride = k_index_record_size;
       const auto flags = static_cast<std::uint8_t>(
           group[0] | group[k_stride] | group[2 * k_stride] | group[3 * k_stride] |
           group[4 * k_stride] | group[5 * k_stride] | group[6 * k_stride] | group[7 * k_stride]);
       if ((flags & options.listed_bits) != 0) break;
-      at += k_group;
-      n += 8;
+      at += k_group_bytes;
+      n += k_group;
+    }
+    while (state.in_run && at + k_group_bytes <= block.size() &&
+           group_extends_run(block.data() + at, state.base_time, options.listed_bits,
+                             state.run_last)) {
+      at += k_group_bytes;
+      n += k_group;
     }
     if (at >= block.size()) break;
     const std::uint8_t* const bytes = block.data() + at;
@@ -235,22 +272,12 @@ std::vector<std::uint64_t> flag_table(const flag_rule& rule) {
   return table;
 }
 
-// A record's time stamp.
-inline std::uint64_t timestamp_at(const std::uint8_t* bytes) {
-  orvane::be_cursor time(bytes + k_index_timestamp_offset, 8);
-  return get_u64(time);
-}
-
 // Whether a time stamp lies in [from, from + span]: its distance above
 // from, modulo 2^64, is at most span, one test that time stamps going back
 // and forth cannot make hard to predict.
 inline bool within(std::uint64_t timestamp, std::uint64_t from, std::uint64_t span) {
   return timestamp - from <= span;
 }
-
-// Records taken together where they all lie in one stretch.
-constexpr std::size_t k_group = 8;
-constexpr std::size_t k_group_bytes = k_group * k_index_record_size;
 
 // Whether the group of records at bytes all lie in the stretch of time
 // stamps from from on, span wide: the largest of their distances above

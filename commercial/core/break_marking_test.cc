@@ -281,6 +281,42 @@ TEST(BreakMarking, OneRecordOutOfTheBreakAmongItsNeighboursIsLeftAlone) {
   }
 }
 
+// Marked records in rising time with one among them, anywhere, unmarked,
+// or back in time, or as late as the one before: the listing has the runs
+// the plain reference finds, and the same first record where time goes
+// back.
+TEST(BreakMarking, OneRecordAmongMarkedNeighboursEndsOrCutsTheirRun) {
+  enum class odd_one { unmarked, back_in_time, same_time };
+  for (const odd_one kind : {odd_one::unmarked, odd_one::back_in_time, odd_one::same_time}) {
+    for (std::size_t odd = 1; odd < 60; ++odd) {
+      SCOPED_TRACE(odd);
+      SCOPED_TRACE(static_cast<int>(kind));
+      std::string input = make_record(0, 0);
+      for (std::size_t n = 1; n < 64; ++n) {
+        std::uint64_t time = 1000 + 10 * n;
+        std::uint8_t flag = 0x01;
+        if (n == odd && kind == odd_one::unmarked) flag = 0x00;
+        if (n == odd && kind == odd_one::back_in_time) time = 1003;
+        if (n == odd && kind == odd_one::same_time) time -= 10;
+        input += make_record(flag, time);
+      }
+      break_pass_options options;
+      options.mode = break_mode::keep;
+      const reference_result expected = reference(input, {}, options);
+      std::string bytes = input;
+      memory_records records(writable_bytes(bytes), 32 * 50);
+      orvane::memory_sink listed;
+      break_listing listing(listing_format::edl, listed);
+      break_pass_result result;
+      ASSERT_EQ(run_break_pass(records, nullptr, options, &listing, result), 0);
+      ASSERT_EQ(listing.finish(result.last_offset), 0);
+      EXPECT_EQ(listed.bytes(), edl_of(expected.runs));
+      EXPECT_EQ(result.backwards_record, expected.backwards_record);
+      EXPECT_EQ(result.records, 64u);
+    }
+  }
+}
+
 // Orders that change along the index, each for tens of thousands of
 // records: random, rising, back and forth, random again, rising again. The
 // pass takes to the table and back to the stretches as they change, and
