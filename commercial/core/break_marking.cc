@@ -371,26 +371,29 @@ inline void apply_to_group(std::uint8_t* bytes, const std::uint64_t* entries, st
 template <bool k_listed, bool k_rewritten>
 [[gnu::noinline]] std::uint8_t* walk_stretches(block_walk& walk, std::uint8_t* bytes,
                                                std::uint8_t* const end, std::uint64_t& timestamp) {
-  std::uint64_t from = walk.from;
-  std::uint64_t width = walk.width;
-  std::uint32_t rule = walk.rule;
-  std::uint64_t other_from = walk.other_from;
-  std::uint64_t other_width = walk.other_width;
-  std::uint32_t other_rule = walk.other_rule;
+  // The two stretches, first and second: the walk turns from one to the
+  // other without moving them, by going on in a copy of its code made for
+  // each as the current one.
+  const std::uint64_t first_from = walk.from;
+  const std::uint64_t first_width = walk.width;
+  const std::uint32_t first_rule = walk.rule;
+  const std::uint64_t second_from = walk.other_from;
+  const std::uint64_t second_width = walk.other_width;
+  const std::uint32_t second_rule = walk.other_rule;
   std::uint64_t changed = walk.changed;
   std::uint8_t** note = walk.note;
   std::uint64_t now = timestamp_at(bytes);
-  auto apply = [&](std::uint8_t* record) {
-    const std::uint8_t flag = record[k_index_flag_offset];
-    hand_on<k_listed, k_rewritten>(walk, record, now, flag, flag_by_rule(flag, rule), note,
-                                   changed);
-  };
   // The record and those after it in the same stretch, with its rule held
   // fixed: the next one first, as where the stretch changes at every
   // record it leaves at once; then eight one by one, then, while they stay
   // in it, eight at a time with no branch for each, and so on. Returns
   // whether a record left the stretch.
-  auto stay = [&]<bool k_apply>() {
+  auto stay = [&]<bool k_apply>(std::uint64_t from, std::uint64_t width, std::uint32_t rule) {
+    auto apply = [&](std::uint8_t* record) {
+      const std::uint8_t flag = record[k_index_flag_offset];
+      hand_on<k_listed, k_rewritten>(walk, record, now, flag, flag_by_rule(flag, rule), note,
+                                     changed);
+    };
     if constexpr (k_apply) apply(bytes);
     bytes += k_index_record_size;
     if (bytes == end) return false;
@@ -417,23 +420,36 @@ template <bool k_listed, bool k_rewritten>
       }
     }
   };
-  for (;;) {
-    if (!within(now, from, width)) {
-      if (!within(now, other_from, other_width)) break;
-      std::swap(from, other_from);
-      std::swap(width, other_width);
-      std::swap(rule, other_rule);
-    }
-    const bool left =
-        (rule & k_skip) != 0 ? stay.template operator()<false>() : stay.template operator()<true>();
-    if (!left) break;
+  auto visit = [&](std::uint64_t from, std::uint64_t width, std::uint32_t rule) {
+    return (rule & k_skip) != 0 ? stay.template operator()<false>(from, width, rule)
+                                : stay.template operator()<true>(from, width, rule);
+  };
+  bool on_first = within(now, first_from, first_width);
+  if (!on_first && !within(now, second_from, second_width)) {
+    timestamp = now;
+    return bytes;
   }
-  walk.from = from;
-  walk.width = width;
-  walk.rule = rule;
-  walk.other_from = other_from;
-  walk.other_width = other_width;
-  walk.other_rule = other_rule;
+  // Each visit ends at the end, or at a record outside its stretch, which
+  // may lie in the other one.
+  for (;;) {
+    if (on_first) {
+      if (!visit(first_from, first_width, first_rule) || !within(now, second_from, second_width))
+        break;
+      on_first = false;
+    } else {
+      if (!visit(second_from, second_width, second_rule) || !within(now, first_from, first_width))
+        break;
+      on_first = true;
+    }
+  }
+  if (!on_first) {
+    walk.from = second_from;
+    walk.width = second_width;
+    walk.rule = second_rule;
+    walk.other_from = first_from;
+    walk.other_width = first_width;
+    walk.other_rule = first_rule;
+  }
   walk.changed = changed;
   walk.note = note;
   timestamp = now;
