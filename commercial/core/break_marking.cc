@@ -142,8 +142,7 @@ inline std::uint64_t timestamp_at(const std::uint8_t* bytes) {
 
 // The record's offset from record 1; record 1 sets the base.
 std::int64_t record_offset(const std::uint8_t* bytes, std::uint64_t n, pass_state& state) {
-  orvane::be_cursor time(bytes + k_index_timestamp_offset, 8);
-  const std::uint64_t timestamp = get_u64(time);
+  const std::uint64_t timestamp = timestamp_at(bytes);
   if (n == 1) state.base_time = timestamp;
   return static_cast<std::int64_t>(timestamp - state.base_time);
 }
