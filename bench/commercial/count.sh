@@ -8,16 +8,8 @@
 # folder; PROGRAM counts another commercial binary instead)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build=${BUILD_DIR:-build/release}
 command -v valgrind >/dev/null || { echo "count.sh needs valgrind" >&2; exit 1; }
-
-if [ -z "${BUILD_DIR:-}" ]; then
-  cmake --preset release >/dev/null
-else
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$build" --target commercial commercial_make_big_index >/dev/null
-program=${PROGRAM:-$build/commercial/commercial}
+. bench/commercial/build.sh
 
 mkdir -p bench/out
 dir=bench/out/count

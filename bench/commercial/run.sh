@@ -23,15 +23,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 runs=${1:-9}
-build=${BUILD_DIR:-build/release}
-
-if [ -z "${BUILD_DIR:-}" ]; then
-  cmake --preset release >/dev/null
-else
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$build" --target commercial commercial_make_big_index >/dev/null
-program=${PROGRAM:-$build/commercial/commercial}
+. bench/commercial/build.sh
 
 mkdir -p bench/out
 big=bench/out/big.idx
