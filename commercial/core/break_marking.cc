@@ -296,11 +296,11 @@ inline bool group_within(const std::uint8_t* bytes, std::uint64_t from, std::uin
 // paths, so that what they hold stays in registers, none of it saved
 // around a call or out of reach of the stores to the block.
 struct block_walk {
-  // The finder's two stretches as plain numbers, in time stamps (offsets
-  // plus the base time), where swapping them costs no stores and loads of
-  // the same bytes; the finder turns to match before it looks further, and
-  // at the end. An other stretch not yet found is held as a copy of the
-  // current one, which never holds a time that the current one does not.
+  // The finder's two stretches, current and other, as plain numbers in
+  // time stamps (offsets plus the base time); the finder turns to match
+  // before it looks further, and at the end. An other stretch not yet
+  // found is held as a copy of the current one, which never holds a time
+  // that the current one does not.
   std::uint64_t from = 0;
   std::uint64_t width = 0;
   std::uint32_t rule = 0;

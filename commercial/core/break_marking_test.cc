@@ -76,6 +76,28 @@ std::size_t runs_of_changes(const std::string& before, const std::string& after,
   return runs;
 }
 
+// The pass without a listing, to a stream and in place, in blocks of
+// block_records: both give what the plain reference gives, and in place
+// each run of changed neighbours goes back in one write.
+void expect_unlisted_passes_match(const std::string& input, const break_pass_options& options,
+                                  const reference_result& expected, std::size_t block_records) {
+  break_pass_result result;
+  std::string streamed = input;
+  memory_records stream_in(writable_bytes(streamed), 32 * block_records);
+  orvane::memory_sink out;
+  stream_records stream_out(out);
+  ASSERT_EQ(run_break_pass(stream_in, &stream_out, options, nullptr, result), 0);
+  EXPECT_TRUE(out.bytes() == expected.bytes);
+  EXPECT_EQ(result.changed, expected.changed);
+  std::string placed = input;
+  memory_records place_in(writable_bytes(placed), 32 * block_records);
+  rewrite_recorder place_out(input);
+  ASSERT_EQ(run_break_pass(place_in, &place_out, options, nullptr, result), 0);
+  EXPECT_TRUE(place_out.file() == expected.bytes);
+  EXPECT_EQ(place_out.rewrites(), runs_of_changes(input, expected.bytes, block_records));
+  EXPECT_EQ(result.changed, expected.changed);
+}
+
 // Collects what the listing writes.
 std::string edl_of(const std::vector<time_span>& runs) {
   orvane::memory_sink out;
@@ -222,22 +244,7 @@ TEST(BreakMarking, TimesOutOfOrderMarkExactlyTheRecordsInBreaks) {
       EXPECT_EQ(listed.bytes(), edl_of(expected.runs));
       EXPECT_EQ(result.changed, expected.changed);
 
-      // Without a listing, to a stream and in place, where each run of
-      // changed neighbours goes back in one write.
-      std::string plain = input;
-      memory_records plain_in(writable_bytes(plain), 32 * 7);
-      orvane::memory_sink plain_out;
-      stream_records plain_stream(plain_out);
-      ASSERT_EQ(run_break_pass(plain_in, &plain_stream, options, nullptr, result), 0);
-      EXPECT_TRUE(plain_out.bytes() == expected.bytes);
-      EXPECT_EQ(result.changed, expected.changed);
-      std::string placed = input;
-      memory_records place_in(writable_bytes(placed), 32 * 7);
-      rewrite_recorder place_out(input);
-      ASSERT_EQ(run_break_pass(place_in, &place_out, options, nullptr, result), 0);
-      EXPECT_TRUE(place_out.file() == expected.bytes);
-      EXPECT_EQ(place_out.rewrites(), runs_of_changes(input, expected.bytes, 7));
-      EXPECT_EQ(result.changed, expected.changed);
+      expect_unlisted_passes_match(input, options, expected, 7);
     }
   }
 }
@@ -260,22 +267,7 @@ TEST(BreakMarking, OneRecordOutOfTheBreakAmongItsNeighboursIsLeftAlone) {
         break_pass_options options;
         options.breaks = breaks;
         options.mode = mode;
-        const reference_result expected = reference(input, breaks, options);
-        std::string streamed = input;
-        memory_records stream_in(writable_bytes(streamed), 32 * 50);
-        orvane::memory_sink out_bytes;
-        stream_records stream_out(out_bytes);
-        break_pass_result result;
-        ASSERT_EQ(run_break_pass(stream_in, &stream_out, options, nullptr, result), 0);
-        EXPECT_TRUE(out_bytes.bytes() == expected.bytes);
-        EXPECT_EQ(result.changed, expected.changed);
-        std::string placed = input;
-        memory_records place_in(writable_bytes(placed), 32 * 50);
-        rewrite_recorder place_out(input);
-        ASSERT_EQ(run_break_pass(place_in, &place_out, options, nullptr, result), 0);
-        EXPECT_TRUE(place_out.file() == expected.bytes);
-        EXPECT_EQ(place_out.rewrites(), runs_of_changes(input, expected.bytes, 50));
-        EXPECT_EQ(result.changed, expected.changed);
+        expect_unlisted_passes_match(input, options, reference(input, breaks, options), 50);
       }
     }
   }
