@@ -85,3 +85,18 @@ Module.commercialMark = function (name, listName, listBytes, replace, mask) {
     _free(namePointer);
   }
 };
+
+// What the first bytes of a file say it plainly is: {kind, name}, kind 0
+// (nothing recognised, so it may be an index) or commercial's kind number,
+// name how commercial's refusal names it; a guide snapshot is kind 5.
+Module.recognise = function (head) {
+  const size = Math.min(head.length, 8 * 188);
+  const pointer = heapBytes(head.subarray(0, size));
+  try {
+    const kind = _commercial_recognise(pointer, size);
+    const name = _commercial_foreign_kind_name(kind);
+    return {kind: kind, name: name ? UTF8ToString(name) : null};
+  } finally {
+    _free(pointer);
+  }
+};

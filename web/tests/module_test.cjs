@@ -203,3 +203,33 @@ describe('index files', () => {
     }
   });
 });
+
+describe('recognising files', () => {
+  // A transport stream's eight packets, an MP4's file type box, and bytes
+  // that are none of them.
+  const transport = Buffer.alloc(8 * 188);
+  for (let i = 0; i < 8; ++i) transport[i * 188] = 0x47;
+  const mp4 = Buffer.concat([Buffer.from([0, 0, 0, 24]), Buffer.from('ftypisom'), Buffer.alloc(12)]);
+
+  test('the page is told what commercial refuses, in commercial\'s words', () => {
+    const cases = [
+      {name: 'sample.snapshot', bytes: fs.readFileSync(process.env.ORVANE_SAMPLE)},
+      {name: 'stream.ts', bytes: transport},
+      {name: 'movie.mp4', bytes: mp4},
+    ];
+    for (const c of cases) {
+      scratchFile(c.name, c.bytes);
+      const refusal = runNative('commercial', ['--list', c.name]).stderr.toString();
+      const recognised = orvane.recognise(c.bytes);
+      assert.notStrictEqual(recognised.kind, 0, c.name);
+      assert.ok(refusal.includes(`${c.name} is ${recognised.name}, not an index file`), `${c.name}: ${refusal}`);
+    }
+  });
+
+  test('other bytes are nothing recognised, and a snapshot is kind 5', () => {
+    const rising = generate('make_big_index', 'rising.idx', '100', 'rising');
+    assert.deepStrictEqual(orvane.recognise(rising), {kind: 0, name: null});
+    assert.deepStrictEqual(orvane.recognise(Buffer.alloc(0)), {kind: 0, name: null});
+    assert.strictEqual(orvane.recognise(fs.readFileSync(process.env.ORVANE_SAMPLE)).kind, 5);
+  });
+});

@@ -1,0 +1,184 @@
+// The worker's snapshot operations, over the module's `guidedump --json`
+// output as it streams out: the shows become table rows in chunks, the rest
+// of the object the view's summary and rules.
+'use strict';
+
+const k_quote = 0x22;
+const k_backslash = 0x5c;
+const k_open_brace = 0x7b;
+const k_close_brace = 0x7d;
+const k_open_bracket = 0x5b;
+const k_close_bracket = 0x5d;
+const k_comma = 0x2c;
+const k_shows_key = new TextEncoder().encode('"shows":');
+
+// Cuts guidedump's one-line JSON object, fed in chunks, into the elements
+// of its "shows" array (each to on_show as bytes) and the rest, which
+// finish() gives back parsed with "shows" an empty array.
+function make_json_splitter(on_show) {
+  let depth = 0;
+  let in_string = false;
+  let escape = false;
+  let in_shows = false;
+  const head = [];
+  let head_tail = new Uint8Array(0);  // the head's last bytes, to spot "shows":
+  let show_parts = null;  // the pieces of the show being read, or null
+
+  function ends_with_shows_key(chunk, at) {
+    const need = k_shows_key.length;
+    const joined = new Uint8Array(need);
+    let filled = 0;
+    for (let i = at - 1; i >= 0 && filled < need; --i) joined[need - 1 - filled++] = chunk[i];
+    for (let i = head_tail.length - 1; i >= 0 && filled < need; --i) joined[need - 1 - filled++] = head_tail[i];
+    if (filled < need) return false;
+    for (let i = 0; i < need; ++i) if (joined[i] !== k_shows_key[i]) return false;
+    return true;
+  }
+
+  function keep_head(piece) {
+    if (piece.length === 0) return;
+    head.push(piece.slice());
+    const tail = new Uint8Array(Math.min(k_shows_key.length, head_tail.length + piece.length));
+    const combined = head_tail.length + piece.length;
+    for (let i = 0; i < tail.length; ++i) {
+      const from = combined - tail.length + i;
+      tail[i] = from < head_tail.length ? head_tail[from] : piece[from - head_tail.length];
+    }
+    head_tail = tail;
+  }
+
+  return {
+    add: function (chunk) {
+      let head_from = in_shows ? -1 : 0;
+      let show_from = show_parts ? 0 : -1;
+      for (let i = 0; i < chunk.length; ++i) {
+        const c = chunk[i];
+        if (in_string) {
+          if (escape) escape = false;
+          else if (c === k_backslash) escape = true;
+          else if (c === k_quote) in_string = false;
+          continue;
+        }
+        if (c === k_quote) {
+          in_string = true;
+        } else if (c === k_open_brace || c === k_open_bracket) {
+          if (in_shows && depth === 2) {
+            show_parts = [];
+            show_from = i;
+          }
+          ++depth;
+          if (depth === 2 && c === k_open_bracket && ends_with_shows_key(chunk, i)) {
+            keep_head(chunk.subarray(head_from, i + 1));
+            head_from = -1;
+            in_shows = true;
+          }
+        } else if (c === k_close_brace || c === k_close_bracket) {
+          --depth;
+          if (in_shows && depth === 2 && show_parts) {
+            show_parts.push(chunk.subarray(show_from, i + 1));
+            on_show(show_parts.length === 1 ? show_parts[0] : concat_bytes(show_parts));
+            show_parts = null;
+            show_from = -1;
+          } else if (in_shows && depth === 1) {
+            in_shows = false;
+            head_from = i;
+          }
+        }
+      }
+      if (show_parts && show_from >= 0) show_parts.push(chunk.slice(show_from));
+      if (head_from >= 0) keep_head(chunk.subarray(head_from));
+    },
+    finish: function () {
+      const text = bytes_text(concat_bytes(head)).trim();
+      return text.length === 0 ? null : JSON.parse(text);
+    },
+  };
+}
+
+function concat_bytes(parts) {
+  let size = 0;
+  for (const part of parts) size += part.length;
+  const joined = new Uint8Array(size);
+  let at = 0;
+  for (const part of parts) {
+    joined.set(part, at);
+    at += part.length;
+  }
+  return joined;
+}
+
+// A show's row of the table: [index, start (seconds since 1970 or null),
+// channel, title, episode, minutes, flags, rating]; the rating is a
+// movie's MPAA rating or the program's TV rating flag, which the flags then
+// leave out.
+function show_row(index, show) {
+  const program = show.program && show.program.fixed_program_record;
+  const channel = show.channel && show.channel.headend_channel;
+  const names = program && program.flags ? program.flags.names : [];
+  const tv = names.filter(function (name) { return name.startsWith('TV-'); });
+  const movie = program && program.movie;
+  const ratings = movie ? movie.mpaa_rating.names.concat(tv) : tv;
+  return [
+    index,
+    program ? program.event_time.epoch : null,
+    channel ? channel.name : '',
+    program ? program.title : '',
+    program ? program.episode : '',
+    program ? program.minutes : null,
+    names.filter(function (name) { return !name.startsWith('TV-'); }).join(', '),
+    ratings.join(', '),
+  ];
+}
+
+// A file small enough keeps its shows' JSON for the detail; a large one's
+// detail is read again from a new run.
+const k_kept_detail_bytes = 16 << 20;
+const k_details = {};
+
+// Streams the snapshot's shows as rows (chunks of arrays of rows); the
+// result is the rest of the JSON object, the messages and the status.
+register_operation('snapshot_open', function (request, reply) {
+  const bytes = k_files[request.name];
+  const keep = bytes.length <= k_kept_detail_bytes;
+  const details = [];
+  let rows = [];
+  let count = 0;
+  let next_post = 200;
+  const splitter = make_json_splitter(function (show_bytes) {
+    const text = bytes_text(show_bytes);
+    if (keep) details.push(text);
+    rows.push(show_row(count++, JSON.parse(text)));
+    if (rows.length >= next_post) {
+      reply.chunk(rows);
+      rows = [];
+      next_post = 5000;
+    }
+  });
+  const result = k_module_instance.guidedump('json', request.name, bytes, function (chunk) { splitter.add(chunk); });
+  if (rows.length > 0) reply.chunk(rows);
+  k_details[request.name] = keep ? details : null;
+  reply.done({status: result.status, messages: message_lines(result), json: splitter.finish(), shows: count});
+});
+
+// The JSON text of the snapshot's show number index, as --json writes it.
+register_operation('snapshot_show', function (request, reply) {
+  const kept = k_details[request.name];
+  if (kept) return reply.done(kept[request.index]);
+  let count = 0;
+  let found = null;
+  const splitter = make_json_splitter(function (show_bytes) {
+    if (count++ === request.index) found = bytes_text(show_bytes);
+  });
+  k_module_instance.guidedump('json', request.name, k_files[request.name], function (chunk) { splitter.add(chunk); });
+  reply.done(found);
+});
+
+// The program's whole output of a form ('listing', 'json', 'xmltv') as a
+// Blob, with the run's status and messages.
+register_operation('snapshot_download', function (request, reply) {
+  const types = {listing: 'text/plain', json: 'application/x-ndjson', xmltv: 'application/xml'};
+  const collector = make_blob_collector(types[request.form]);
+  const result = k_module_instance.guidedump(request.form, request.name, k_files[request.name],
+                                             function (chunk) { collector.add(chunk); });
+  reply.done({blob: collector.finish(), status: result.status, messages: message_lines(result)});
+});
