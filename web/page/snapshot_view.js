@@ -222,6 +222,7 @@ function shows_section(file, worker, rows) {
       state.sort_key = key;
       state.descending = false;
     }
+    scroller.scrollTop = 0;
     recompute();
   }
 
@@ -244,8 +245,11 @@ function shows_section(file, worker, rows) {
   scroller.addEventListener('keydown', function (event) {
     if (event.target !== scroller || state.order.length === 0) return;
     let at = state.order.findIndex(function (row) { return row[0] === state.chosen; });
-    if (event.key === 'ArrowDown') at = Math.min(state.order.length - 1, at + 1);
-    else if (event.key === 'ArrowUp') at = Math.max(0, at - 1);
+    const page_rows = Math.max(1, Math.floor(scroller.clientHeight / k_row_height) - 2);
+    const steps = {ArrowDown: 1, ArrowUp: -1, PageDown: page_rows, PageUp: -page_rows};
+    if (event.key in steps) at = Math.min(state.order.length - 1, Math.max(0, at + steps[event.key]));
+    else if (event.key === 'Home') at = 0;
+    else if (event.key === 'End') at = state.order.length - 1;
     else if (event.key === 'Enter' && at >= 0) return choose(state.order[at][0]);
     else return;
     event.preventDefault();
@@ -266,6 +270,7 @@ function shows_section(file, worker, rows) {
   });
   search.addEventListener('input', function () {
     state.filter = search.value.trim().toLowerCase();
+    scroller.scrollTop = 0;
     recompute();
   });
   utc.addEventListener('change', function () {

@@ -1,0 +1,383 @@
+// The page in headless Chromium, driven with the mouse and the keyboard,
+// against the native programs: the rows, their order and filter and a
+// show's record against `guidedump --json`, the downloads byte for byte
+// against the program's output in the same time zone.
+'use strict';
+
+const assert = require('node:assert');
+const {spawnSync} = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const {before, after, describe, test} = require('node:test');
+
+const nativeDir = process.env.NATIVE_DIR;
+const programs = {
+  guidedump: path.join(nativeDir, 'guidedump/guidedump'),
+  make_big_snapshot: path.join(nativeDir, 'bench/guidedump/make_big_snapshot'),
+};
+
+// Chromium and puppeteer-core: without either the test is skipped naming
+// what is missing, but under CI=true that is a failure.
+function requirement() {
+  const chromium = process.env.CHROMIUM;
+  if (!chromium || !fs.existsSync(chromium)) return 'chromium (the Debian package) is not installed';
+  try {
+    require.resolve('puppeteer-core');
+  } catch (error) {
+    return 'puppeteer-core is not installed (npm ci in the build\'s web/npm)';
+  }
+  return null;
+}
+const k_missing = requirement();
+if (k_missing) {
+  if (process.env.CI === 'true') {
+    console.error('page tests: ' + k_missing);
+    process.exit(1);
+  }
+  console.log('skipped: ' + k_missing);
+  process.exit(77);
+}
+const puppeteer = require('puppeteer-core');
+
+let browser;
+let scratch;
+let downloads;
+
+before(async () => {
+  scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'orvane-page-'));
+  downloads = path.join(scratch, 'downloads');
+  fs.mkdirSync(downloads);
+  const asRoot = process.getuid && process.getuid() === 0;
+  browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM,
+    headless: true,
+    pipe: true,
+    args: asRoot ? ['--no-sandbox'] : [],
+  });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  fs.rmSync(scratch, {recursive: true, force: true});
+});
+
+function runNative(program, args, tz = 'UTC') {
+  const run = spawnSync(programs[program], args, {cwd: scratch, env: {TZ: tz, LC_ALL: 'C'}, maxBuffer: 1 << 30});
+  assert.strictEqual(run.error, undefined);
+  return {status: run.status, stdout: run.stdout, stderr: run.stderr};
+}
+
+function nativeJson(name) {
+  return JSON.parse(runNative('guidedump', ['--json', name]).stdout.toString());
+}
+
+// A page in time zone tz with downloads going to the scratch folder, the
+// file at path opened with the file chooser.
+async function openPage(file, tz = 'UTC') {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.errors = errors;
+  await page.setViewport({width: 1280, height: 900});
+  await page.emulateTimezone(tz);
+  await page.goto('file://' + process.env.ORVANE_PAGE);
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#picker')]);
+  await chooser.accept([file]);
+  return page;
+}
+
+async function openSnapshot(file, tz) {
+  const page = await openPage(file, tz);
+  await page.waitForSelector('#view[data-ready]', {timeout: 60000});
+  return page;
+}
+
+// The rows in the page, top to bottom: {index, cells}.
+function drawnRows(page) {
+  return page.$$eval('#shows .row', (rows) => rows
+      .sort((a, b) => parseFloat(a.style.top) - parseFloat(b.style.top))
+      .map((row) => ({index: Number(row.dataset.index), cells: [...row.children].map((cell) => cell.textContent)})));
+}
+
+// The rows that the table's box shows, whole or in part.
+async function visibleRows(page) {
+  const box = await page.$eval('#shows .shows', (e) => {
+    const r = e.getBoundingClientRect();
+    return {top: r.top + e.querySelector('.head').offsetHeight, bottom: r.bottom};
+  });
+  return page.$$eval('#shows .row', (rows, box) => rows
+      .filter((row) => { const r = row.getBoundingClientRect(); return r.bottom > box.top && r.top < box.bottom; })
+      .sort((a, b) => parseFloat(a.style.top) - parseFloat(b.style.top))
+      .map((row) => Number(row.dataset.index)), box);
+}
+
+function utcCell(show) {
+  const program = show.program && show.program.fixed_program_record;
+  return program ? program.event_time.utc.replace('T', ' ').replace(/:\d\dZ$/, 'Z') : '';
+}
+
+function expectedCells(show) {
+  const program = show.program && show.program.fixed_program_record;
+  const channel = show.channel && show.channel.headend_channel;
+  return {
+    channel: channel ? channel.name : '',
+    title: program ? program.title : '',
+    episode: program ? program.episode : '',
+    minutes: program ? String(program.minutes) : '',
+  };
+}
+
+function checkRow(row, show) {
+  const want = expectedCells(show);
+  assert.deepStrictEqual({channel: row.cells[1], title: row.cells[2], episode: row.cells[3], minutes: row.cells[4]}, want,
+                         `row of show ${row.index}`);
+}
+
+async function clickHeader(page, title) {
+  const headers = await page.$$('#shows .head span');
+  for (const header of headers) {
+    if ((await header.evaluate((e) => e.textContent)) === title) return header.click();
+  }
+  throw new Error('no column ' + title);
+}
+
+async function search(page, text) {
+  await page.click('#search', {clickCount: 3});
+  await page.keyboard.press('Backspace');
+  await page.keyboard.type(text);
+}
+
+// Clicks a download button and gives the saved file's name and bytes.
+async function download(page, form) {
+  const session = await page.createCDPSession();
+  const folder = fs.mkdtempSync(path.join(downloads, form + '-'));
+  await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: folder, eventsEnabled: true});
+  const done = new Promise((resolve, reject) => {
+    session.on('Browser.downloadProgress', (event) => {
+      if (event.state === 'completed') resolve();
+      if (event.state === 'canceled') reject(new Error('download canceled'));
+    });
+  });
+  await page.click(`button[data-form=${form}]`);
+  await done;
+  const [name] = fs.readdirSync(folder);
+  const bytes = fs.readFileSync(path.join(folder, name));
+  await session.detach();
+  return {name, bytes};
+}
+
+function sameBytes(actual, expected, what) {
+  if (actual.equals(expected)) return;
+  let at = 0;
+  while (at < actual.length && actual[at] === expected[at]) ++at;
+  assert.fail(`${what}: ${actual.length} bytes against ${expected.length}, first difference at ${at}: ` +
+              JSON.stringify(actual.subarray(at, at + 60).toString()) + ' against ' +
+              JSON.stringify(expected.subarray(at, at + 60).toString()));
+}
+
+function copyToScratch(file, name) {
+  const target = path.join(scratch, name);
+  fs.copyFileSync(file, target);
+  return target;
+}
+
+describe('a snapshot', () => {
+  let sample;
+  let json;
+  before(() => {
+    sample = copyToScratch(process.env.ORVANE_SAMPLE, 'sample.snapshot');
+    json = nativeJson('sample.snapshot');
+  });
+
+  test('shows its header, rules and every show as the program reads them', async () => {
+    const page = await openSnapshot(sample);
+    assert.match(await page.$eval('#status', (e) => e.textContent), /sample\.snapshot is a guide snapshot/);
+    assert.match(await page.$eval('#summary', (e) => e.innerText), /Shows\s+7/);
+    assert.match(await page.$eval('#checks', (e) => e.innerText), /found nothing odd/);
+    const rules = await page.$$eval('#rules tbody tr', (rows) => rows.map((r) => r.children[0].textContent));
+    assert.deepStrictEqual(rules, json.channels.map((c) => c.label));
+    const rows = await drawnRows(page);
+    assert.deepStrictEqual(rows.map((r) => r.index), json.shows.map((_, i) => i));
+    rows.forEach((row) => checkRow(row, json.shows[row.index]));
+    await page.click('#utc');
+    const utc = await drawnRows(page);
+    assert.deepStrictEqual(utc.map((r) => r.cells[0]), json.shows.map(utcCell));
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('sorts by a column, filters by the search box and opens a show\'s record', async () => {
+    const page = await openSnapshot(sample);
+    await clickHeader(page, 'Title');
+    const titles = json.shows.map((s, i) => ({i, t: s.program.fixed_program_record.title}));
+    const ascending = titles.slice().sort((a, b) => (a.t < b.t ? -1 : a.t > b.t ? 1 : a.i - b.i)).map((x) => x.i);
+    assert.deepStrictEqual((await drawnRows(page)).map((r) => r.index), ascending);
+    await clickHeader(page, 'Title');
+    const descending = titles.slice().sort((a, b) => (a.t < b.t ? 1 : a.t > b.t ? -1 : a.i - b.i)).map((x) => x.i);
+    assert.deepStrictEqual((await drawnRows(page)).map((r) => r.index), descending);
+
+    await search(page, 'LANTERN');
+    const matching = json.shows.map((s, i) => i).filter((i) => /lantern/i.test(json.shows[i].program.fixed_program_record.title));
+    assert.deepStrictEqual((await drawnRows(page)).map((r) => r.index).sort(), matching.sort());
+    assert.match(await page.$eval('#count', (e) => e.textContent), /^2 of 7 shows$/);
+    await search(page, '');
+
+    await page.click('#shows .row[data-index="4"]');
+    await page.waitForSelector('#show-json');
+    assert.deepStrictEqual(JSON.parse(await page.$eval('#show-json', (e) => e.textContent)), json.shows[4]);
+
+    // With the keyboard: two rows down from the chosen one, opened with Enter.
+    const order = (await drawnRows(page)).map((r) => r.index);
+    await page.focus('#shows .shows');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    const second = order[order.indexOf(4) + 2];
+    assert.strictEqual(await page.$eval('#shows .row.chosen', (e) => Number(e.dataset.index)), second);
+    await page.waitForFunction((i) => document.querySelector('#detail h3').textContent.startsWith(`Show ${i + 1},`), {}, second);
+    assert.deepStrictEqual(JSON.parse(await page.$eval('#show-json', (e) => e.textContent)), json.shows[second]);
+    await page.close();
+  });
+
+  test('downloads the program\'s listing, JSON Lines and XMLTV byte for byte', async () => {
+    const page = await openSnapshot(sample);
+    const forms = [
+      {form: 'listing', options: [], name: 'sample.txt'},
+      {form: 'json', options: ['--json'], name: 'sample.jsonl'},
+      {form: 'xmltv', options: ['--xmltv'], name: 'sample.xml'},
+    ];
+    for (const {form, options, name} of forms) {
+      const saved = await download(page, form);
+      assert.strictEqual(saved.name, name);
+      sameBytes(saved.bytes, runNative('guidedump', [...options, 'sample.snapshot']).stdout, form);
+    }
+    await page.close();
+  });
+
+  test('downloads the listing in the browser\'s time zone as the program prints it there', async () => {
+    const generated = path.join(scratch, 'generated.snapshot');
+    const made = runNative('make_big_snapshot', ['generated.snapshot', '2000']);
+    assert.strictEqual(made.status, 0, made.stderr.toString());
+    for (const tz of ['America/New_York', 'Asia/Kolkata']) {
+      for (const [file, name] of [[sample, 'sample.snapshot'], [generated, 'generated.snapshot']]) {
+        const page = await openSnapshot(file, tz);
+        const saved = await download(page, 'listing');
+        sameBytes(saved.bytes, runNative('guidedump', [name], tz).stdout, `${name} in ${tz}`);
+        await page.close();
+      }
+    }
+  });
+
+  test('a damaged snapshot\'s messages are the program\'s, in the panel', async () => {
+    const cut = path.join(scratch, 'cut.snapshot');
+    fs.writeFileSync(cut, fs.readFileSync(sample).subarray(0, 2000));
+    const page = await openSnapshot(cut);
+    const expected = runNative('guidedump', ['cut.snapshot']).stderr.toString().trimEnd();
+    assert.ok(expected.length > 0);
+    assert.strictEqual(await page.$eval('#checks pre', (e) => e.textContent), expected);
+    assert.match(await page.$eval('#checks', (e) => e.className), /bad/);
+    await page.close();
+  });
+});
+
+// Two frames later, when a scroll has been drawn.
+function settled(page) {
+  return page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+}
+
+// The rows in view follow each other from where the table is scrolled to,
+// hold their shows' cells, and are nearly all the rows in the page.
+async function checkVisible(page, json) {
+  const rows = await visibleRows(page);
+  const top = await page.$eval('#shows .shows', (e) => e.scrollTop);
+  assert.ok(rows.length > 3 && Math.abs(rows[0] - Math.floor(top / 22)) <= 2, `row ${rows[0]} at ${top}`);
+  for (let i = 1; i < rows.length; ++i) assert.strictEqual(rows[i], rows[i - 1] + 1);
+  const drawn = await drawnRows(page);
+  assert.ok(drawn.length < rows.length + 30, `${drawn.length} rows drawn for ${rows.length} in view`);
+  drawn.forEach((row) => checkRow(row, json.shows[row.index]));
+}
+
+describe('a 100,000-show snapshot', () => {
+  let big;
+  let json;
+  before(() => {
+    const made = runNative('make_big_snapshot', ['big.snapshot', '100000']);
+    assert.strictEqual(made.status, 0, made.stderr.toString());
+    big = path.join(scratch, 'big.snapshot');
+    json = nativeJson('big.snapshot');
+    assert.strictEqual(json.shows.length, 100000);
+  });
+
+  test('scrolls, sorts, filters and opens a show with only the visible rows in the page', async () => {
+    const page = await openSnapshot(big);
+    assert.strictEqual(await page.$eval('#count', (e) => e.textContent), '100000 shows');
+    assert.ok((await page.$$('#shows .row')).length < 100, 'only the visible rows are drawn');
+    let rows = await visibleRows(page);
+    assert.deepStrictEqual(rows.slice(0, 5), [0, 1, 2, 3, 4]);
+
+    // Scrolled with the mouse wheel, then to the end with the keyboard.
+    await (await page.$('#shows .shows')).hover();
+    for (let i = 0; i < 5; ++i) await page.mouse.wheel({deltaY: 2000});
+    await page.waitForFunction(() => document.querySelector('#shows .shows').scrollTop >= 4000);
+    await settled(page);
+    await checkVisible(page, json);
+    await page.focus('#shows .shows');
+    await page.keyboard.press('End');
+    await settled(page);
+    rows = await visibleRows(page);
+    assert.strictEqual(rows[rows.length - 1], 99999);
+    assert.strictEqual(await page.$eval('#shows .row.chosen', (e) => Number(e.dataset.index)), 99999);
+    await checkVisible(page, json);
+
+    // Sorted by minutes, longest first: the first rows are the longest shows in file order.
+    await clickHeader(page, 'Minutes');
+    await clickHeader(page, 'Minutes');
+    const minutes = json.shows.map((s, i) => ({i, m: s.program ? s.program.fixed_program_record.minutes : -1}));
+    minutes.sort((a, b) => b.m - a.m || a.i - b.i);
+    rows = await visibleRows(page);
+    assert.deepStrictEqual(rows, minutes.slice(0, rows.length).map((x) => x.i));
+
+    // Filtered by a title that some shows have.
+    const title = json.shows[12345].program.fixed_program_record.title;
+    await search(page, title);
+    const matching = json.shows.filter((s) => {
+      const p = s.program && s.program.fixed_program_record;
+      const c = s.channel && s.channel.headend_channel;
+      const names = p ? p.flags.names.join(', ') + ', ' + (p.movie ? p.movie.mpaa_rating.names.join(', ') : '') : '';
+      return [c ? c.name : '', p ? p.title : '', p ? p.episode : '', names].some((t) => t.toLowerCase().includes(title.toLowerCase()));
+    }).length;
+    assert.match(await page.$eval('#count', (e) => e.textContent), new RegExp(`^${matching} of 100000 shows$`));
+
+    // A show's whole record, far into the file.
+    await search(page, '');
+    await clickHeader(page, 'Start');
+    const [first] = await visibleRows(page);
+    await page.click(`#shows .row[data-index="${first}"]`);
+    await page.waitForSelector('#show-json', {timeout: 30000});
+    assert.deepStrictEqual(JSON.parse(await page.$eval('#show-json', (e) => e.textContent)), json.shows[first]);
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+describe('a file that is not a snapshot', () => {
+  test('is refused with commercial\'s name for it, and the choice is offered', async () => {
+    const stream = path.join(scratch, 'recording.ts');
+    const bytes = Buffer.alloc(8 * 188 * 2);
+    for (let i = 0; i < 16; ++i) bytes[i * 188] = 0x47;
+    fs.writeFileSync(stream, bytes);
+    const page = await openPage(stream);
+    await page.waitForFunction(() => !document.getElementById('choice').hidden);
+    const status = await page.$eval('#status', (e) => e.textContent);
+    assert.match(status, /^recording\.ts is an MPEG transport stream, neither a guide snapshot nor an index file/);
+    assert.match(await page.$eval('#status', (e) => e.className), /error/);
+    assert.strictEqual(await page.$eval('#view', (e) => e.children.length), 0);
+    // Opened as a snapshot all the same, it shows what the program says of it.
+    await page.click('#as-snapshot');
+    await page.waitForSelector('#view[data-ready]');
+    const expected = runNative('guidedump', ['recording.ts']).stderr.toString().trimEnd();
+    assert.strictEqual(await page.$eval('#checks pre', (e) => e.textContent), expected);
+    await page.close();
+  });
+});
