@@ -2,6 +2,7 @@
 # (cpack -G DEB, or the package preset). lintian must find no error in it:
 # an extended description, stripped programs, the copyright file and the
 # compressed changelog and manual pages (installed by packaging/ and man/).
+# The browser page comes from the web preset's build (ORVANE_VIEWER_PAGE).
 set(CPACK_PACKAGE_NAME orvane-tools)
 set(CPACK_PACKAGE_VENDOR "the orvane tools authors")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -26,6 +27,8 @@ other television software, and can check a snapshot for damage.
 commercial marks or unmarks a stretch of a recording's index file as a
 commercial break, lists the breaks it holds as an EDL or FFmpeg chapters,
 and applies a commercial detector's break list in one pass.
+A self-contained web page, orvane-viewer.html, shows a snapshot or an
+index file in a browser, offline, from the same code.
 Both read and write the recorder's big-endian formats exactly, on any
 machine, and never crash on damaged input.")
 

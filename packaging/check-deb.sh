@@ -21,6 +21,9 @@ if dpkg-query -W -f '${Status}' orvane-tools 2>/dev/null | grep -q installed; th
 fi
 
 rm -f build/package/orvane-tools_*.deb
+# The package carries the browser page, which the web preset builds.
+cmake --preset web
+cmake --build --preset web --target viewer_page
 cmake --workflow --preset package
 debs=(build/package/orvane-tools_*.deb)
 [[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "expected one package in build/package"
@@ -42,7 +45,8 @@ usr/share/doc/orvane-tools/copyright
 usr/share/doc/orvane-tools/sample.snapshot
 usr/share/man/man1/commercial.1.gz
 usr/share/man/man1/guidedump.1.gz
-usr/share/man/man5/orvane-formats.5.gz"
+usr/share/man/man5/orvane-formats.5.gz
+usr/share/orvane-tools/orvane-viewer.html"
 [[ $files == "$expected" ]] || fail "the package holds:
 $files"
 
@@ -94,6 +98,18 @@ echo "bash completes commercial --li to: $offered"
 commercial --help | grep -q -- '--edl' || fail "commercial --help"
 guidedump --help | grep -q -- '--json' || fail "guidedump --help"
 echo "--version and --help of the installed programs"
+viewer=/usr/share/orvane-tools/orvane-viewer.html
+if command -v chromium >/dev/null; then
+    sandbox=()
+    [[ $(id -u) -ne 0 ]] || sandbox=(--no-sandbox)
+    dom=$(chromium --headless "${sandbox[@]}" --dump-dom "file://$viewer" 2>/dev/null) \
+        || fail "chromium could not open $viewer"
+    grep -q 'id="picker"' <<<"$dom" || fail "$viewer shows no file picker in chromium"
+    echo "chromium opens $viewer from file://"
+else
+    [[ ${CI:-} != true ]] || fail "chromium is not installed"
+    echo "skipped opening $viewer: chromium is not installed"
+fi
 
 echo "== remove"
 trap - EXIT
