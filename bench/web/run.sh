@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# The page's benchmark: builds the web preset, writes the 100,000-show
+# snapshot in bench/out/ and runs page_bench.cjs, which times the module's
+# JSON and listing against the native program's and, in headless chromium,
+# the first rows on screen after choosing the file, and the renderer's peak
+# memory. RUNS sets the runs of each timing (best of them; default 5).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+export NODE_PATH=/usr/share/nodejs
+cmake --preset web >/dev/null
+cmake --build --preset web >/dev/null
+mkdir -p bench/out
+native=build/web/web/native
+[[ -f bench/out/big.snapshot ]] || "$native/bench/guidedump/make_big_snapshot" bench/out/big.snapshot 100000
+NODE_PATH=build/web/web/npm/node_modules node bench/web/page_bench.cjs \
+  build/web/orvane-viewer.html build/web/web/orvane_module.js "$native/guidedump/guidedump" \
+  bench/out/big.snapshot "${RUNS:-5}"
