@@ -1,4 +1,5 @@
-// The page in headless Chromium, driven with the mouse and the keyboard,
+// The page in headless Chromium (or Firefox: BROWSER=firefox, over
+// WebDriver BiDi), driven with the mouse and the keyboard,
 // against the native programs: the rows, their order and filter and a
 // show's record against `guidedump --json`, the downloads byte for byte
 // against the program's output in the same time zone.
@@ -17,11 +18,14 @@ const programs = {
   make_big_snapshot: path.join(nativeDir, 'bench/guidedump/make_big_snapshot'),
 };
 
-// Chromium and puppeteer-core: without either the test is skipped naming
-// what is missing, but under CI=true that is a failure.
+// The browser and puppeteer-core: without either the test is skipped
+// naming what is missing, but under CI=true that is a failure.
+const k_firefox = process.env.BROWSER === 'firefox';
+const k_browser_program = process.env.BROWSER_PROGRAM;
 function requirement() {
-  const chromium = process.env.CHROMIUM;
-  if (!chromium || !fs.existsSync(chromium)) return 'chromium (the Debian package) is not installed';
+  if (!k_browser_program || !fs.existsSync(k_browser_program)) {
+    return (k_firefox ? 'firefox-esr' : 'chromium') + ' (the Debian package) is not installed';
+  }
   try {
     require.resolve('puppeteer-core');
   } catch (error) {
@@ -40,27 +44,42 @@ if (k_missing) {
 }
 const puppeteer = require('puppeteer-core');
 
-let browser;
 let scratch;
 let downloads;
+// The browser, started once; Firefox's downloads go to a folder of its own.
+let browser_started = null;
 
-before(async () => {
+before(() => {
   scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'orvane-page-'));
   downloads = path.join(scratch, 'downloads');
   fs.mkdirSync(downloads);
-  const asRoot = process.getuid && process.getuid() === 0;
-  browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM,
-    headless: true,
-    pipe: true,
-    args: asRoot ? ['--no-sandbox'] : [],
-  });
 });
 
 after(async () => {
-  if (browser) await browser.close();
+  if (browser_started) await (await browser_started).close();
   fs.rmSync(scratch, {recursive: true, force: true});
 });
+
+function launch() {
+  if (!k_firefox) {
+    const asRoot = process.getuid && process.getuid() === 0;
+    return puppeteer.launch({executablePath: k_browser_program, headless: true, pipe: true, args: asRoot ? ['--no-sandbox'] : []});
+  }
+  const folder = fs.mkdtempSync(path.join(downloads, 'firefox-'));
+  return puppeteer.launch({
+    browser: 'firefox', executablePath: k_browser_program, headless: true,
+    env: Object.assign({}, process.env, {HOME: scratch}),
+    extraPrefsFirefox: {
+      'browser.download.dir': folder, 'browser.download.folderList': 2, 'browser.download.useDownloadDir': true,
+      'browser.download.always_ask_before_handling_new_types': false, 'browser.download.manager.showWhenStarting': false,
+    },
+  }).then((browser) => Object.assign(browser, {download_folder: folder}));
+}
+
+function browser() {
+  if (!browser_started) browser_started = launch();
+  return browser_started;
+}
 
 function runNative(program, args, tz = 'UTC') {
   const run = spawnSync(programs[program], args, {cwd: scratch, env: {TZ: tz, LC_ALL: 'C'}, maxBuffer: 1 << 30});
@@ -75,15 +94,22 @@ function nativeJson(name) {
 // A page in time zone tz with downloads going to the scratch folder, the
 // file at path opened with the file chooser.
 async function openPage(file, tz = 'UTC') {
-  const page = await browser.newPage();
+  const page = await (await browser()).newPage();
+  page.browser_ = await browser();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   page.errors = errors;
   await page.setViewport({width: 1280, height: 900});
   await page.emulateTimezone(tz);
   await page.goto('file://' + process.env.ORVANE_PAGE);
-  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#picker')]);
-  await chooser.accept([file]);
+  if (k_firefox) {
+    // Firefox's BiDi now and then never reports the file chooser that a
+    // click opens: the file goes straight into the picker there.
+    await (await page.$('#picker')).uploadFile(file);
+  } else {
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#picker')]);
+    await chooser.accept([file]);
+  }
   return page;
 }
 
@@ -143,13 +169,17 @@ async function clickHeader(page, title) {
 }
 
 async function search(page, text) {
-  await page.click('#search', {clickCount: 3});
+  await page.click('#search');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyA');
+  await page.keyboard.up('Control');
   await page.keyboard.press('Backspace');
   await page.keyboard.type(text);
 }
 
 // Clicks a download button and gives the saved file's name and bytes.
 async function download(page, form) {
+  if (k_firefox) return downloadInFirefox(page, form);
   const session = await page.createCDPSession();
   const folder = fs.mkdtempSync(path.join(downloads, form + '-'));
   await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: folder, eventsEnabled: true});
@@ -165,6 +195,22 @@ async function download(page, form) {
   const bytes = fs.readFileSync(path.join(folder, name));
   await session.detach();
   return {name, bytes};
+}
+
+// Firefox saves into its folder, through a .part file that it renames.
+async function downloadInFirefox(page, form) {
+  const folder = page.browser_.download_folder;
+  for (const name of fs.readdirSync(folder)) fs.rmSync(path.join(folder, name));
+  await page.click(`button[data-form=${form}]`);
+  for (let waited = 0; waited < 30000; waited += 50) {
+    const names = fs.readdirSync(folder);
+    if (names.length === 1 && !names[0].endsWith('.part')) {
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      if (fs.readdirSync(folder).length === 1) return {name: names[0], bytes: fs.readFileSync(path.join(folder, names[0]))};
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error('no download in ' + folder);
 }
 
 function sameBytes(actual, expected, what) {
