@@ -81,6 +81,17 @@ function browser() {
   return browser_started;
 }
 
+// A new page. Firefox's content process now and then stops answering when
+// one browser has opened many pages, so there each page has a browser of
+// its own, closed with it.
+async function newPage() {
+  const owner = k_firefox ? await launch() : await browser();
+  const page = await owner.newPage();
+  page.browser_ = owner;
+  if (k_firefox) page.close = () => owner.close();
+  return page;
+}
+
 function runNative(program, args, tz = 'UTC') {
   const run = spawnSync(programs[program], args, {cwd: scratch, env: {TZ: tz, LC_ALL: 'C'}, maxBuffer: 1 << 30});
   assert.strictEqual(run.error, undefined);
@@ -94,8 +105,7 @@ function nativeJson(name) {
 // A page in time zone tz with downloads going to the scratch folder, the
 // file at path opened with the file chooser.
 async function openPage(file, tz = 'UTC') {
-  const page = await (await browser()).newPage();
-  page.browser_ = await browser();
+  const page = await newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   page.errors = errors;
@@ -313,6 +323,19 @@ describe('a snapshot', () => {
         await page.close();
       }
     }
+  });
+
+  // Dropping goes through Chromium's own input protocol, which Firefox lacks.
+  test('opens a file dropped on the page', {skip: k_firefox && 'a drop needs Chromium\'s input protocol'}, async () => {
+    const page = await newPage();
+    await page.goto('file://' + process.env.ORVANE_PAGE);
+    const session = await page.createCDPSession();
+    const data = {items: [], files: [sample], dragOperationsMask: 1};
+    for (const type of ['dragEnter', 'dragOver', 'drop']) await session.send('Input.dispatchDragEvent', {type, x: 300, y: 60, data});
+    await page.waitForSelector('#view[data-ready]');
+    assert.match(await page.$eval('#status', (e) => e.textContent), /^sample\.snapshot is a guide snapshot/);
+    assert.strictEqual((await drawnRows(page)).length, json.shows.length);
+    await page.close();
   });
 
   test('a damaged snapshot\'s messages are the program\'s, in the panel', async () => {
