@@ -4,15 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "commercial/core/pass_messages.h"
+
 namespace commercial {
 
 void print_break_list_note(message_sink* messages, const command_line& line,
                            const break_list& breaks) {
   if (!line.edl || breaks.skipped == 0) return;
-  const std::uint64_t n = breaks.skipped;
-  messages->report("*** NOTE: " + line.edl_name + ": skipped " + std::to_string(n) +
-                   (n == 1 ? " line that is not a break" : " lines that are not breaks") +
-                   " (mute, scene marker or two fields)\n");
+  messages->report(skipped_lines_note(line.edl_name, breaks.skipped));
 }
 
 namespace {
@@ -47,8 +46,7 @@ int run_marking_pass(const command_line& line, const break_list& breaks,
   break_listing listing(line.list ? line.list_format : listing_format::edl, listing_sink);
   int status = run_break_pass(input, nullptr, options, &listing, result);
   if (result.backwards_record != 0) {
-    messages->report("*** NOTE: " + index_name(line) + ": times go backwards at record " +
-                     std::to_string(result.backwards_record) + "; breaks are listed run by run\n");
+    messages->report(backwards_note(index_name(line), result.backwards_record));
   }
   if (status == 0 && line.dry_run) {
     listing.add_line("## " + std::to_string(result.changed) +

@@ -16,6 +16,7 @@
 #include "commercial/cli/named_files.h"
 #include "commercial/core/foreign_file.h"
 #include "commercial/core/marking.h"
+#include "commercial/core/pass_messages.h"
 #include "common/descriptor_io.h"
 #include "common/version_text.h"
 
@@ -86,13 +87,6 @@ int close_output(orvane::unique_fd& output) {
 int print_failure(message_sink* messages, const char* what, int error) {
   const std::string message = std::string(what) + ": " + std::strerror(error);
   return print_error(messages, message.c_str());
-}
-
-// The warning for the 1 to 31 bytes after the last whole record: what
-// became of them.
-std::string fragment_warning(std::size_t bytes, const char* fate) {
-  return "*** WARNING: input ends with a partial record of " + std::to_string(bytes) +
-         (bytes == 1 ? " byte; " : " bytes; ") + fate + "\n";
 }
 
 // --help and --version: the text on standard output, status 0, or a write
@@ -229,9 +223,8 @@ int run_pass(const command_line& line, const driver_streams& streams, run_state&
   index_input records_in(run.input, start_offset);
   const foreign_kind kind = recognise_foreign_file(records_in.peek(k_foreign_head_size));
   if (kind != foreign_kind::none) {
-    const std::string message =
-        run.input_name + " is " + foreign_kind_name(kind) + ", not an index file";
-    return print_error(streams.messages, message.c_str());
+    streams.messages->report(foreign_file_error(run.input_name, kind));
+    return 1;
   }
 
   named_files& files = run.files;
@@ -273,10 +266,8 @@ int report(const driver_streams& streams, run_state& run, const break_pass_resul
   const int close_error = errno;
 
   if (marked != 0) {
-    return print_failure(
-        streams.messages,
-        result.failure == marking_failure::read ? "Couldn't read input" : "Couldn't write output",
-        result.error);
+    streams.messages->report(pass_failure_error(result));
+    return 1;
   }
   if (closed != 0) return print_failure(streams.messages, "Couldn't write output", close_error);
   if (result.fragment_bytes != 0) {
@@ -298,7 +289,7 @@ int print_usage(message_sink* messages, const char* message) {
 }
 
 int print_error(message_sink* messages, const char* message) {
-  messages->report(std::string("*** ERROR: ") + message + "\n");
+  messages->report(error_message(message));
   return 1;
 }
 

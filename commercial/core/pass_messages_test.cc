@@ -1,0 +1,43 @@
+#include "commercial/core/pass_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+namespace commercial {
+
+namespace {
+
+TEST(PassMessages, MessagesReadAsTheProgramPrintsThem) {
+  break_pass_result read_failure;
+  read_failure.failure = marking_failure::read;
+  read_failure.error = 5;
+  break_pass_result write_failure;
+  write_failure.failure = marking_failure::write;
+  write_failure.error = 28;
+  const std::pair<std::string, std::string> cases[] = {
+      {error_message("Couldn't open file to read"), "*** ERROR: Couldn't open file to read\n"},
+      {foreign_file_error("a.ts", foreign_kind::mpeg_transport_stream),
+       "*** ERROR: a.ts is an MPEG transport stream, not an index file\n"},
+      {pass_failure_error(read_failure), "*** ERROR: Couldn't read input: Input/output error\n"},
+      {pass_failure_error(write_failure),
+       "*** ERROR: Couldn't write output: No space left on device\n"},
+      {skipped_lines_note("l.edl", 1),
+       "*** NOTE: l.edl: skipped 1 line that is not a break (mute, scene marker or two fields)\n"},
+      {skipped_lines_note("l.edl", 2),
+       "*** NOTE: l.edl: skipped 2 lines that are not breaks (mute, scene marker or two "
+       "fields)\n"},
+      {backwards_note("x.idx", 7),
+       "*** NOTE: x.idx: times go backwards at record 7; breaks are listed run by run\n"},
+      {fragment_warning(1, "ignored"),
+       "*** WARNING: input ends with a partial record of 1 byte; ignored\n"},
+      {fragment_warning(31, "left unchanged"),
+       "*** WARNING: input ends with a partial record of 31 bytes; left unchanged\n"},
+  };
+  for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, expected);
+}
+
+}  // namespace
+
+}  // namespace commercial
