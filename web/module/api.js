@@ -3,10 +3,6 @@
 // messages as bytes (what it writes on standard error, one entry each);
 // output goes to onChunk in pieces as the cores write it.
 
-const k_files = '/files';
-FS.mkdir(k_files);
-FS.chdir(k_files);
-
 // Runs call with the module's callbacks pointing at onChunk and a message list.
 function withCallbacks(onChunk, call) {
   const messages = [];
@@ -51,40 +47,175 @@ Module.guidedump = function (form, name, bytes, onChunk) {
   }
 };
 
-// An index file's bytes, kept in the module's file system under name (a
-// base name) for the commercial calls; its bytes live outside the heap.
-Module.putFile = function (name, bytes) { FS.writeFile(name, bytes); };
-Module.getFile = function (name) { return FS.readFile(name); };
-Module.removeFile = function (name) { FS.unlink(name); };
+// The bytes of a call's text output (a length, a record's time), as a string.
+function textOf(chunks) {
+  let text = '';
+  for (const chunk of chunks) text += String.fromCharCode.apply(null, chunk);
+  return text;
+}
 
-// `commercial --list[=ffmetadata] -f MASK NAME`.
-Module.commercialList = function (name, format, mask, onChunk) {
+// `commercial --list[=ffmetadata] -f MASK NAME` over the index at pointer.
+function listAt(name, pointer, size, format, mask, onChunk) {
   const namePointer = heapString(name);
   try {
     return withCallbacks(onChunk, function () {
-      return _commercial_list(namePointer, format === 'ffmetadata' ? 1 : 0, mask >>> 0);
+      return _commercial_list(namePointer, pointer, size, format === 'ffmetadata' ? 1 : 0, mask >>> 0);
     });
   } finally {
     _free(namePointer);
   }
-};
+}
 
-// `commercial --edl LIST_NAME [--replace] -f MASK NAME`, editing the file in place.
-Module.commercialMark = function (name, listName, listBytes, replace, mask) {
+// `commercial --edl LIST_NAME [--replace] -f MASK NAME`, marking the index at pointer in place.
+function markAt(name, pointer, size, listName, listBytes, replace, mask) {
   const namePointer = heapString(name);
   const listNamePointer = heapString(listName);
   const listPointer = heapBytes(listBytes);
   try {
     return withCallbacks(null, function () {
-      return _commercial_mark(namePointer, listNamePointer, listPointer, listBytes.length, replace ? 1 : 0,
-                              mask >>> 0);
+      return _commercial_mark(namePointer, pointer, size, listNamePointer, listPointer, listBytes.length,
+                              replace ? 1 : 0, mask >>> 0);
     });
   } finally {
     _free(listPointer);
     _free(listNamePointer);
     _free(namePointer);
   }
+}
+
+// `commercial --list[=ffmetadata] -f MASK NAME` over the bytes of an index file.
+Module.commercialList = function (name, bytes, format, mask, onChunk) {
+  const pointer = heapBytes(bytes);
+  try {
+    return listAt(name, pointer, bytes.length, format, mask, onChunk);
+  } finally {
+    _free(pointer);
+  }
 };
+
+// `commercial --edl LIST_NAME [--replace] -f MASK NAME` over the bytes of an
+// index file: {status, messages, bytes}, bytes the file as the program leaves it.
+Module.commercialMark = function (name, bytes, listName, listBytes, replace, mask) {
+  const pointer = heapBytes(bytes);
+  try {
+    const result = markAt(name, pointer, bytes.length, listName, listBytes, replace, mask);
+    result.bytes = HEAPU8.slice(pointer, pointer + bytes.length);
+    return result;
+  } finally {
+    _free(pointer);
+  }
+};
+
+// The marked runs of an EDL listing, "START<TAB>END<TAB>3" a line: each as
+// its two times' texts and their seconds.
+function runsOfListing(text) {
+  const runs = [];
+  for (const line of text.split('\n')) {
+    const fields = line.split('\t');
+    if (fields.length !== 3) continue;
+    runs.push({first: fields[0], last: fields[1], firstSeconds: Number(fields[0]), lastSeconds: Number(fields[1])});
+  }
+  return runs;
+}
+
+// An index file opened for viewing and editing: its bytes stay in the heap,
+// with a second copy that edits are tried on. Close it to free both.
+class IndexFile {
+  constructor(name, bytes) {
+    this.name = name;
+    this.size = bytes.length;
+    this.original = heapBytes(bytes);
+    this.marked = _malloc(Math.max(this.size, 1));
+    HEAPU8.copyWithin(this.marked, this.original, this.original + this.size);
+    const fields = _malloc(4 * 8);
+    const chunks = [];
+    try {
+      withCallbacks((chunk) => chunks.push(chunk), function () {
+        _index_summary(this.original, this.size, fields);
+      }.bind(this));
+      const values = HEAPF64.subarray(fields >> 3, (fields >> 3) + 4);
+      // records: whole records, record 0 included; length: the last record's
+      // offset from record 1; timesRise: whether a break is one run of records.
+      this.records = values[0];
+      this.fragmentBytes = values[1];
+      this.lengthSeconds = values[2] / 1e9;
+      this.firstFall = values[3];
+      this.timesRise = values[3] === 0;
+      this.lengthText = textOf(chunks);
+    } finally {
+      _free(fields);
+    }
+  }
+
+  close() {
+    _free(this.marked);
+    _free(this.original);
+    this.marked = this.original = 0;
+  }
+
+  // The listing of the original bytes, or of the marked copy ({marked: true}).
+  list(format, mask, onChunk, options = {}) {
+    return listAt(this.name, options.marked ? this.marked : this.original, this.size, format, mask, onChunk);
+  }
+
+  // The runs of records marked with any bit of mask, as --list prints them.
+  runs(mask, options = {}) {
+    const chunks = [];
+    const result = this.list('edl', mask, (chunk) => chunks.push(chunk), options);
+    result.runs = runsOfListing(new TextDecoder().decode(concatBytes(chunks)));
+    return result;
+  }
+
+  // The record whose time is nearest to seconds after record 1, in an index
+  // whose times rise: {record, text, seconds}, or null without a record 1.
+  nearest(seconds) {
+    const chunks = [];
+    let record = 0;
+    withCallbacks((chunk) => chunks.push(chunk), function () {
+      record = _index_nearest(this.original, this.size, seconds * 1e9);
+    }.bind(this));
+    if (record === 0) return null;
+    const text = textOf(chunks);
+    return {record: record, text: text, seconds: Number(text)};
+  }
+
+  // The marked copy made anew from the original with the break list (its
+  // text and name) applied as `commercial --edl NAME [--replace] -f MASK`.
+  apply(listName, listBytes, replace, mask) {
+    HEAPU8.copyWithin(this.marked, this.original, this.original + this.size);
+    return markAt(this.name, this.marked, this.size, listName, listBytes, replace, mask);
+  }
+
+  // The list applied on top of the marked copy as it stands.
+  applyMore(listName, listBytes, replace, mask) {
+    return markAt(this.name, this.marked, this.size, listName, listBytes, replace, mask);
+  }
+
+  // The marked copy's bytes, or the original's.
+  bytes(options = {}) {
+    const pointer = options.marked ? this.marked : this.original;
+    return HEAPU8.slice(pointer, pointer + this.size);
+  }
+}
+
+function concatBytes(chunks) {
+  let size = 0;
+  for (const chunk of chunks) size += chunk.length;
+  const all = new Uint8Array(size);
+  let at = 0;
+  for (const chunk of chunks) {
+    all.set(chunk, at);
+    at += chunk.length;
+  }
+  return all;
+}
+
+// The EDL text of a break list: "START<TAB>END<TAB>3" a break, as --list writes it.
+Module.edlOf = function (breaks) {
+  return breaks.map((b) => b.first + '\t' + b.last + '\t3\n').join('');
+};
+
+Module.openIndex = function (name, bytes) { return new IndexFile(name, bytes); };
 
 // What the first bytes of a file say it plainly is: {kind, name}, kind 0
 // (nothing recognised, so it may be an index) or commercial's kind number,

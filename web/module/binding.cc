@@ -3,17 +3,19 @@
 // message as soon as it is made (Module.onMessage), so that no output is
 // ever held whole in the module's memory.
 #include <emscripten.h>
-#include <fcntl.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "commercial/core/exact_time.h"
+#include "commercial/core/index_summary.h"
 #include "commercial/core/message_sink.h"
 #include "common/byte_sink.h"
-#include "common/unique_fd.h"
 #include "guidedump/core/local_time.h"
 #include "guidedump/core/messages.h"
 #include "guidedump/core/output_forms.h"
@@ -26,14 +28,6 @@ EM_JS(void, js_output, (const char* data, std::size_t size),
 
 EM_JS(void, js_message, (int kind, const char* data, std::size_t size),
       { Module.onMessage(kind, HEAPU8.slice(data, data + size)); });
-
-// The whole file name of the module's file system goes to the page, and
-// the file is removed.
-EM_JS(void, js_output_file, (const char* name), {
-  const path = UTF8ToString(name);
-  Module.onOutput(FS.readFile(path));
-  FS.unlink(path);
-});
 
 // The browser's local time of seconds since 1970 (Date's own time zone and
 // 64-bit range), as year, month, day, hour, minute, second and the offset
@@ -111,6 +105,14 @@ bool browser_local_time(std::int64_t seconds, guidedump::broken_down_time& out) 
   return true;
 }
 
+// Nanoseconds from the page, held within what the core's offsets hold.
+std::int64_t clamped_nanoseconds(double offset) {
+  constexpr double k_bound = 9.2e18;
+  if (!(offset > -k_bound)) return -static_cast<std::int64_t>(k_bound);
+  if (offset > k_bound) return static_cast<std::int64_t>(k_bound);
+  return static_cast<std::int64_t>(offset);
+}
+
 std::unique_ptr<guidedump::snapshot_output> make_form(form_number form, orvane::byte_sink& out,
                                                       guidedump::message_sink& next) {
   switch (form) {
@@ -143,30 +145,51 @@ EMSCRIPTEN_KEEPALIVE int guidedump_run(int form, const char* name, const std::ui
   return output->damaged() ? k_status_damaged : 0;
 }
 
-// `commercial --list[=ffmetadata] -f MASK NAME` over the index file name of
-// the module's file system. Returns the program's exit status.
-EMSCRIPTEN_KEEPALIVE int commercial_list(const char* name, int ffmetadata, std::uint32_t mask) {
+// `commercial --list[=ffmetadata] -f MASK NAME` over the size bytes of the
+// index file name. Returns the program's exit status.
+EMSCRIPTEN_KEEPALIVE int commercial_list(const char* name, std::uint8_t* bytes, std::size_t size,
+                                         int ffmetadata, std::uint32_t mask) {
+  js_sink listing;
   js_index_messages messages;
-  const char* const listing_name = "/tmp/listing";
-  int status = 0;
-  {
-    orvane::unique_fd listing(open(listing_name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (!listing.valid()) return 1;
-    const auto format =
-        ffmetadata != 0 ? commercial::listing_format::ffmetadata : commercial::listing_format::edl;
-    status = viewer::list_index_file(name, format, mask, listing.get(), messages);
-  }
-  js_output_file(listing_name);
-  return status;
+  const auto format =
+      ffmetadata != 0 ? commercial::listing_format::ffmetadata : commercial::listing_format::edl;
+  return viewer::list_index({bytes, size}, name, format, mask, listing, messages);
 }
 
 // `commercial --edl LIST_NAME [--replace] -f MASK NAME`, in place in the
-// module's file system; the list's text is the size bytes at list.
-EMSCRIPTEN_KEEPALIVE int commercial_mark(const char* name, const char* list_name, const char* list,
-                                         std::size_t size, int replace, std::uint32_t mask) {
+// size bytes of the index file name; the list's text is the list_size bytes
+// at list. Returns the program's exit status.
+EMSCRIPTEN_KEEPALIVE int commercial_mark(const char* name, std::uint8_t* bytes, std::size_t size,
+                                         const char* list_name, const char* list,
+                                         std::size_t list_size, int replace, std::uint32_t mask) {
   js_index_messages messages;
-  return viewer::mark_index_file(name, std::string_view(list, size), list_name, replace != 0, mask,
-                                 messages);
+  return viewer::mark_index({bytes, size}, name, std::string_view(list, list_size), list_name,
+                            replace != 0, mask, messages);
+}
+
+// The index's records, partial bytes, length and first fall of its times,
+// as four numbers at fields; the length in seconds goes out as text.
+EMSCRIPTEN_KEEPALIVE void index_summary(const std::uint8_t* bytes, std::size_t size,
+                                        double* fields) {
+  const commercial::index_summary summary = commercial::summarise_index({bytes, size});
+  fields[0] = static_cast<double>(summary.records);
+  fields[1] = static_cast<double>(summary.fragment_bytes);
+  fields[2] = static_cast<double>(summary.length);
+  fields[3] = static_cast<double>(summary.first_fall);
+  js_sink out;
+  out.write(commercial::format_exact_seconds(summary.length));
+}
+
+// The record nearest to offset nanoseconds from record 1 in an index whose
+// times rise (0 without a record 1); its offset in seconds goes out as text.
+EMSCRIPTEN_KEEPALIVE double index_nearest(const std::uint8_t* bytes, std::size_t size,
+                                          double offset) {
+  const std::span<const std::uint8_t> index(bytes, size);
+  const std::uint64_t n = commercial::nearest_record(index, clamped_nanoseconds(offset));
+  if (n == 0) return 0;
+  js_sink out;
+  out.write(commercial::format_exact_seconds(commercial::record_offset_of(index, n)));
+  return static_cast<double>(n);
 }
 
 }  // extern "C"

@@ -129,15 +129,20 @@ describe('snapshots', () => {
   });
 });
 
-// The module's commercial over a copy of the file, as the program runs in place.
-function runModuleCommercial(name, bytes, call) {
-  orvane.putFile(name, bytes);
+// The module's commercial over the bytes of the file, as the program runs in place.
+function moduleMessages(result) {
+  return Buffer.concat(result.messages.map((m) => Buffer.from(m.bytes)));
+}
+
+function runModuleList(name, bytes, format, mask) {
   const chunks = [];
-  const result = call((chunk) => chunks.push(Buffer.from(chunk)));
-  const file = Buffer.from(orvane.getFile(name));
-  orvane.removeFile(name);
-  const stderr = Buffer.concat(result.messages.map((m) => Buffer.from(m.bytes)));
-  return {status: result.status, stdout: Buffer.concat(chunks), stderr: stderr, file: file};
+  const result = orvane.commercialList(name, bytes, format, mask, (chunk) => chunks.push(Buffer.from(chunk)));
+  return {status: result.status, stdout: Buffer.concat(chunks), stderr: moduleMessages(result), file: Buffer.from(bytes)};
+}
+
+function runModuleMark(name, bytes, listName, listText, replace, mask) {
+  const result = orvane.commercialMark(name, bytes, listName, Buffer.from(listText), replace, mask);
+  return {status: result.status, stdout: Buffer.alloc(0), stderr: moduleMessages(result), file: Buffer.from(result.bytes)};
 }
 
 function checkListing(name, bytes) {
@@ -145,8 +150,9 @@ function checkListing(name, bytes) {
   for (const format of ['edl', 'ffmetadata']) {
     for (const mask of [1, 2, 0x30]) {
       const expected = runNative('commercial', [`--list=${format}`, '-f', String(mask), name]);
-      const actual = runModuleCommercial(name, bytes, (onChunk) => orvane.commercialList(name, format, mask, onChunk));
+      const actual = runModuleList(name, bytes, format, mask);
       assert.doesNotThrow(() => assertSameRun(actual, expected), `${name} ${format} mask ${mask}`);
+      assert.ok(actual.file.equals(bytes), `${name}: listing changed the bytes`);
     }
   }
 }
@@ -160,23 +166,54 @@ const k_lists = [
   {name: 'empty.edl', text: ''},
 ];
 
+// `commercial --edl LIST [--replace] -f MASK NAME` run natively on a copy of bytes.
+function markNative(name, bytes, list, replace, mask) {
+  scratchFile(list.name, list.text);
+  scratchFile(name, bytes);
+  const options = ['--edl', list.name, ...(replace ? ['--replace'] : []), '-f', String(mask), name];
+  const run = runNative('commercial', options);
+  run.file = fs.readFileSync(path.join(scratch, name));
+  run.what = `${name} ${options.join(' ')}`;
+  return run;
+}
+
 function checkMarking(name, bytes) {
   for (const list of k_lists) {
-    scratchFile(list.name, list.text);
     for (const replace of [false, true]) {
       for (const mask of [1, 4]) {
-        scratchFile(name, bytes);
-        const options = ['--edl', list.name, ...(replace ? ['--replace'] : []), '-f', String(mask), name];
-        const expected = runNative('commercial', options);
-        expected.file = fs.readFileSync(path.join(scratch, name));
-        const actual = runModuleCommercial(name, bytes, () =>
-          orvane.commercialMark(name, list.name, Buffer.from(list.text), replace, mask));
-        const what = `${name} ${options.join(' ')}`;
-        assert.doesNotThrow(() => assertSameRun(actual, expected), what);
-        assert.ok(actual.file.equals(expected.file), `${what}: the marked file differs`);
+        const expected = markNative(name, bytes, list, replace, mask);
+        const actual = runModuleMark(name, bytes, list.name, list.text, replace, mask);
+        assert.doesNotThrow(() => assertSameRun(actual, expected), expected.what);
+        assert.ok(actual.file.equals(expected.file), `${expected.what}: the marked file differs`);
       }
     }
   }
+}
+
+// Offsets from record 1 in nanoseconds, as BigInts, for checks of the module's own.
+function offsetsOf(bytes) {
+  const offsets = [];
+  const records = Math.floor(bytes.length / 32);
+  if (records < 2) return offsets;
+  const base = bytes.readBigUInt64BE(32 + 16);
+  for (let n = 1; n < records; ++n) offsets.push(BigInt.asIntN(64, bytes.readBigUInt64BE(32 * n + 16) - base));
+  return offsets;
+}
+
+// The EDL runs of the program's --list, as the view shows them.
+function nativeRuns(name, bytes, mask) {
+  scratchFile(name, bytes);
+  const run = runNative('commercial', ['--list', '-f', String(mask), name]);
+  return run.stdout.toString().split('\n').filter((l) => l !== '').map((l) => l.split('\t'));
+}
+
+// Only flag bytes (byte 1 of each whole record) differ between a and b.
+function onlyFlagsDiffer(a, b) {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; ++i) {
+    if (a[i] !== b[i] && (i % 32 !== 1 || i >= a.length - (a.length % 32))) return false;
+  }
+  return true;
 }
 
 describe('index files', () => {
@@ -201,6 +238,128 @@ describe('index files', () => {
       checkListing(c.name, c.bytes);
       checkMarking(c.name, c.bytes);
     }
+  });
+
+  test('an opened index tells its records, length and whether its times rise', () => {
+    const rising = generate('make_big_index', 'rising.idx', '20000', 'rising');
+    const cases = [
+      {name: 'rising.idx', bytes: rising},
+      {name: 'cut.idx', bytes: rising.subarray(0, rising.length - 7)},
+      {name: 'back.idx', bytes: generate('make_big_index', 'back.idx', '3000', 'alternating')},
+      {name: 'random.idx', bytes: generate('make_big_index', 'random.idx', '3000', 'random')},
+      {name: 'one.idx', bytes: rising.subarray(0, 32)},
+      {name: 'empty.idx', bytes: Buffer.alloc(0)},
+    ];
+    for (const c of cases) {
+      const index = orvane.openIndex(c.name, c.bytes);
+      try {
+        const offsets = offsetsOf(c.bytes);
+        const fall = offsets.findIndex((o, i) => i > 0 && o < offsets[i - 1]);
+        assert.strictEqual(index.records, Math.floor(c.bytes.length / 32), c.name);
+        assert.strictEqual(index.fragmentBytes, c.bytes.length % 32, c.name);
+        assert.strictEqual(index.firstFall, fall < 0 ? 0 : fall + 1, c.name);
+        assert.strictEqual(index.timesRise, fall < 0, c.name);
+        const last = offsets.length > 0 ? offsets[offsets.length - 1] : 0n;
+        assert.strictEqual(BigInt(Math.round(index.lengthSeconds * 1e9)), last, c.name);
+        if (index.timesRise && offsets.length > 1) {
+          // The program's chapters end at the last record.
+          const chapters = runNative('commercial', ['--list=ffmetadata', scratchFile(c.name, c.bytes)]).stdout.toString();
+          assert.strictEqual(chapters.trimEnd().split('\n').at(-2), `END=${last}`, c.name);
+        }
+      } finally {
+        index.close();
+      }
+    }
+  });
+
+  test('the nearest record to a time is the one a search of the offsets finds', () => {
+    const bytes = generate('make_big_index', 'rising.idx', '3000', 'rising');
+    const offsets = offsetsOf(bytes);
+    const index = orvane.openIndex('rising.idx', bytes);
+    try {
+      for (const seconds of [-5, 0, 0.01, 1, 12.3456789, 50, 99.98, 1e6]) {
+        const found = index.nearest(seconds);
+        const at = BigInt(Math.trunc(seconds * 1e9));
+        let best = 0;
+        for (let i = 1; i < offsets.length; ++i) {
+          const d = (x) => (x < 0n ? -x : x);
+          if (d(offsets[i] - at) < d(offsets[best] - at)) best = i;
+        }
+        assert.strictEqual(found.record, best + 1, `at ${seconds} s`);
+        assert.strictEqual(BigInt(Math.round(Number(found.text) * 1e9)), offsets[best], `at ${seconds} s`);
+      }
+    } finally {
+      index.close();
+    }
+    assert.strictEqual(orvane.openIndex('one.idx', bytes.subarray(0, 32)).nearest(3), null);
+  });
+
+  test('runs, an edit and an import give the program\'s listing and bytes', () => {
+    const name = 'edit.idx';
+    const bytes = generate('make_big_index', name, '60000', 'rising');
+    const index = orvane.openIndex(name, bytes);
+    try {
+      const listed = index.runs(1);
+      assert.strictEqual(listed.status, 0);
+      assert.deepStrictEqual(listed.runs.map((r) => [r.first, r.last, '3']), nativeRuns(name, bytes, 1));
+      assert.strictEqual(listed.runs.length, 2);
+      assert.ok(Buffer.from(index.bytes()).equals(bytes), 'saving with no edit gives the input back');
+
+      // The page's list: the first break's end moved, a break added, the second deleted.
+      const breaks = listed.runs.map((r) => ({first: r.first, last: r.last}));
+      breaks[0].last = index.nearest(listed.runs[0].lastSeconds + 20).text;
+      breaks.splice(1, 1);
+      breaks.push({first: index.nearest(1000).text, last: index.nearest(1012.5).text});
+      const edl = orvane.edlOf(breaks);
+      const edited = index.apply('page.edl', Buffer.from(edl), true, 1);
+      assert.strictEqual(edited.status, 0, moduleMessages(edited).toString());
+      const expected = markNative(name, bytes, {name: 'page.edl', text: edl}, true, 1);
+      const saved = Buffer.from(index.bytes({marked: true}));
+      assert.ok(saved.equals(expected.file), 'the saved index is the program\'s');
+      assert.ok(onlyFlagsDiffer(saved, bytes), 'only flag bytes changed');
+      assert.deepStrictEqual(index.runs(1, {marked: true}).runs.map((r) => ({first: r.first, last: r.last})), breaks);
+
+      // A Comskip list imported on top, with and without --replace.
+      const comskip = {name: 'import.txt', text: k_lists[1].text};
+      for (const replace of [false, true]) {
+        index.apply('page.edl', Buffer.from(edl), true, 1);
+        const imported = index.applyMore(comskip.name, Buffer.from(comskip.text), replace, 1);
+        const native = markNative(name, saved, comskip, replace, 1);
+        assertSameRun({status: imported.status, stdout: Buffer.alloc(0), stderr: moduleMessages(imported)}, native);
+        assert.ok(Buffer.from(index.bytes({marked: true})).equals(native.file), `import, replace ${replace}`);
+      }
+    } finally {
+      index.close();
+    }
+  });
+
+  test('a 2^21-record index opens, lists, takes an edit and saves', (t) => {
+    const name = 'huge.idx';
+    const bytes = generate('make_big_index', name, String(2 ** 21), 'rising');
+    const times = {};
+    const timed = (what, call) => {
+      const started = process.hrtime.bigint();
+      const value = call();
+      times[what] = Number(process.hrtime.bigint() - started) / 1e6;
+      return value;
+    };
+    const index = timed('open', () => orvane.openIndex(name, bytes));
+    try {
+      const runs = timed('runs', () => index.runs(1)).runs;
+      assert.deepStrictEqual(runs.map((r) => [r.first, r.last, '3']), nativeRuns(name, bytes, 1));
+      const breaks = runs.map((r) => ({first: r.first, last: r.last}));
+      breaks[0].first = timed('snap', () => index.nearest(runs[0].firstSeconds - 30)).text;
+      const edl = orvane.edlOf(breaks);
+      const saved = timed('edit and save', () => {
+        index.apply('page.edl', Buffer.from(edl), true, 1);
+        return index.bytes({marked: true});
+      });
+      const expected = markNative(name, bytes, {name: 'page.edl', text: edl}, true, 1);
+      assert.ok(Buffer.from(saved).equals(expected.file), 'the saved index is the program\'s');
+    } finally {
+      index.close();
+    }
+    t.diagnostic(`64 MiB index, ms: ${JSON.stringify(times)}`);
   });
 });
 
