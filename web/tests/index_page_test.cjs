@@ -1,0 +1,274 @@
+// The page's index view in headless Chromium, driven with the mouse,
+// against the native commercial: the bands and the listing against
+// `commercial --list`, an edge dragged and a break added, the saved index
+// byte for byte against `commercial --replace --edl` of the same breaks,
+// a Comskip list imported, an index whose times do not rise, and a file
+// that is plainly no index.
+'use strict';
+
+const assert = require('node:assert');
+const {spawnSync} = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const {before, after, describe, test} = require('node:test');
+
+const nativeDir = process.env.NATIVE_DIR;
+const programs = {
+  commercial: path.join(nativeDir, 'commercial/commercial'),
+  make_big_index: path.join(nativeDir, 'bench/commercial/commercial_make_big_index'),
+};
+
+// Chromium and puppeteer-core: without either the test is skipped naming
+// what is missing, but under CI=true that is a failure.
+function requirement() {
+  const chromium = process.env.CHROMIUM;
+  if (!chromium || !fs.existsSync(chromium)) return 'chromium (the Debian package) is not installed';
+  try {
+    require.resolve('puppeteer-core');
+  } catch (error) {
+    return 'puppeteer-core is not installed (npm ci in the build\'s web/npm)';
+  }
+  return null;
+}
+const k_missing = requirement();
+if (k_missing) {
+  if (process.env.CI === 'true') {
+    console.error('index page tests: ' + k_missing);
+    process.exit(1);
+  }
+  console.log('skipped: ' + k_missing);
+  process.exit(77);
+}
+const puppeteer = require('puppeteer-core');
+
+let browser;
+let scratch;
+
+before(async () => {
+  scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'orvane-index-page-'));
+  const asRoot = process.getuid && process.getuid() === 0;
+  browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM,
+    headless: true,
+    pipe: true,
+    args: asRoot ? ['--no-sandbox'] : [],
+  });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  fs.rmSync(scratch, {recursive: true, force: true});
+});
+
+function runNative(program, args) {
+  const run = spawnSync(programs[program], args, {cwd: scratch, env: {TZ: 'UTC', LC_ALL: 'C'}, maxBuffer: 1 << 30});
+  assert.strictEqual(run.error, undefined);
+  return {status: run.status, stdout: run.stdout, stderr: run.stderr};
+}
+
+function generate(name, ...args) {
+  const run = runNative('make_big_index', [name, ...args]);
+  assert.strictEqual(run.status, 0, run.stderr.toString());
+  return path.join(scratch, name);
+}
+
+function listNative(name, mask = 1) {
+  const run = runNative('commercial', ['--list', '-f', String(mask), name]);
+  assert.strictEqual(run.status, 0, run.stderr.toString());
+  return run.stdout.toString();
+}
+
+// `commercial --edl LIST [--replace] -f MASK` on a copy of the index file: the marked bytes.
+function markNative(file, listName, listText, replace, mask = 1) {
+  const copy = path.join(scratch, 'native-' + path.basename(file));
+  fs.copyFileSync(file, copy);
+  fs.writeFileSync(path.join(scratch, listName), listText);
+  const run = runNative('commercial', ['--edl', listName, ...(replace ? ['--replace'] : []), '-f', String(mask),
+                                       path.basename(copy)]);
+  assert.strictEqual(run.status, 0, run.stderr.toString());
+  return fs.readFileSync(copy);
+}
+
+async function openIndex(file) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.errors = errors;
+  await page.setViewport({width: 1280, height: 900});
+  await page.goto('file://' + process.env.ORVANE_PAGE);
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#picker')]);
+  await chooser.accept([file]);
+  await page.waitForSelector('#view[data-ready]', {timeout: 60000});
+  return page;
+}
+
+// Waits until the view has taken the last change.
+async function settled(page) {
+  await page.waitForFunction(() => !document.querySelector('#view').dataset.busy, {timeout: 30000});
+}
+
+const listingOf = (page) => page.$eval('#index-listing', (e) => e.textContent);
+const bandsOf = async (page) => JSON.parse(await page.$eval('#index-timeline', (e) => e.dataset.bands));
+const runsOf = (listing) => listing.split('\n').filter((l) => l !== '').map((l) => l.split('\t').slice(0, 2));
+
+// The page's x of a time on the time line, as the view draws it.
+async function xOf(page, seconds) {
+  return page.$eval('#index-timeline', (canvas, seconds) => {
+    const box = canvas.getBoundingClientRect();
+    const pad = Number(canvas.dataset.pad);
+    const length = Number(canvas.dataset.lengthSeconds) > 0 ? Number(canvas.dataset.lengthSeconds) : 1;
+    return box.left + pad + (seconds / length) * (box.width - 2 * pad);
+  }, seconds);
+}
+
+async function drag(page, fromSeconds, toSeconds) {
+  const y = await page.$eval('#index-timeline', (e) => {
+    const box = e.getBoundingClientRect();
+    return box.top + box.height / 2 + 4;
+  });
+  await page.mouse.move(await xOf(page, fromSeconds), y);
+  await page.mouse.down();
+  await page.mouse.move(await xOf(page, (fromSeconds + toSeconds) / 2), y, {steps: 3});
+  await page.mouse.move(await xOf(page, toSeconds), y, {steps: 3});
+  await page.mouse.up();
+  await settled(page);
+}
+
+// Clicks a button that downloads a file and gives its name and bytes.
+async function download(page, selector) {
+  const session = await page.createCDPSession();
+  const folder = fs.mkdtempSync(path.join(scratch, 'download-'));
+  await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: folder, eventsEnabled: true});
+  const done = new Promise((resolve, reject) => {
+    session.on('Browser.downloadProgress', (event) => {
+      if (event.state === 'completed') resolve();
+      if (event.state === 'canceled') reject(new Error('download canceled'));
+    });
+  });
+  await page.click(selector);
+  await done;
+  const [name] = fs.readdirSync(folder);
+  const bytes = fs.readFileSync(path.join(folder, name));
+  await session.detach();
+  return {name, bytes};
+}
+
+function sameBytes(actual, expected, what) {
+  if (actual.equals(expected)) return;
+  let at = 0;
+  while (at < actual.length && actual[at] === expected[at]) ++at;
+  assert.fail(`${what}: ${actual.length} bytes against ${expected.length}, first difference at ${at}`);
+}
+
+describe('an index file', () => {
+  let file;
+  before(() => {
+    // About 2000 s: breaks of 5000 records (about 167 s) at 500 s and 1668 s.
+    file = generate('recording.idx', '60000', 'rising');
+  });
+
+  test('shows its length, records, bands and listing as the program lists them', async () => {
+    const page = await openIndex(file);
+    const native = listNative('recording.idx');
+    assert.strictEqual(await listingOf(page), native);
+    assert.deepStrictEqual(await bandsOf(page), runsOf(native));
+    assert.strictEqual(await page.$eval('#index-records', (e) => e.textContent), '60000');
+    assert.match(await page.$eval('#index-length', (e) => e.textContent), /^2001\.\d+ s \(0:33:21\.\d{3}\)$/);
+    const none = listNative('recording.idx', 2);
+    await page.$eval('#index-mask', (e) => { e.value = '2'; e.dispatchEvent(new Event('change')); });
+    await settled(page);
+    assert.strictEqual(await listingOf(page), none);
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('saving with no edit gives the input back', async () => {
+    const page = await openIndex(file);
+    const saved = await download(page, '#index-save');
+    assert.strictEqual(saved.name, 'recording.idx');
+    sameBytes(saved.bytes, fs.readFileSync(file), 'the saved index');
+    await page.close();
+  });
+
+  test('an edge dragged and a break added are saved as --replace --edl writes them', async () => {
+    const page = await openIndex(file);
+    const [first] = runsOf(await listingOf(page));
+    await drag(page, Number(first[1]), Number(first[1]) + 60);
+    await drag(page, 1000, 1100);
+    const runs = runsOf(await listingOf(page));
+    assert.strictEqual(runs.length, 3, await listingOf(page));
+    assert.strictEqual(runs[0][0], first[0]);
+    assert.ok(Math.abs(Number(runs[0][1]) - (Number(first[1]) + 60)) < 3, `moved edge ${runs[0][1]}`);
+    assert.ok(Math.abs(Number(runs[1][0]) - 1000) < 3 && Math.abs(Number(runs[1][1]) - 1100) < 3, `added ${runs[1]}`);
+    assert.deepStrictEqual(await bandsOf(page), runs);
+    const listing = await listingOf(page);
+    const saved = await download(page, '#index-save');
+    const expected = markNative(file, 'page.edl', listing, true);
+    sameBytes(saved.bytes, expected, 'the saved index');
+    fs.writeFileSync(path.join(scratch, 'saved.idx'), saved.bytes);
+    assert.strictEqual(listNative('saved.idx'), listing);
+
+    const edl = await download(page, '#index-export-edl');
+    assert.strictEqual(edl.name, 'recording.edl');
+    assert.strictEqual(edl.bytes.toString(), listing);
+    const chapters = await download(page, '#index-export-ffmetadata');
+    assert.strictEqual(chapters.name, 'recording.ffmetadata');
+    sameBytes(chapters.bytes, runNative('commercial', ['--list=ffmetadata', 'saved.idx']).stdout, 'the chapters');
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a deleted break and an imported Comskip list', async () => {
+    const comskip = 'FILE PROCESSING COMPLETE  60000 FRAMES AT  2997\n-------------------\n3000\t6000\n9000\t12000\n';
+    const list = path.join(scratch, 'recording.txt');
+    fs.writeFileSync(list, comskip);
+    for (const replace of [false, true]) {
+      const page = await openIndex(file);
+      await page.click('#index-breaks tbody tr:nth-child(2) button');
+      await settled(page);
+      const kept = await listingOf(page);
+      assert.strictEqual(runsOf(kept).length, 1);
+      if (replace) await page.click('#index-replace');
+      const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#index-import')]);
+      await chooser.accept([list]);
+      await page.waitForFunction((kept) => document.querySelector('#index-listing').textContent !== kept, {}, kept);
+      await settled(page);
+      const deleted = markNative(file, 'kept.edl', kept, true);
+      fs.writeFileSync(path.join(scratch, 'kept.idx'), deleted);
+      const expected = markNative(path.join(scratch, 'kept.idx'), 'recording.txt', comskip, replace);
+      fs.writeFileSync(path.join(scratch, 'imported.idx'), expected);
+      assert.strictEqual(await listingOf(page), listNative('imported.idx'), `replace ${replace}`);
+      const saved = await download(page, '#index-save');
+      sameBytes(saved.bytes, expected, `the saved index, replace ${replace}`);
+      assert.deepStrictEqual(page.errors, []);
+      await page.close();
+    }
+  });
+
+  test('an index whose times do not rise is shown but not edited', async () => {
+    const back = generate('back.idx', '3000', 'alternating');
+    const page = await openIndex(back);
+    assert.match(await page.$eval('#index-not-editable', (e) => e.textContent),
+                 /do not rise \(record 3 is earlier than the record before it\).*viewed but not edited/);
+    const listing = runNative('commercial', ['--list', 'back.idx']).stdout.toString();
+    assert.strictEqual(await listingOf(page), listing);
+    assert.strictEqual(await page.$eval('#index-import', (e) => e.disabled), true);
+    await drag(page, 0.2, 0.6);
+    assert.strictEqual(await listingOf(page), listing);
+    await page.close();
+  });
+
+  test('a snapshot opened as an index gets the program\'s refusal', async () => {
+    const snapshot = path.join(scratch, 'sample.snapshot');
+    fs.copyFileSync(process.env.ORVANE_SAMPLE, snapshot);
+    const page = await openIndex(snapshot);
+    await page.click('#as-index');
+    await page.waitForSelector('#index-messages:not([hidden])');
+    const refusal = runNative('commercial', ['--list', 'sample.snapshot']);
+    assert.strictEqual(refusal.status, 1);
+    assert.strictEqual(await page.$eval('#index-messages', (e) => e.textContent), refusal.stderr.toString());
+    assert.strictEqual(await page.$eval('#index-import', (e) => e.disabled), true);
+    await page.close();
+  });
+});
