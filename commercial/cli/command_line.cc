@@ -17,6 +17,7 @@ enum : int {
   k_option_edl,
   k_option_replace,
   k_option_dry_run,
+  k_option_fps,
   k_option_help,
   k_option_version,
 };
@@ -33,6 +34,7 @@ constexpr option k_long_options[] = {
     {"edl", required_argument, nullptr, k_option_edl},
     {"replace", no_argument, nullptr, k_option_replace},
     {"dry-run", no_argument, nullptr, k_option_dry_run},
+    {"fps", required_argument, nullptr, k_option_fps},
     {"help", no_argument, nullptr, k_option_help},
     {"version", no_argument, nullptr, k_option_version},
     {nullptr, 0, nullptr, 0},
@@ -221,6 +223,21 @@ void read_options(command_line& line, int argc, char** argv) {
         break;
       case k_option_dry_run:
         break;
+      case k_option_fps: {
+        if (line.list_options.rate) {
+          stop_at(command_action::usage_error, "Can only specify one frame rate");
+          break;
+        }
+        const std::optional<frame_rate> rate = parse_frame_rate(optarg);
+        if (!rate) {
+          stop_at(command_action::usage_error,
+                  "Frame rate must be a number above 0, as 25, 29.97 or 30000/1001");
+          break;
+        }
+        line.list_options.rate = rate;
+        line.list_options.rate_text = optarg;
+        break;
+      }
       default:
         // getopt refused an option or found an argument missing; its
         // diagnostic is printed where this error stands.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commercial/core/break_list.h"
 #include "commercial/core/break_listing.h"
 
 namespace commercial {
@@ -43,6 +44,8 @@ inline constexpr char k_help_text[] =
     "      --edl=LIST       mark every break of LIST, a Kodi/MPlayer EDL or a\n"
     "                         Comskip frame list (- reads standard input)\n"
     "      --replace        with --edl: clear the flag bits of every record first\n"
+    "      --fps=RATE       with --edl: the frame rate of a list that counts\n"
+    "                         frames, as 25, 29.97 or 30000/1001\n"
     "      --list[=FORMAT]  print the marked breaks and change nothing; FORMAT is\n"
     "                         edl (the default) or ffmetadata\n"
     "      --dry-run        write nothing; print the breaks as they would then\n"
@@ -125,6 +128,7 @@ struct command_line {
   bool edl_from_standard_input = false;  // --edl -
   std::string edl_name;                  // the list's name in messages
   bool replace = false;                  // --replace
+  break_list_options list_options;       // --fps, for the list's reader
   bool dry_run = false;                  // --dry-run: -o is only checked
 
   // True when an option named a file of this kind.

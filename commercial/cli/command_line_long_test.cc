@@ -134,6 +134,24 @@ TEST_F(LongOptions, ListFormatsAndTheEdlList) {
   EXPECT_EQ(parse({"--version"}).action, command_action::version);
 }
 
+TEST_F(LongOptions, FpsIsCarriedExactlyToTheListReader) {
+  const command_line ratio = parse({"--fps", "30000/1001", "--edl", "l.edl"});
+  EXPECT_EQ(ratio.action, command_action::run);
+  ASSERT_TRUE(ratio.list_options.rate.has_value());
+  EXPECT_EQ(*ratio.list_options.rate, (frame_rate{30000, 1001}));
+  EXPECT_EQ(ratio.list_options.rate_text, "30000/1001");
+  const command_line decimal = parse({"--fps=29.97"});
+  ASSERT_TRUE(decimal.list_options.rate.has_value());
+  EXPECT_EQ(*decimal.list_options.rate, (frame_rate{2997, 100}));
+  EXPECT_FALSE(parse({"--edl", "l.edl"}).list_options.rate.has_value());
+  const command_line twice = parse({"--fps", "25", "--fps", "25"});
+  EXPECT_EQ(twice.action, command_action::usage_error);
+  EXPECT_EQ(twice.message, "Can only specify one frame rate");
+  const command_line bad = parse({"--fps", "-25"});
+  EXPECT_EQ(bad.action, command_action::usage_error);
+  EXPECT_EQ(bad.message, "Frame rate must be a number above 0, as 25, 29.97 or 30000/1001");
+}
+
 }  // namespace
 
 }  // namespace commercial

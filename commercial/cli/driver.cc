@@ -302,6 +302,7 @@ const char* combination_error(const command_line& line) {
     return "--edl takes the place of -s and -e: use one or the other";
   }
   if (line.replace && !line.edl) return "--replace needs --edl";
+  if (line.list_options.rate && !line.edl && !line.list) return "--fps needs --edl";
   if (line.replace && !line.add) return "--replace clears and sets the marks: it takes no -r";
   // A break list, or a listing, takes the place of the window.
   if (!line.list && !line.edl) {

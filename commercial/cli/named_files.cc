@@ -82,7 +82,7 @@ file_stop read_edl_list(const command_line& line, int fd, named_files& files) {
                       static_cast<std::uint64_t>(st.st_ino)};
   }
   const std::string& name = line.edl_name;
-  break_list_reader reader(name);
+  break_list_reader reader(name, line.list_options);
   const int read = read_break_list(fd, reader, files.breaks);
   if (read < 0)
     return {command_action::fatal_error,

@@ -69,6 +69,18 @@ bool parse_frame(std::string_view word, std::uint64_t& frame) {
   return true;
 }
 
+// Hundredths as a decimal: 2997 is 29.97, 2500 is 25, 2990 is 29.9.
+std::string hundredths_text(std::uint64_t hundredths) {
+  std::string text = std::to_string(hundredths / 100);
+  const std::uint64_t fraction = hundredths % 100;
+  if (fraction != 0) {
+    text += '.';
+    text += static_cast<char>('0' + fraction / 10);
+    if (fraction % 10 != 0) text += static_cast<char>('0' + fraction % 10);
+  }
+  return text;
+}
+
 }  // namespace
 
 bool break_list_reader::fail(const std::string& what) {
@@ -216,8 +228,13 @@ bool break_list_reader::take_frame_header(std::string_view line) {
       !parse_frame(words[3], rate)) {
     return fail("expected FILE PROCESSING COMPLETE <frames> FRAMES AT <frames per second x 100>");
   }
-  if (rate == 0) return fail("the frame rate is 0");
-  rate_times_100_ = rate;
+  const std::optional<frame_rate> header_rate = frame_rate_from_hundredths(rate);
+  if (!header_rate) return fail("the frame rate is 0");
+  if (options_.rate && !rounds_to_hundredths(*options_.rate, rate)) {
+    return fail("the list's frame rate of " + hundredths_text(rate) +
+                " frames per second disagrees with --fps " + shown(options_.rate_text));
+  }
+  rate_ = *header_rate;
   format_ = format::frames_header;
   return true;
 }
@@ -240,8 +257,8 @@ bool break_list_reader::take_frame_line(std::string_view line) {
   }
   time_span span;
   for (int i = 0; i < 2; ++i) {
-    const bool fits = i == 0 ? frame_first_nanosecond(frames[0], rate_times_100_, span.first)
-                             : frame_last_nanosecond(frames[1], rate_times_100_, span.last);
+    const bool fits = i == 0 ? frame_first_nanosecond(frames[0], rate_, span.first)
+                             : frame_last_nanosecond(frames[1], rate_, span.last);
     if (!fits) return fail(names[i] + shown(words[i]) + " is too large");
   }
   if (span.first <= span.last) list_.breaks.push_back(span);
@@ -269,8 +286,8 @@ void merge_time_spans(std::vector<time_span>& spans) {
 }
 
 bool parse_break_list(std::string_view text, const std::string& name, break_list& list,
-                      std::string& error) {
-  break_list_reader reader(name);
+                      std::string& error, const break_list_options& options) {
+  break_list_reader reader(name, options);
   if (reader.feed(text) && reader.finish(list)) return true;
   error = reader.error();
   return false;

@@ -17,10 +17,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "commercial/core/frame_rate.h"
 
 namespace commercial {
 
@@ -43,11 +46,20 @@ struct break_list {
 // bytes.
 inline constexpr std::size_t k_break_line_limit = 4096;
 
+// What the command line tells the readers beyond the list's own bytes.
+struct break_list_options {
+  // --fps: the rate of the formats that count frames; a Comskip list whose
+  // header gives a rate uses its own, which must agree with this one.
+  std::optional<frame_rate> rate;
+  std::string rate_text;  // as given, for messages
+};
+
 // Reads a break list line by line, in memory that follows its number of
 // breaks, not its size. name is the list's name in messages.
 class break_list_reader {
  public:
-  explicit break_list_reader(std::string name) : name_(std::move(name)) {}
+  explicit break_list_reader(std::string name, break_list_options options = {})
+      : name_(std::move(name)), options_(std::move(options)) {}
 
   // Feeds the next bytes of the list. Returns false once the list is known
   // to be bad; error() then says where and why.
@@ -68,12 +80,13 @@ class break_list_reader {
   bool fail(const std::string& what);
 
   std::string name_;
+  break_list_options options_;
   std::string error_;
   std::string pending_;              // the line read so far, up to the limit
   bool skipping_long_line_ = false;  // the rest of a long comment, up to its line feed
   std::uint64_t line_number_ = 0;
   format format_ = format::unknown;
-  std::uint64_t rate_times_100_ = 0;
+  frame_rate rate_;                         // of the frame list
   bool any_edit_ = false;                   // an EDL line with an action
   std::uint64_t first_two_field_line_ = 0;  // 0: none yet
   break_list list_;
@@ -82,7 +95,7 @@ class break_list_reader {
 // The whole list from bytes in memory. Returns true, or false with the
 // message in error.
 bool parse_break_list(std::string_view text, const std::string& name, break_list& list,
-                      std::string& error);
+                      std::string& error, const break_list_options& options = {});
 
 // Sorts spans by their start and merges those that overlap or touch.
 void merge_time_spans(std::vector<time_span>& spans);

@@ -237,6 +237,45 @@ TEST(BreakList, BytesFedInAnyPiecesGiveOneList) {
   }
 }
 
+TEST(BreakList, AFrameListUsesItsHeaderRateAndFpsMustRoundToIt) {
+  const std::string text = "FILE PROCESSING COMPLETE 9000 FRAMES AT 2997\n---\n2997 5994\n";
+  struct fps_case {
+    const char* fps;
+    const char* error;  // empty: read, at the header's rate
+  };
+  const fps_case cases[] = {
+      {"29.97", ""},
+      {"30000/1001", ""},
+      {"29.970", ""},
+      {"30",
+       "breaks.edl:1: the list's frame rate of 29.97 frames per second disagrees with --fps 30"},
+      {"25/1",
+       "breaks.edl:1: the list's frame rate of 29.97 frames per second disagrees with --fps 25/1"},
+  };
+  for (const fps_case& c : cases) {
+    SCOPED_TRACE(c.fps);
+    break_list_options options;
+    options.rate = parse_frame_rate(c.fps);
+    options.rate_text = c.fps;
+    ASSERT_TRUE(options.rate.has_value());
+    break_list list;
+    std::string error;
+    const bool read = parse_break_list(text, "breaks.edl", list, error, options);
+    EXPECT_EQ(error, c.error);
+    if (!read) continue;
+    EXPECT_EQ(spans_of(list), (spans{{100 * k_s, 200 * k_s}}));
+  }
+  break_list_options options;
+  options.rate = frame_rate{25, 1};
+  options.rate_text = "25";
+  break_list list;
+  std::string error;
+  EXPECT_FALSE(parse_break_list("FILE PROCESSING COMPLETE 9 FRAMES AT 2490\n", "rec.txt", list,
+                                error, options));
+  EXPECT_EQ(error,
+            "rec.txt:1: the list's frame rate of 24.9 frames per second disagrees with --fps 25");
+}
+
 TEST(BreakList, AMillionLinesAreRead) {
   std::string text;
   for (int i = 0; i < 1000000; ++i)

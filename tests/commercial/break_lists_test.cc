@@ -108,8 +108,8 @@ TEST_F(BreakLists, HelpGoesToStandardOutputAndNamesEveryOption) {
   ASSERT_EQ(r.out.rfind("Usage: commercial [OPTION]... [FILE]\n", 0), 0u);
   for (const char* option :
        {"-i, --input=FILE", "-o, --output=FILE", "-s, --start=SECONDS", "-e, --end=SECONDS",
-        "-r, --remove", "-f, --mask=MASK", "--edl=LIST", "--replace", "--list[=FORMAT]",
-        "--dry-run", "  -h ", "--help", "--version", "Exit status:", "README"}) {
+        "-r, --remove", "-f, --mask=MASK", "--edl=LIST", "--replace", "--fps=RATE",
+        "--list[=FORMAT]", "--dry-run", "  -h ", "--help", "--version", "Exit status:", "README"}) {
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
   }
   // -h stays the usage text on standard error, as it was.
@@ -346,6 +346,10 @@ TEST_F(BreakLists, RefusedCombinations) {
       {{"-s", "1", "--edl", list},
        usage_error("--edl takes the place of -s and -e: use one or the other")},
       {{"--replace", "-s", "1", "-e", "2"}, usage_error("--replace needs --edl")},
+      {{"--fps", "25", "-s", "1", "-e", "2"}, usage_error("--fps needs --edl")},
+      {{"--fps", "0", "--edl", list},
+       usage_error("Frame rate must be a number above 0, as 25, 29.97 or 30000/1001")},
+      {{"--fps", "25", "--fps=25", "--edl", list}, usage_error("Can only specify one frame rate")},
       {{"--replace", "--edl", list, "-r"},
        usage_error("--replace clears and sets the marks: it takes no -r")},
       {{"--edl", "-"},
@@ -493,6 +497,28 @@ TEST_F(BreakLists, ComskipFrameListMarksItsFrames) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, index_of(expected));
+}
+
+TEST_F(BreakLists, ComskipFrameListWithFpsMustAgreeWithItsHeader) {
+  std::vector<entry> entries;
+  for (std::int64_t f = 0; f < 100; ++f) entries.push_back({0, f * 40000000});
+  const std::string list =
+      put("rec.txt", "FILE PROCESSING COMPLETE 100 FRAMES AT 2500\n---\n10 20\n");
+  const run_result agreed =
+      run_program(k_program, {"--fps", "25/1", "--edl", list}, with_stdin(index_of(entries)));
+  EXPECT_EQ(agreed.status, 0);
+  EXPECT_EQ(agreed.err, "");
+  const run_result plain = run_program(k_program, {"--edl", list}, with_stdin(index_of(entries)));
+  EXPECT_EQ(agreed.out, plain.out);
+  const std::string rec = put("rec.idx", index_of(entries));
+  const run_result refused = run_program(k_program, {"--fps", "29.97", "--edl", list, rec});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(
+      refused.err,
+      fatal_error(list + ":1: the list's frame rate of 25 frames per second disagrees with --fps "
+                         "29.97"));
+  EXPECT_EQ(read_file(rec), index_of(entries));
 }
 
 TEST_F(BreakLists, BadListNeverTouchesTheIndex) {
