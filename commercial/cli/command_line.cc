@@ -4,12 +4,16 @@
 #include <getopt.h>
 
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace commercial {
 
 namespace {
 
 constexpr char k_option_string[] = "i:o:s:e:rhf:";
+
+constexpr std::string_view k_edl_format = "edl-format";
 
 // Values of the options that have no letter.
 enum : int {
@@ -20,6 +24,7 @@ enum : int {
   k_option_fps,
   k_option_help,
   k_option_version,
+  k_option_edl_format,  // never returned by getopt: see the table
 };
 
 // The long options: synonyms of the letters, then the options of their own.
@@ -32,6 +37,10 @@ constexpr option k_long_options[] = {
     {"mask", required_argument, nullptr, 'f'},
     {"list", optional_argument, nullptr, k_option_list},
     {"edl", required_argument, nullptr, k_option_edl},
+    // The value of --edl, so that --ed and --e stay as they were: getopt
+    // takes a prefix of two options alike as the first. The index tells
+    // them apart.
+    {"edl-format", required_argument, nullptr, k_option_edl},
     {"replace", no_argument, nullptr, k_option_replace},
     {"dry-run", no_argument, nullptr, k_option_dry_run},
     {"fps", required_argument, nullptr, k_option_fps},
@@ -127,8 +136,13 @@ void read_options(command_line& line, int argc, char** argv) {
     stopped = true;
   };
   optind = 0;  // glibc: start afresh, re-reading POSIXLY_CORRECT
+  int index = -1;
   for (int option;
-       (option = getopt_long(argc, argv, k_option_string, k_long_options, nullptr)) != -1;) {
+       (option = getopt_long(argc, argv, k_option_string, k_long_options, &index)) != -1;
+       index = -1) {
+    if (option == k_option_edl && index >= 0 && k_long_options[index].name == k_edl_format) {
+      option = k_option_edl_format;
+    }
     if (option >= k_option_list && option != '?') line.own_options = true;
     if (option == k_option_dry_run) line.dry_run = true;
     if (stopped) continue;
@@ -238,6 +252,18 @@ void read_options(command_line& line, int argc, char** argv) {
         line.list_options.rate_text = optarg;
         break;
       }
+      case k_option_edl_format:
+        if (line.edl_format_given) {
+          stop_at(command_action::usage_error, "Can only specify one break list format");
+          break;
+        }
+        if (!parse_list_format(optarg, line.list_options.format)) {
+          stop_at(command_action::usage_error, std::string("Unknown break list format ") + optarg +
+                                                   " (" + k_list_format_names + ")");
+          break;
+        }
+        line.edl_format_given = true;
+        break;
       default:
         // getopt refused an option or found an argument missing; its
         // diagnostic is printed where this error stands.
@@ -271,9 +297,16 @@ void print_refused_option(const command_line& line) {
   std::string program = line.program;
   std::string refused = line.refused;
   char* argv[] = {program.data(), refused.data(), nullptr};
+  // An ambiguous prefix of --edl is reported as it was before --edl-format
+  // existed: without it, unless the argument names --edl-format itself.
+  std::vector<option> options;
+  const bool names_edl_format = refused.rfind("--edl-", 0) == 0;
+  for (const option& o : k_long_options) {
+    if (names_edl_format || o.name == nullptr || o.name != k_edl_format) options.push_back(o);
+  }
   optind = 0;
   for (int option;
-       (option = getopt_long(2, argv, k_option_string, k_long_options, nullptr)) != -1;) {
+       (option = getopt_long(2, argv, k_option_string, options.data(), nullptr)) != -1;) {
     if (option == '?' || option == ':') break;
   }
 }

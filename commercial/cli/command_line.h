@@ -46,6 +46,9 @@ inline constexpr char k_help_text[] =
     "      --replace        with --edl: clear the flag bits of every record first\n"
     "      --fps=RATE       with --edl: the frame rate of a list that counts\n"
     "                         frames, as 25, 29.97 or 30000/1001\n"
+    "      --edl-format=NAME\n"
+    "                       with --edl: read the list as NAME rather than\n"
+    "                         recognise it: edl or comskip\n"
     "      --list[=FORMAT]  print the marked breaks and change nothing; FORMAT is\n"
     "                         edl (the default) or ffmetadata\n"
     "      --dry-run        write nothing; print the breaks as they would then\n"
@@ -128,7 +131,8 @@ struct command_line {
   bool edl_from_standard_input = false;  // --edl -
   std::string edl_name;                  // the list's name in messages
   bool replace = false;                  // --replace
-  break_list_options list_options;       // --fps, for the list's reader
+  break_list_options list_options;       // --fps and --edl-format, for the list's reader
+  bool edl_format_given = false;         // --edl-format
   bool dry_run = false;                  // --dry-run: -o is only checked
 
   // True when an option named a file of this kind.

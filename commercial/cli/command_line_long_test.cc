@@ -147,6 +147,10 @@ TEST_F(LongOptions, FpsIsCarriedExactlyToTheListReader) {
   const command_line twice = parse({"--fps", "25", "--fps", "25"});
   EXPECT_EQ(twice.action, command_action::usage_error);
   EXPECT_EQ(twice.message, "Can only specify one frame rate");
+  const command_line format = parse({"--edl-format=comskip", "--edl", "l.txt"});
+  EXPECT_EQ(format.list_options.format, list_format::comskip);
+  EXPECT_TRUE(format.edl_format_given);
+  EXPECT_EQ(parse({"--edl", "l.txt"}).list_options.format, list_format::automatic);
   const command_line bad = parse({"--fps", "-25"});
   EXPECT_EQ(bad.action, command_action::usage_error);
   EXPECT_EQ(bad.message, "Frame rate must be a number above 0, as 25, 29.97 or 30000/1001");

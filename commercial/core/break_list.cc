@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "commercial/core/exact_time.h"
+#include "commercial/core/list_text.h"
 
 namespace commercial {
 
@@ -13,60 +14,8 @@ namespace {
 constexpr std::string_view k_frame_header = "FILE PROCESSING COMPLETE";
 constexpr std::string_view k_byte_order_mark = "\xEF\xBB\xBF";
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-// The words of a line, split at runs of spaces and tabs; at most max_words
-// are kept, and count tells how many there were.
-std::size_t split_words(std::string_view line, std::string_view* words, std::size_t max_words) {
-  std::size_t count = 0;
-  for (std::size_t at = 0; at < line.size();) {
-    if (is_blank(line[at])) {
-      ++at;
-      continue;
-    }
-    std::size_t end = at;
-    while (end < line.size() && !is_blank(line[end])) ++end;
-    if (count < max_words) words[count] = line.substr(at, end - at);
-    ++count;
-    at = end;
-  }
-  return count;
-}
-
 bool is_dashes(std::string_view line) {
   return !line.empty() && line.find_first_not_of('-') == std::string_view::npos;
-}
-
-// A word of the list as a message shows it: printable ASCII only, cut short.
-std::string shown(std::string_view word) {
-  constexpr std::size_t k_shown_limit = 40;
-  std::string text;
-  for (std::size_t i = 0; i < word.size() && i < k_shown_limit; ++i) {
-    const char c = word[i];
-    text += c >= 0x20 && c < 0x7F ? c : '?';
-  }
-  if (word.size() > k_shown_limit) text += "...";
-  return text;
-}
-
-// A frame number: decimal digits, no sign, within 64 bits.
-bool parse_frame(std::string_view word, std::uint64_t& frame) {
-  if (word.empty()) return false;
-  std::uint64_t value = 0;
-  for (const char c : word) {
-    if (c < '0' || c > '9') return false;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return false;
-    value = value * 10 + digit;
-  }
-  frame = value;
-  return true;
 }
 
 // Hundredths as a decimal: 2997 is 29.97, 2500 is 25, 2990 is 29.9.
@@ -82,6 +31,17 @@ std::string hundredths_text(std::uint64_t hundredths) {
 }
 
 }  // namespace
+
+bool parse_list_format(std::string_view name, list_format& format) {
+  if (name == "edl") {
+    format = list_format::edl;
+  } else if (name == "comskip") {
+    format = list_format::comskip;
+  } else {
+    return false;
+  }
+  return true;
+}
 
 bool break_list_reader::fail(const std::string& what) {
   error_ = name_ + ":" + std::to_string(line_number_) + ": " + what;
@@ -125,7 +85,8 @@ bool break_list_reader::finish(break_list& list) {
   }
   // Lines of two fields and nothing else read: most likely a frame list
   // that lost its header, which would otherwise mark nothing in silence.
-  if (format_ == format::edl && !any_edit_ && first_two_field_line_ != 0) {
+  if (format_ == format::edl && options_.format == list_format::automatic && !any_edit_ &&
+      first_two_field_line_ != 0) {
     line_number_ = first_two_field_line_;
     return fail(
         "not a break list (a Comskip frame list needs its \"FILE PROCESSING COMPLETE\" line)");
@@ -144,7 +105,9 @@ bool break_list_reader::take_line(std::string_view line, bool too_long) {
   if (!too_long && !line.empty() && line.back() == '\r') line.remove_suffix(1);
   line = trimmed(line);
   // A comment may be long: only its start is kept.
-  if ((format_ == format::unknown || format_ == format::edl) && line.substr(0, 2) == "##") {
+  const bool edl_comments = format_ == format::edl ||
+                            (format_ == format::unknown && options_.format != list_format::comskip);
+  if (edl_comments && line.substr(0, 2) == "##") {
     format_ = format::edl;
     return true;
   }
@@ -166,7 +129,15 @@ bool break_list_reader::take_line(std::string_view line, bool too_long) {
 }
 
 bool break_list_reader::take_first_line(std::string_view line) {
+  if (options_.format == list_format::edl) {
+    format_ = format::edl;
+    return take_edl_line(line);
+  }
   if (line.substr(0, k_frame_header.size()) == k_frame_header) return take_frame_header(line);
+  if (options_.format == list_format::comskip) {
+    if (!start_frames_without_header()) return false;
+    return is_dashes(line) || take_frame_line(line);
+  }
   if (is_dashes(line)) return fail("a frame list without its FILE PROCESSING COMPLETE line");
   format_ = format::edl;
   return take_edl_line(line);
@@ -224,8 +195,8 @@ bool break_list_reader::take_frame_header(std::string_view line) {
   const std::size_t count = split_words(line.substr(k_frame_header.size()), words, 8);
   std::uint64_t frames = 0;
   std::uint64_t rate = 0;
-  if (count != 4 || !parse_frame(words[0], frames) || words[1] != "FRAMES" || words[2] != "AT" ||
-      !parse_frame(words[3], rate)) {
+  if (count != 4 || !parse_count(words[0], frames) || words[1] != "FRAMES" || words[2] != "AT" ||
+      !parse_count(words[3], rate)) {
     return fail("expected FILE PROCESSING COMPLETE <frames> FRAMES AT <frames per second x 100>");
   }
   const std::optional<frame_rate> header_rate = frame_rate_from_hundredths(rate);
@@ -239,6 +210,14 @@ bool break_list_reader::take_frame_header(std::string_view line) {
   return true;
 }
 
+bool break_list_reader::start_frames_without_header() {
+  if (!options_.rate)
+    return fail("a frame list without its FILE PROCESSING COMPLETE line needs --fps");
+  rate_ = *options_.rate;
+  format_ = format::frames;
+  return true;
+}
+
 bool break_list_reader::take_frame_line(std::string_view line) {
   std::string_view words[2];
   const std::size_t count = split_words(line, words, 2);
@@ -249,7 +228,7 @@ bool break_list_reader::take_frame_line(std::string_view line) {
   std::uint64_t frames[2];
   const char* const names[2] = {"start frame ", "end frame "};
   for (int i = 0; i < 2; ++i) {
-    if (!parse_frame(words[i], frames[i]))
+    if (!parse_count(words[i], frames[i]))
       return fail(names[i] + shown(words[i]) + " is not a frame number");
   }
   if (frames[1] < frames[0]) {

@@ -46,12 +46,26 @@ struct break_list {
 // bytes.
 inline constexpr std::size_t k_break_line_limit = 4096;
 
+// The formats that --edl-format names; automatic recognises the list from
+// its content.
+enum class list_format { automatic, edl, comskip };
+
+// The names of --edl-format as a message lists them.
+inline constexpr char k_list_format_names[] = "edl or comskip";
+
+// The format of a name of --edl-format; false for an unknown name.
+bool parse_list_format(std::string_view name, list_format& format);
+
 // What the command line tells the readers beyond the list's own bytes.
 struct break_list_options {
   // --fps: the rate of the formats that count frames; a Comskip list whose
   // header gives a rate uses its own, which must agree with this one.
   std::optional<frame_rate> rate;
   std::string rate_text;  // as given, for messages
+  // --edl-format: the list is read as this format, not recognised. A
+  // Comskip frame list may then lack its header (--fps gives the rate), and
+  // an EDL of two-field lines alone is read as one.
+  list_format format = list_format::automatic;
 };
 
 // Reads a break list line by line, in memory that follows its number of
@@ -77,6 +91,7 @@ class break_list_reader {
   bool take_edl_line(std::string_view line);
   bool take_frame_header(std::string_view line);
   bool take_frame_line(std::string_view line);
+  bool start_frames_without_header();
   bool fail(const std::string& what);
 
   std::string name_;

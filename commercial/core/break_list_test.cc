@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,90 @@ TEST(BreakList, AFrameListUsesItsHeaderRateAndFpsMustRoundToIt) {
                                 error, options));
   EXPECT_EQ(error,
             "rec.txt:1: the list's frame rate of 24.9 frames per second disagrees with --fps 25");
+}
+
+TEST(BreakList, AForcedFormatIsReadAsItsOwnFromTheFirstLine) {
+  const frame_rate k_25{25, 1};
+  struct forced_case {
+    const char* label;
+    list_format format;
+    std::optional<frame_rate> rate;
+    std::string text;
+    spans expected;
+    std::uint64_t skipped;
+    std::string error;  // empty: read
+  };
+  const forced_case cases[] = {
+      {"comskip without its header",
+       list_format::comskip,
+       k_25,
+       "25\t50\n100 125\n",
+       {{1 * k_s, 2 * k_s}, {4 * k_s, 5 * k_s}},
+       0,
+       ""},
+      {"comskip with dashes alone",
+       list_format::comskip,
+       k_25,
+       "---\n25\t50\n",
+       {{1 * k_s, 2 * k_s}},
+       0,
+       ""},
+      {"comskip keeps its header's rate",
+       list_format::comskip,
+       std::nullopt,
+       "FILE PROCESSING COMPLETE 100 FRAMES AT 5000\n---\n50 100\n",
+       {{1 * k_s, 2 * k_s}},
+       0,
+       ""},
+      {"comskip without a rate",
+       list_format::comskip,
+       std::nullopt,
+       "\n25\t50\n",
+       {},
+       0,
+       "breaks.edl:2: a frame list without its FILE PROCESSING COMPLETE line needs --fps"},
+      {"comskip has no comments",
+       list_format::comskip,
+       k_25,
+       "## made by hand\n",
+       {},
+       0,
+       "breaks.edl:1: expected START<TAB>END frame numbers, found 4 fields"},
+      {"edl of two fields alone", list_format::edl, std::nullopt, "1 2\n3 4\n", {}, 2, ""},
+      {"edl has no header",
+       list_format::edl,
+       std::nullopt,
+       "FILE PROCESSING COMPLETE 100 FRAMES AT 2500\n",
+       {},
+       0,
+       "breaks.edl:1: expected START END [ACTION], found 7 fields"},
+  };
+  for (const forced_case& c : cases) {
+    SCOPED_TRACE(c.label);
+    break_list_options options;
+    options.rate = c.rate;
+    options.rate_text = "25";
+    options.format = c.format;
+    break_list list;
+    std::string error;
+    EXPECT_EQ(parse_break_list(c.text, "breaks.edl", list, error, options), c.error.empty());
+    EXPECT_EQ(error, c.error);
+    if (!c.error.empty()) continue;
+    EXPECT_EQ(spans_of(list), c.expected);
+    EXPECT_EQ(list.skipped, c.skipped);
+  }
+}
+
+TEST(BreakList, FormatNamesOfTheCommandLine) {
+  list_format format = list_format::automatic;
+  EXPECT_TRUE(parse_list_format("edl", format));
+  EXPECT_EQ(format, list_format::edl);
+  EXPECT_TRUE(parse_list_format("comskip", format));
+  EXPECT_EQ(format, list_format::comskip);
+  for (const char* name : {"", "EDL", "auto", "automatic", "comskip ", "txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(parse_list_format(name, format));
+  }
 }
 
 TEST(BreakList, AMillionLinesAreRead) {

@@ -156,6 +156,37 @@ TEST_F(BreakLists, UnknownAndAmbiguousLongOptionsAreUsageErrors) {
   }
 }
 
+// --edl-format shares its first letters with --edl: the prefixes of --edl
+// read and are refused as before, and --edl-format's own as its.
+TEST_F(BreakLists, PrefixesOfEdlStayAsTheyWereBesideEdlFormat) {
+  struct diagnostic_case {
+    std::vector<std::string> args;
+    std::string diagnostic;
+  };
+  const diagnostic_case cases[] = {
+      {{"--e=5"}, ": option '--e=5' is ambiguous; possibilities: '--end' '--edl'\n"},
+      {{"--ed"}, ": option '--edl' requires an argument\n"},
+      {{"--edl-format"}, ": option '--edl-format' requires an argument\n"},
+      {{"--edl-f"}, ": option '--edl-format' requires an argument\n"},
+  };
+  for (const diagnostic_case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const run_result r = run_program(k_program, c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, k_program + c.diagnostic + usage_error(""));
+  }
+  const std::string list = put("l.edl", "1 2 3\n");
+  const std::string input = index_of({{0, 0}, {0, 1500000000}});
+  const run_result abbreviated = run_program(k_program, {"--ed", list}, with_stdin(input));
+  EXPECT_EQ(abbreviated.status, 0);
+  EXPECT_EQ(abbreviated.err, "");
+  EXPECT_EQ(abbreviated.out, index_of({{0, 0}, {1, 1500000000}}));
+  const run_result forced =
+      run_program(k_program, {"--edl-f=edl", "--edl", list}, with_stdin(input));
+  EXPECT_EQ(forced.out, abbreviated.out);
+}
+
 TEST_F(BreakLists, ListPrintsEachRunOfMarkedRecordsExactly) {
   const std::string input = index_of({{0x00, 0},
                                       {0x01, 72500000000},
@@ -350,6 +381,11 @@ TEST_F(BreakLists, RefusedCombinations) {
       {{"--fps", "0", "--edl", list},
        usage_error("Frame rate must be a number above 0, as 25, 29.97 or 30000/1001")},
       {{"--fps", "25", "--fps=25", "--edl", list}, usage_error("Can only specify one frame rate")},
+      {{"--edl-format=edl", "-s", "1", "-e", "2"}, usage_error("--edl-format needs --edl")},
+      {{"--edl-format=txt", "--edl", list},
+       usage_error("Unknown break list format txt (edl or comskip)")},
+      {{"--edl-format=edl", "--edl-format=edl", "--edl", list},
+       usage_error("Can only specify one break list format")},
       {{"--replace", "--edl", list, "-r"},
        usage_error("--replace clears and sets the marks: it takes no -r")},
       {{"--edl", "-"},
@@ -518,6 +554,28 @@ TEST_F(BreakLists, ComskipFrameListWithFpsMustAgreeWithItsHeader) {
       refused.err,
       fatal_error(list + ":1: the list's frame rate of 25 frames per second disagrees with --fps "
                          "29.97"));
+  EXPECT_EQ(read_file(rec), index_of(entries));
+}
+
+TEST_F(BreakLists, FrameListWithoutItsHeaderIsReadWhenForcedWithARate) {
+  std::vector<entry> entries;
+  std::vector<entry> expected;
+  for (std::int64_t f = 0; f < 100; ++f) {
+    entries.push_back({0, f * 40000000});
+    expected.push_back({static_cast<std::uint8_t>(f >= 10 && f <= 20 ? 1 : 0), f * 40000000});
+  }
+  const std::string list = put("rec.txt", "10\t20\n");
+  const run_result r = run_program(k_program, {"--edl-format=comskip", "--fps=25", "--edl", list},
+                                   with_stdin(index_of(entries)));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, index_of(expected));
+  const std::string rec = put("rec.idx", index_of(entries));
+  const run_result no_rate = run_program(k_program, {"--edl-format=comskip", "--edl", list, rec});
+  EXPECT_EQ(no_rate.status, 1);
+  EXPECT_EQ(
+      no_rate.err,
+      fatal_error(list + ":1: a frame list without its FILE PROCESSING COMPLETE line needs --fps"));
   EXPECT_EQ(read_file(rec), index_of(entries));
 }
 

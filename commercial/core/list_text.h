@@ -1,0 +1,27 @@
+#pragma once
+// list_text: the small pieces of text handling that the break list readers
+// share: words of a line, counts, and words as messages show them.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace commercial {
+
+inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The text without the spaces and tabs at either end.
+std::string_view trimmed(std::string_view text);
+
+// The words of a line, split at runs of spaces and tabs; at most max_words
+// are kept, and the result tells how many there were.
+std::size_t split_words(std::string_view line, std::string_view* words, std::size_t max_words);
+
+// A word of the list as a message shows it: printable ASCII only, cut short.
+std::string shown(std::string_view word);
+
+// A count: decimal digits, no sign, within 64 bits.
+bool parse_count(std::string_view word, std::uint64_t& count);
+
+}  // namespace commercial
