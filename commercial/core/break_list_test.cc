@@ -104,7 +104,7 @@ TEST(BreakList, BadLinesAreNamedWithTheListAndTheLine) {
       {"1 2 x\n", "breaks.edl:1: action x is not 0, 1, 2 or 3"},
       {"1,5 2 3\n", "breaks.edl:1: start 1,5 is not a time"},
       {"1 1:75 3\n", "breaks.edl:1: end 1:75 is not a time"},
-      {"#100 #200 3\n", "breaks.edl:1: start #100 is not a time"},
+      {"#100 #200 3\n", "breaks.edl:1: start #100 counts frames and needs --fps"},
       {"1 99999999999 3\n", "breaks.edl:1: end 99999999999 is too large"},
       {"1 2 3\r\r\n", "breaks.edl:1: action 3? is not 0, 1, 2 or 3"},
       {"5\x01 6 3\n", "breaks.edl:1: start 5? is not a time"},
@@ -358,6 +358,66 @@ TEST(BreakList, FormatNamesOfTheCommandLine) {
   for (const char* name : {"", "EDL", "auto", "automatic", "comskip ", "txt"}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(parse_list_format(name, format));
+  }
+}
+
+TEST(BreakList, EdlFrameNumbersLieAtFrameOverRate) {
+  struct frame_case {
+    const char* label;
+    const char* rate;  // nullptr: no --fps
+    std::string text;
+    spans expected;
+    std::string error;  // empty: read
+  };
+  const frame_case cases[] = {
+      {"frames at 25",
+       "25",
+       "#3012 #4686 3\n#0 #25 0\n",
+       {{0, 1 * k_s}, {120480000000, 187440000000}},
+       ""},
+      {"frames at 30000/1001", "30000/1001", "#30000\t#60000\t3\n", {{1001 * k_s, 2002 * k_s}}, ""},
+      {"a frame and a time", "25", "#25 2.5 3\n1 #50 3\n", {{1 * k_s, 2500000000}}, ""},
+      {"bounds rounded inward", "30000/1001", "#1 #2 3\n", {{33366667, 66733333}}, ""},
+      {"two fields are skipped", "25", "#1 #2\n#3 #4 2\n", {}, ""},
+      {"no rate",
+       nullptr,
+       "10 20 3\n#3012 #4686 3\n",
+       {},
+       "breaks.edl:2: start #3012 counts frames and needs --fps"},
+      {"no rate for the end",
+       nullptr,
+       "10 #4686 3\n",
+       {},
+       "breaks.edl:1: end #4686 counts frames and needs --fps"},
+      {"backwards", "25", "#50 #25 3\n", {}, "breaks.edl:1: end #25 is before start #50"},
+      {"backwards mixed", "25", "3 #50 3\n", {}, "breaks.edl:1: end #50 is before start 3"},
+      {"negative", "25", "#-5 #25 3\n", {}, "breaks.edl:1: start #-5 is not a frame number"},
+      {"bare", "25", "# #25 3\n", {}, "breaks.edl:1: start # is not a frame number"},
+      {"enormous",
+       "1/4294967295",
+       "#0 #4294967296 3\n",
+       {},
+       "breaks.edl:1: end #4294967296 is too large"},
+      {"beyond 64 bits",
+       "25",
+       "#0 #18446744073709551616 3\n",
+       {},
+       "breaks.edl:1: end #18446744073709551616 is not a frame number"},
+  };
+  for (const frame_case& c : cases) {
+    SCOPED_TRACE(c.label);
+    break_list_options options;
+    if (c.rate != nullptr) {
+      options.rate = parse_frame_rate(c.rate);
+      options.rate_text = c.rate;
+    }
+    break_list list;
+    std::string error;
+    EXPECT_EQ(parse_break_list(c.text, "breaks.edl", list, error, options), c.error.empty());
+    EXPECT_EQ(error, c.error);
+    if (c.error.empty()) {
+      EXPECT_EQ(spans_of(list), c.expected);
+    }
   }
 }
 
