@@ -48,7 +48,7 @@ inline constexpr char k_help_text[] =
     "                         frames, as 25, 29.97 or 30000/1001\n"
     "      --edl-format=NAME\n"
     "                       with --edl: read the list as NAME rather than\n"
-    "                         recognise it: edl or comskip\n"
+    "                         recognise it: edl, comskip or ffmetadata\n"
     "      --list[=FORMAT]  print the marked breaks and change nothing; FORMAT is\n"
     "                         edl (the default) or ffmetadata\n"
     "      --dry-run        write nothing; print the breaks as they would then\n"

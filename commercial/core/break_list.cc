@@ -12,6 +12,7 @@ namespace commercial {
 namespace {
 
 constexpr std::string_view k_frame_header = "FILE PROCESSING COMPLETE";
+constexpr std::string_view k_ffmetadata_header = ";FFMETADATA1";
 constexpr std::string_view k_byte_order_mark = "\xEF\xBB\xBF";
 
 bool is_dashes(std::string_view line) {
@@ -37,6 +38,8 @@ bool parse_list_format(std::string_view name, list_format& format) {
     format = list_format::edl;
   } else if (name == "comskip") {
     format = list_format::comskip;
+  } else if (name == "ffmetadata") {
+    format = list_format::ffmetadata;
   } else {
     return false;
   }
@@ -83,6 +86,13 @@ bool break_list_reader::finish(break_list& list) {
     ++line_number_;
     return fail("the frame list ends before its line of dashes");
   }
+  if (format_ == format::ffmetadata) {
+    std::uint64_t fault_line = line_number_;
+    if (const std::string error = ffmetadata_.finish(list_.breaks, fault_line); !error.empty()) {
+      line_number_ = fault_line;
+      return fail(error);
+    }
+  }
   // Lines of two fields and nothing else read: most likely a frame list
   // that lost its header, which would otherwise mark nothing in silence.
   if (format_ == format::edl && options_.format == list_format::automatic && !any_edit_ &&
@@ -124,6 +134,13 @@ bool break_list_reader::take_line(std::string_view line, bool too_long) {
       return true;
     case format::frames:
       return take_frame_line(line);
+    case format::ffmetadata: {
+      std::uint64_t fault_line = line_number_;
+      const std::string error = ffmetadata_.take_line(line, fault_line, list_.breaks);
+      if (error.empty()) return true;
+      line_number_ = fault_line;
+      return fail(error);
+    }
   }
   return true;
 }
@@ -132,6 +149,13 @@ bool break_list_reader::take_first_line(std::string_view line) {
   if (options_.format == list_format::edl) {
     format_ = format::edl;
     return take_edl_line(line);
+  }
+  if (options_.format == list_format::ffmetadata && line != k_ffmetadata_header) {
+    return fail("expected " + std::string(k_ffmetadata_header) + ", found " + shown(line));
+  }
+  if (line == k_ffmetadata_header && options_.format != list_format::comskip) {
+    format_ = format::ffmetadata;
+    return true;
   }
   if (line.substr(0, k_frame_header.size()) == k_frame_header) return take_frame_header(line);
   if (options_.format == list_format::comskip) {

@@ -23,16 +23,12 @@
 #include <utility>
 #include <vector>
 
+#include "commercial/core/ffmetadata_list.h"
 #include "commercial/core/frame_rate.h"
+#include "commercial/core/list_text.h"
+#include "commercial/core/time_span.h"
 
 namespace commercial {
-
-// The records of a break: every record whose offset from record 1, in whole
-// nanoseconds, lies within [first, last].
-struct time_span {
-  std::int64_t first = 0;
-  std::int64_t last = 0;
-};
 
 struct break_list {
   // Sorted, no two overlapping or touching, none empty.
@@ -41,17 +37,12 @@ struct break_list {
   std::uint64_t skipped = 0;
 };
 
-// Lines longer than this (line feed not counted) are refused as soon as
-// they pass it, unless they are comments; a list line needs a few dozen
-// bytes.
-inline constexpr std::size_t k_break_line_limit = 4096;
-
 // The formats that --edl-format names; automatic recognises the list from
 // its content.
-enum class list_format { automatic, edl, comskip };
+enum class list_format { automatic, edl, comskip, ffmetadata };
 
 // The names of --edl-format as a message lists them.
-inline constexpr char k_list_format_names[] = "edl or comskip";
+inline constexpr char k_list_format_names[] = "edl, comskip or ffmetadata";
 
 // The format of a name of --edl-format; false for an unknown name.
 bool parse_list_format(std::string_view name, list_format& format);
@@ -85,7 +76,7 @@ class break_list_reader {
   const std::string& error() const { return error_; }
 
  private:
-  enum class format { unknown, edl, frames_header, frames };
+  enum class format { unknown, edl, frames_header, frames, ffmetadata };
   bool take_line(std::string_view line, bool too_long);
   bool take_first_line(std::string_view line);
   bool take_edl_line(std::string_view line);
@@ -104,6 +95,7 @@ class break_list_reader {
   frame_rate rate_;                         // of the frame list
   bool any_edit_ = false;                   // an EDL line with an action
   std::uint64_t first_two_field_line_ = 0;  // 0: none yet
+  ffmetadata_list ffmetadata_;
   break_list list_;
 };
 

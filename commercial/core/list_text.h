@@ -9,6 +9,11 @@
 
 namespace commercial {
 
+// Lines longer than this (line feed not counted) are refused as soon as
+// they pass it, unless they are comments; a list line needs a few dozen
+// bytes.
+inline constexpr std::size_t k_break_line_limit = 4096;
+
 inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // The text without the spaces and tabs at either end.

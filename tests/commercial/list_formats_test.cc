@@ -137,4 +137,35 @@ TEST_F(ListFormats, EveryBadListLeavesEveryFileAsItWas) {
   }
 }
 
+// A listing read back as a list marks exactly the records it lists, on an
+// index of its own and on another with other times.
+TEST_F(ListFormats, FfmetadataListingAppliedToAnotherIndexMarksTheSameRecords) {
+  const spans marked = {{0, 0}, {120480 * k_ms, 187440 * k_ms}, {196000 * k_ms, 199960 * k_ms}};
+  const std::string a = put("a.idx", index_marked(marked));
+  const std::string b = put("b.idx", index_marked({}));
+  run_options from_listing;
+  const run_result listing = run_program(k_program, {"--list=ffmetadata", a});
+  ASSERT_EQ(listing.status, 0);
+  from_listing.stdin_data = listing.out;
+  from_listing.use_stdin_data = true;
+  const run_result applied = run_program(k_program, {"--edl", "-", b}, from_listing);
+  EXPECT_EQ(applied.status, 0);
+  EXPECT_EQ(applied.err, "");
+  EXPECT_EQ(read_file(b), read_file(a));
+  EXPECT_EQ(run_program(k_program, {"--list=ffmetadata", b}).out, listing.out);
+  // Records a nanosecond either side of a break's ends stay unmarked.
+  std::string edge = make_record(0x01, 5, 0x77);
+  std::string edge_marked = edge;
+  const std::int64_t offsets[] = {0, 120480 * k_ms - 1, 120480 * k_ms, 187440 * k_ms,
+                                  187440 * k_ms + 1};
+  for (const std::int64_t offset : offsets) {
+    const bool in = offset == 0 || (offset >= 120480 * k_ms && offset <= 187440 * k_ms);
+    edge += make_record(0x80, k_t0 + static_cast<std::uint64_t>(offset), 1);
+    edge_marked += make_record(in ? 0x81 : 0x80, k_t0 + static_cast<std::uint64_t>(offset), 1);
+  }
+  const std::string c = put("c.idx", edge);
+  EXPECT_EQ(run_program(k_program, {"--edl", "-", c}, from_listing).status, 0);
+  EXPECT_EQ(read_file(c), edge_marked);
+}
+
 }  // namespace

@@ -1,0 +1,46 @@
+#pragma once
+// ffmetadata_list: FFmpeg metadata chapters read as a break list. After
+// ";FFMETADATA1", KEY=VALUE lines in sections; a [CHAPTER] section holds
+// TIMEBASE=NUM/DEN (1/1000000000 when absent), START and END, whole
+// counts of the time base, and a title. A chapter whose title begins with
+// "Commercial" is a break from START to END, both included, as
+// --list=ffmetadata writes them; other chapters and sections are not.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commercial/core/time_span.h"
+
+namespace commercial {
+
+class ffmetadata_list {
+ public:
+  // One line after the first, without its line end, not blank, whose
+  // number fault_line holds. Returns "" or what is wrong, with fault_line
+  // set to the line it concerns (a chapter's own line for its faults).
+  std::string take_line(std::string_view line, std::uint64_t& fault_line,
+                        std::vector<time_span>& breaks);
+  // The end of the list. Returns "" or what is wrong, with fault_line set
+  // to the line it concerns.
+  std::string finish(std::vector<time_span>& breaks, std::uint64_t& fault_line);
+
+ private:
+  std::string take_entry(std::string_view key, std::string_view value);
+  std::string end_section(std::vector<time_span>& breaks, std::uint64_t& fault_line);
+
+  bool in_chapter_ = false;
+  std::uint64_t chapter_line_ = 0;
+  std::uint64_t numerator_ = 1;
+  std::uint64_t denominator_ = 1000000000;
+  std::int64_t start_ = 0;
+  std::int64_t end_ = 0;
+  bool has_start_ = false;
+  bool has_end_ = false;
+  bool has_timebase_ = false;
+  bool commercial_ = false;
+  std::string continued_;  // a line that ended with a backslash, and those after it
+};
+
+}  // namespace commercial
