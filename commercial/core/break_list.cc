@@ -6,6 +6,7 @@
 
 #include "commercial/core/exact_time.h"
 #include "commercial/core/list_text.h"
+#include "commercial/core/videoredo_lines.h"
 
 namespace commercial {
 
@@ -14,6 +15,8 @@ namespace {
 constexpr std::string_view k_frame_header = "FILE PROCESSING COMPLETE";
 constexpr std::string_view k_ffmetadata_header = ";FFMETADATA1";
 constexpr std::string_view k_byte_order_mark = "\xEF\xBB\xBF";
+// The most bytes of markup before its root element.
+constexpr std::size_t k_markup_head_limit = 65536;
 
 bool is_dashes(std::string_view line) {
   return !line.empty() && line.find_first_not_of('-') == std::string_view::npos;
@@ -40,6 +43,8 @@ bool parse_list_format(std::string_view name, list_format& format) {
     format = list_format::comskip;
   } else if (name == "ffmetadata") {
     format = list_format::ffmetadata;
+  } else if (name == "videoredo") {
+    format = list_format::videoredo;
   } else {
     return false;
   }
@@ -53,6 +58,96 @@ bool break_list_reader::fail(const std::string& what) {
 
 bool break_list_reader::feed(std::string_view bytes) {
   if (!error_.empty()) return false;
+  if (mode_ == mode::head && !take_head(bytes)) return false;
+  switch (mode_) {
+    case mode::head:
+      return true;
+    case mode::lines:
+      return feed_lines(bytes);
+    case mode::markup:
+      return feed_markup(bytes);
+  }
+  return true;
+}
+
+bool break_list_reader::take_head(std::string_view& bytes) {
+  const bool markup_only = options_.format == list_format::videoredo;
+  if (options_.format != list_format::automatic && !markup_only) return start_mode(mode::lines);
+  while (!bytes.empty()) {
+    const char c = bytes.front();
+    const bool at_start = head_line_feeds_ == 0 && head_blanks_.empty();
+    if (at_start && head_mark_ < k_byte_order_mark.size() && c == k_byte_order_mark[head_mark_]) {
+      ++head_mark_;
+    } else if (at_start && head_mark_ != 0 && head_mark_ < k_byte_order_mark.size()) {
+      return start_mode(mode::lines);
+    } else if (c == '\n') {
+      // A line of blanks, CR LF ended or not, is blank to the line reader
+      // too; another CR makes it a line of its own.
+      std::string_view line = head_blanks_;
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (line.find('\r') != std::string_view::npos) return start_mode(mode::lines);
+      ++head_line_feeds_;
+      head_blanks_.clear();
+    } else if ((is_blank(c) || c == '\r') && head_blanks_.size() < k_break_line_limit) {
+      head_blanks_ += c;
+    } else {
+      return start_mode(c == '<' || markup_only ? mode::markup : mode::lines);
+    }
+    bytes.remove_prefix(1);
+  }
+  return true;
+}
+
+// Replays the head to the reader chosen: the same bytes for lines, without
+// the byte order mark for markup.
+bool break_list_reader::start_mode(mode chosen) {
+  mode_ = chosen;
+  std::string head =
+      chosen == mode::lines ? std::string(k_byte_order_mark.substr(0, head_mark_)) : "";
+  head.append(static_cast<std::size_t>(head_line_feeds_), '\n');
+  head += head_blanks_;
+  head_blanks_.clear();
+  head_blanks_.shrink_to_fit();
+  if (chosen == mode::lines) return feed_lines(head);
+  markup_ = std::make_unique<markup_list>(
+      options_.format == list_format::videoredo ? markup_choice::videoredo : markup_choice::any);
+  return feed_markup(head);
+}
+
+bool break_list_reader::feed_markup(std::string_view bytes) {
+  const bool deciding = !markup_->decided();
+  if (deciding) markup_head_.append(bytes);
+  const bool fed = markup_->feed(bytes);
+  if (markup_->wants_lines()) {
+    // A VideoReDo 2 project: its lines, from the first.
+    const std::string head = std::move(markup_head_);
+    markup_head_.clear();
+    markup_.reset();
+    mode_ = mode::lines;
+    format_ = format::videoredo;
+    return feed_lines(head);
+  }
+  if (!fed) return markup_fault();
+  if (markup_->decided()) {
+    markup_head_.clear();
+    markup_head_.shrink_to_fit();
+  } else if (markup_head_.size() > k_markup_head_limit) {
+    line_number_ = markup_->line();
+    return fail("no root element in the first " + std::to_string(k_markup_head_limit) + " bytes");
+  }
+  return true;
+}
+
+bool break_list_reader::markup_fault() {
+  if (markup_->whole_list_fault()) {
+    error_ = name_ + ": " + markup_->error();
+    return false;
+  }
+  line_number_ = markup_->line();
+  return fail(markup_->error());
+}
+
+bool break_list_reader::feed_lines(std::string_view bytes) {
   while (!bytes.empty()) {
     const std::size_t newline = bytes.find('\n');
     const std::string_view piece = bytes.substr(0, newline);
@@ -80,6 +175,12 @@ bool break_list_reader::feed(std::string_view bytes) {
 
 bool break_list_reader::finish(break_list& list) {
   if (!error_.empty()) return false;
+  if (mode_ == mode::head && !start_mode(mode::lines)) return false;
+  if (mode_ == mode::markup) {
+    if (!markup_->finish()) return markup_fault();
+    list_.breaks = std::move(markup_->breaks);
+    list_.skipped = markup_->skipped;
+  }
   if (!pending_.empty() && !take_line(pending_, false)) return false;
   pending_.clear();
   if (format_ == format::frames_header) {
@@ -134,6 +235,10 @@ bool break_list_reader::take_line(std::string_view line, bool too_long) {
       return true;
     case format::frames:
       return take_frame_line(line);
+    case format::videoredo: {
+      const std::string error = take_videoredo_line(line, list_.breaks, list_.skipped);
+      return error.empty() || fail(error);
+    }
     case format::ffmetadata: {
       std::uint64_t fault_line = line_number_;
       const std::string error = ffmetadata_.take_line(line, fault_line, list_.breaks);

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@
 #include "commercial/core/ffmetadata_list.h"
 #include "commercial/core/frame_rate.h"
 #include "commercial/core/list_text.h"
+#include "commercial/core/markup_list.h"
 #include "commercial/core/time_span.h"
 
 namespace commercial {
@@ -39,10 +41,10 @@ struct break_list {
 
 // The formats that --edl-format names; automatic recognises the list from
 // its content.
-enum class list_format { automatic, edl, comskip, ffmetadata };
+enum class list_format { automatic, edl, comskip, ffmetadata, videoredo };
 
 // The names of --edl-format as a message lists them.
-inline constexpr char k_list_format_names[] = "edl, comskip or ffmetadata";
+inline constexpr char k_list_format_names[] = "edl, comskip, ffmetadata or videoredo";
 
 // The format of a name of --edl-format; false for an unknown name.
 bool parse_list_format(std::string_view name, list_format& format);
@@ -59,7 +61,8 @@ struct break_list_options {
   list_format format = list_format::automatic;
 };
 
-// Reads a break list line by line, in memory that follows its number of
+// Reads a break list, lines or markup as its first byte other than space
+// says, in memory that follows its number of
 // breaks, not its size. name is the list's name in messages.
 class break_list_reader {
  public:
@@ -76,7 +79,14 @@ class break_list_reader {
   const std::string& error() const { return error_; }
 
  private:
-  enum class format { unknown, edl, frames_header, frames, ffmetadata };
+  enum class format { unknown, edl, frames_header, frames, ffmetadata, videoredo };
+  // Before the first byte that tells lines from markup, then one or other.
+  enum class mode { head, lines, markup };
+  bool take_head(std::string_view& bytes);
+  bool start_mode(mode chosen);
+  bool feed_lines(std::string_view bytes);
+  bool feed_markup(std::string_view bytes);
+  bool markup_fault();
   bool take_line(std::string_view line, bool too_long);
   bool take_first_line(std::string_view line);
   bool take_edl_line(std::string_view line);
@@ -88,6 +98,16 @@ class break_list_reader {
   std::string name_;
   break_list_options options_;
   std::string error_;
+  mode mode_ = mode::head;
+  // The head: the bytes of a byte order mark, then line feeds, then the
+  // spaces, tabs and CRs of the line they end on.
+  std::size_t head_mark_ = 0;
+  std::uint64_t head_line_feeds_ = 0;
+  std::string head_blanks_;
+  std::unique_ptr<markup_list> markup_;
+  // The markup read until its root element says what it is: a VideoReDo 2
+  // project is then read again as lines.
+  std::string markup_head_;
   std::string pending_;              // the line read so far, up to the limit
   bool skipping_long_line_ = false;  // the rest of a long comment, up to its line feed
   std::uint64_t line_number_ = 0;

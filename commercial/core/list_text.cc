@@ -38,6 +38,12 @@ std::string shown(std::string_view word) {
   return text;
 }
 
+std::string joined(std::initializer_list<std::string_view> pieces) {
+  std::string text;
+  for (const std::string_view piece : pieces) text += piece;
+  return text;
+}
+
 bool parse_count(std::string_view word, std::uint64_t& count) {
   if (word.empty()) return false;
   std::uint64_t value = 0;

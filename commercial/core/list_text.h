@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,9 @@ std::size_t split_words(std::string_view line, std::string_view* words, std::siz
 
 // A word of the list as a message shows it: printable ASCII only, cut short.
 std::string shown(std::string_view word);
+
+// The pieces one after another: a message built in one string.
+std::string joined(std::initializer_list<std::string_view> pieces);
 
 // A count: decimal digits, no sign, within 64 bits.
 bool parse_count(std::string_view word, std::uint64_t& count);

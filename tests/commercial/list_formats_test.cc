@@ -71,6 +71,21 @@ TEST_F(ListFormats, EachFormatMarksTheRecordsItsTimesCover) {
        "#100\t#150\t0\n",
        {"--fps=50/1"},
        {{2000 * k_ms, 3000 * k_ms}}},
+      {"VideoReDo 3 as Comskip writes it",
+       "rec.Vprj",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+       "<VideoReDoProject Version=\"3\">\n<CutList>\n"
+       "<Cut><CutTimeStart>1203600000</CutTimeStart> <CutTimeEnd>1873200000</CutTimeEnd> </Cut>\n"
+       "</CutList>\n<SceneList>\n"
+       "<SceneMarker Sequence=\"0\" Timecode=\"0:02:00.32\">1203200000</SceneMarker>\n"
+       "</SceneList>\n</VideoReDoProject>\n",
+       {},
+       {{120360 * k_ms, 187320 * k_ms}}},
+      {"VideoReDo 2 as Comskip writes it",
+       "rec.VPrj",
+       "<Version>2\n<Filename>rec.ts\n<Cut>1203600000:1873200000\n<SceneMarker 0>1203200000\n",
+       {},
+       {{120360 * k_ms, 187320 * k_ms}}},
   };
   const std::string input = index_marked({});
   for (const good_case& c : cases) {
@@ -80,7 +95,12 @@ TEST_F(ListFormats, EachFormatMarksTheRecordsItsTimesCover) {
     args.insert(args.end(), {"-i", put("in.idx", input), "-o", file("out.idx")});
     const run_result r = run_program(k_program, args);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    // Scene markers are counted in a note.
+    const bool scene_marker = c.text.find("SceneMarker") != std::string::npos;
+    EXPECT_EQ(r.err, scene_marker ? "*** NOTE: " + args[1] +
+                                        ": skipped 1 line that is not a break (mute, scene marker "
+                                        "or two fields)\n"
+                                  : "");
     EXPECT_EQ(read_file(file("out.idx")), index_marked(c.marked));
   }
 }

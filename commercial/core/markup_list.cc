@@ -1,0 +1,140 @@
+// markup_list: VideoReDo 3 breaks from their XML.
+#include "commercial/core/markup_list.h"
+
+#include <limits>
+
+#include "commercial/core/list_text.h"
+
+namespace commercial {
+
+namespace {
+
+std::string_view xml_trimmed(std::string_view text) {
+  constexpr std::string_view k_space = " \t\r\n";
+  const std::size_t first = text.find_first_not_of(k_space);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(k_space) - first + 1);
+}
+
+const std::string* attribute(const std::vector<xml_attribute>& attributes, std::string_view name) {
+  for (const xml_attribute& a : attributes) {
+    if (a.name == name) return &a.value;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool ticks_to_nanoseconds(std::uint64_t ticks, std::int64_t& nanoseconds) {
+  if (ticks > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) / 100)
+    return false;
+  nanoseconds = static_cast<std::int64_t>(ticks * 100);
+  return true;
+}
+
+std::string parse_ticks(std::string_view text, std::string_view what, std::uint64_t& ticks) {
+  const std::string_view value = xml_trimmed(text);
+  std::int64_t nanoseconds = 0;
+  if (!value.empty() && value.front() == '-') {
+    return std::string(what) + " " + shown(value) + " is negative";
+  }
+  if (!parse_count(value, ticks))
+    return std::string(what) + " " + shown(value) + " is not a count of 100 ns";
+  if (!ticks_to_nanoseconds(ticks, nanoseconds))
+    return std::string(what) + " " + shown(value) + " is too large";
+  return "";
+}
+
+std::string markup_list::take_root(std::string_view name,
+                                   const std::vector<xml_attribute>& attributes) {
+  root_ = name;
+  if (name == "VideoReDoProject") {
+    const std::string* version = attribute(attributes, "Version");
+    if (version == nullptr) return "<VideoReDoProject> has no Version";
+    if (*version == "2") {
+      kind_ = kind::lines;
+      return "read as lines";
+    }
+    if (*version != "3")
+      return "VideoReDo project version " + shown(*version) + " is not read (2 and 3 are)";
+    kind_ = kind::videoredo;
+    cut_ = "Cut";
+    start_ = "CutTimeStart";
+    end_ = "CutTimeEnd";
+    return "";
+  }
+  if (name == "Version") {
+    kind_ = kind::lines;
+    return "read as lines";
+  }
+  if (choice_ == markup_choice::videoredo) {
+    return joined({"<", shown(name), "> is not the root element of a VideoReDo project"});
+  }
+  return joined({"not a break list (the root element <", shown(name),
+                 "> is none of VideoReDoProject or Version)"});
+}
+
+std::string markup_list::start(std::string_view name, const std::vector<xml_attribute>& attributes,
+                               std::size_t depth) {
+  if (depth == 0) return take_root(name, attributes);
+  if (kind_ == kind::videoredo && name == "SceneMarker") {
+    ++skipped;
+    return "";
+  }
+  if (name == cut_) {
+    if (in_cut_) return joined({"a <", cut_, "> inside a <", cut_, ">"});
+    in_cut_ = true;
+    has_[0] = has_[1] = false;
+    return "";
+  }
+  if (in_cut_ && (name == start_ || name == end_)) {
+    field_ = name == start_ ? 0 : 1;
+    if (has_[field_]) {
+      return joined({"a second <", name, "> in one <", cut_, ">"});
+    }
+    field_text_.clear();
+  }
+  return "";
+}
+
+std::string markup_list::text(std::string_view text) {
+  if (field_ < 0) return "";
+  if (field_text_.size() + text.size() > 64) {
+    return joined({"<", field_ == 0 ? start_ : end_, "> ", shown(field_text_ + std::string(text)),
+                   " is not a count of 100 ns"});
+  }
+  field_text_ += text;
+  return "";
+}
+
+std::string markup_list::end(std::string_view name, std::size_t /*depth*/) {
+  if (field_ >= 0 && name == (field_ == 0 ? start_ : end_)) {
+    const std::string what = joined({"<", name, ">"});
+    if (std::string error = parse_ticks(field_text_, what, ticks_[field_]); !error.empty())
+      return error;
+    has_[field_] = true;
+    field_ = -1;
+    return "";
+  }
+  if (in_cut_ && name == cut_) return end_cut();
+  return "";
+}
+
+std::string markup_list::end_cut() {
+  in_cut_ = false;
+  const std::string cut = joined({"<", cut_, ">"});
+  for (int i = 0; i < 2; ++i) {
+    if (!has_[i]) return joined({cut, " has no <", i == 0 ? start_ : end_, ">"});
+  }
+  if (ticks_[1] < ticks_[0]) {
+    return joined({"<", end_, "> ", std::to_string(ticks_[1]), " is before <", start_, "> ",
+                   std::to_string(ticks_[0])});
+  }
+  time_span span;
+  ticks_to_nanoseconds(ticks_[0], span.first);
+  ticks_to_nanoseconds(ticks_[1], span.last);
+  breaks.push_back(span);
+  return "";
+}
+
+}  // namespace commercial

@@ -1,0 +1,225 @@
+// The break lists written as XML, and VideoReDo 2's lines, read through the
+// break list reader.
+#include "commercial/core/markup_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "commercial/core/break_list.h"
+
+namespace commercial {
+
+namespace {
+
+constexpr std::int64_t k_ms = 1000000;
+
+using spans = std::vector<std::pair<std::int64_t, std::int64_t>>;
+
+struct list_case {
+  const char* label;
+  std::string text;
+  spans expected;
+  std::uint64_t skipped;
+  std::string error;  // empty: read
+};
+
+void check(const list_case& c, list_format format = list_format::automatic) {
+  SCOPED_TRACE(c.label);
+  break_list_options options;
+  options.format = format;
+  for (const std::size_t piece : {c.text.size() + 1, std::size_t{1}, std::size_t{7}}) {
+    SCOPED_TRACE(piece);
+    break_list_reader reader("rec.list", options);
+    break_list list;
+    bool read = true;
+    for (std::size_t at = 0; read && at < c.text.size(); at += piece)
+      read = reader.feed(std::string_view(c.text).substr(at, piece));
+    read = read && reader.finish(list);
+    EXPECT_EQ(read, c.error.empty());
+    EXPECT_EQ(reader.error(), c.error);
+    if (!read) continue;
+    spans got;
+    for (const time_span& s : list.breaks) got.emplace_back(s.first, s.last);
+    EXPECT_EQ(got, c.expected);
+    EXPECT_EQ(list.skipped, c.skipped);
+  }
+}
+
+// What comskip writes with --videoredo3 for breaks at 120.48 to 187.44 s.
+const std::string k_videoredo3 =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<VideoReDoProject Version=\"3\">\n"
+    "<Filename>rec.ts</Filename>\n"
+    "<CutList>\n"
+    "<Cut><CutTimeStart>1203600000</CutTimeStart> <CutTimeEnd>1873200000</CutTimeEnd> </Cut>\n"
+    "</CutList>\n"
+    "<SceneList>\n"
+    "<SceneMarker Sequence=\"0\" Timecode=\"0:02:00.32\">1203200000</SceneMarker>\n"
+    "</SceneList>\n"
+    "</VideoReDoProject>\n";
+
+TEST(MarkupList, VideoReDo3CutsAreBreaksAndSceneMarkersAreNot) {
+  const list_case cases[] = {
+      {"as comskip writes it", k_videoredo3, {{120360 * k_ms, 187320 * k_ms}}, 1, ""},
+      {"a byte order mark, blank lines and CR LF",
+       "\xEF\xBB\xBF\r\n  \n<VideoReDoProject Version='3'>\r\n<Cut>\r\n<CutTimeEnd> 20 "
+       "</CutTimeEnd>\r\n<CutTimeStart>10</CutTimeStart></Cut><Cut><CutTimeStart>5</"
+       "CutTimeStart><CutTimeEnd>15</CutTimeEnd></Cut></VideoReDoProject>",
+       {{500, 2000}},
+       0,
+       ""},
+      {"no cuts", "<VideoReDoProject Version=\"3\"/>", {}, 0, ""},
+  };
+  for (const list_case& c : cases) check(c);
+}
+
+TEST(MarkupList, BadVideoReDo3ProjectsAreNamedWithTheLine) {
+  const std::string root = "<VideoReDoProject Version=\"3\">\n";
+  const list_case cases[] = {
+      {"truncated", k_videoredo3.substr(0, 200), {}, 0, "rec.list:5: the list ends inside a tag"},
+      {"truncated after a cut",
+       k_videoredo3.substr(0, k_videoredo3.find("</CutList>")),
+       {},
+       0,
+       "rec.list:6: the list ends before </CutList>"},
+      {"no end",
+       root + "<Cut><CutTimeStart>1</CutTimeStart>\n</Cut>",
+       {},
+       0,
+       "rec.list:3: <Cut> has no <CutTimeEnd>"},
+      {"backwards",
+       root + "<Cut><CutTimeStart>2</CutTimeStart><CutTimeEnd>1</CutTimeEnd></Cut>",
+       {},
+       0,
+       "rec.list:2: <CutTimeEnd> 1 is before <CutTimeStart> 2"},
+      {"negative",
+       root + "<Cut><CutTimeStart>-2</CutTimeStart>",
+       {},
+       0,
+       "rec.list:2: <CutTimeStart> -2 is negative"},
+      {"enormous",
+       root + "<Cut><CutTimeStart>92233720368547759</CutTimeStart>",
+       {},
+       0,
+       "rec.list:2: <CutTimeStart> 92233720368547759 is too large"},
+      {"not a count",
+       root + "<Cut><CutTimeStart>0:02:00</CutTimeStart>",
+       {},
+       0,
+       "rec.list:2: <CutTimeStart> 0:02:00 is not a count of 100 ns"},
+      {"twice",
+       root + "<Cut><CutTimeStart>1</CutTimeStart><CutTimeStart>1</CutTimeStart>",
+       {},
+       0,
+       "rec.list:2: a second <CutTimeStart> in one <Cut>"},
+      {"nested", root + "<Cut><Cut>", {}, 0, "rec.list:2: a <Cut> inside a <Cut>"},
+      {"another version",
+       "<VideoReDoProject Version=\"4\">",
+       {},
+       0,
+       "rec.list:1: VideoReDo project version 4 is not read (2 and 3 are)"},
+      {"no version", "<VideoReDoProject>", {}, 0, "rec.list:1: <VideoReDoProject> has no Version"},
+      {"wrong root",
+       "<?xml version=\"1.0\"?>\n<Project><Cut/></Project>",
+       {},
+       0,
+       "rec.list:2: not a break list (the root element <Project> is none of VideoReDoProject or "
+       "Version)"},
+      {"an empty root of no format",
+       "<Project/>",
+       {},
+       0,
+       "rec.list:1: not a break list (the root element <Project> is none of VideoReDoProject or "
+       "Version)"},
+      {"an entity of its own",
+       "<!DOCTYPE VideoReDoProject>",
+       {},
+       0,
+       "rec.list:1: a DOCTYPE or other declaration, which is not read"},
+  };
+  for (const list_case& c : cases) check(c);
+}
+
+// What comskip writes with --videoredo: version 2's lines.
+const std::string k_videoredo2 =
+    "<Version>2\n"
+    "<Filename>C:\\rec.ts\n"
+    "<InputPIDList>\n"
+    "<Cut>1203600000:1873200000\n"
+    "<SceneMarker 0>1203200000\n";
+
+TEST(MarkupList, VideoReDo2IsReadAsLines) {
+  const list_case cases[] = {
+      {"as comskip writes it", k_videoredo2, {{120360 * k_ms, 187320 * k_ms}}, 1, ""},
+      {"with the root of version 2 and CR LF",
+       "\r\n<VideoReDoProject Version=\"2\">\r\n<Cut>10:20\r\n\r\n<Cut>30:40\r\n"
+       "</VideoReDoProject>\r\n",
+       {{1000, 2000}, {3000, 4000}},
+       0,
+       ""},
+      {"backwards",
+       "<Version>2\n<Cut>20:10\n",
+       {},
+       0,
+       "rec.list:2: cut end 10 is before cut start 20"},
+      {"negative", "<Version>2\n\n<Cut>-20:10\n", {}, 0, "rec.list:3: cut start -20 is negative"},
+      {"enormous",
+       "<Version>2\n<Cut>0:92233720368547759\n",
+       {},
+       0,
+       "rec.list:2: cut end 92233720368547759 is too large"},
+      {"no colon",
+       "<Version>2\n<Cut>20\n",
+       {},
+       0,
+       "rec.list:2: expected <Cut>START:END, found <Cut>20"},
+      {"not a tag",
+       "<Version>2\nC:\\rec.ts\n",
+       {},
+       0,
+       "rec.list:2: expected a <TAG> line, found C:\\rec.ts"},
+  };
+  for (const list_case& c : cases) check(c);
+}
+
+TEST(MarkupList, ForcedVideoReDoNeedsItsRoot) {
+  check({"its root", k_videoredo2, {{120360 * k_ms, 187320 * k_ms}}, 1, ""},
+        list_format::videoredo);
+  check({"another root",
+         "<cutlist/>",
+         {},
+         0,
+         "rec.list:1: <cutlist> is not the root element of a VideoReDo project"},
+        list_format::videoredo);
+  check({"no markup", "10 20 3\n", {}, 0, "rec.list:2: text outside the root element"},
+        list_format::videoredo);
+}
+
+TEST(MarkupList, LinesBeforeTheFirstTagAreReadAsBefore) {
+  const list_case cases[] = {
+      {"a CR of its own makes a line",
+       "\r\r\n<Version>2\n",
+       {},
+       0,
+       "rec.list:1: expected START END [ACTION], found 1 field"},
+      {"a blank line past the limit",
+       std::string(5000, ' ') + "<Version>2\n",
+       {},
+       0,
+       "rec.list:1: line is longer than 4096 bytes"},
+      {"half a byte order mark",
+       "\xEF\xBB<Version>2\n",
+       {},
+       0,
+       "rec.list:1: expected START END [ACTION], found 1 field"},
+  };
+  for (const list_case& c : cases) check(c);
+}
+
+}  // namespace
+
+}  // namespace commercial

@@ -1,0 +1,39 @@
+// videoredo_lines: the lines of a VideoReDo 2 project.
+#include "commercial/core/videoredo_lines.h"
+
+#include "commercial/core/list_text.h"
+#include "commercial/core/markup_list.h"
+
+namespace commercial {
+
+std::string take_videoredo_line(std::string_view line, std::vector<time_span>& breaks,
+                                std::uint64_t& skipped) {
+  constexpr std::string_view k_cut = "<Cut>";
+  constexpr std::string_view k_scene_marker = "<SceneMarker ";
+  if (line.front() != '<') return "expected a <TAG> line, found " + shown(line);
+  if (line.substr(0, k_scene_marker.size()) == k_scene_marker) {
+    ++skipped;
+    return "";
+  }
+  if (line.substr(0, k_cut.size()) != k_cut) return "";
+  const std::string_view times = line.substr(k_cut.size());
+  const std::size_t colon = times.find(':');
+  if (colon == std::string_view::npos) return "expected <Cut>START:END, found " + shown(line);
+  std::uint64_t ticks[2] = {0, 0};
+  if (std::string error = parse_ticks(times.substr(0, colon), "cut start", ticks[0]);
+      !error.empty())
+    return error;
+  if (std::string error = parse_ticks(times.substr(colon + 1), "cut end", ticks[1]); !error.empty())
+    return error;
+  if (ticks[1] < ticks[0]) {
+    return "cut end " + std::to_string(ticks[1]) + " is before cut start " +
+           std::to_string(ticks[0]);
+  }
+  time_span span;
+  ticks_to_nanoseconds(ticks[0], span.first);
+  ticks_to_nanoseconds(ticks[1], span.last);
+  breaks.push_back(span);
+  return "";
+}
+
+}  // namespace commercial
