@@ -45,6 +45,8 @@ bool parse_list_format(std::string_view name, list_format& format) {
     format = list_format::ffmetadata;
   } else if (name == "videoredo") {
     format = list_format::videoredo;
+  } else if (name == "beyondtv") {
+    format = list_format::beyondtv;
   } else {
     return false;
   }
@@ -71,7 +73,8 @@ bool break_list_reader::feed(std::string_view bytes) {
 }
 
 bool break_list_reader::take_head(std::string_view& bytes) {
-  const bool markup_only = options_.format == list_format::videoredo;
+  const bool markup_only =
+      options_.format == list_format::videoredo || options_.format == list_format::beyondtv;
   if (options_.format != list_format::automatic && !markup_only) return start_mode(mode::lines);
   while (!bytes.empty()) {
     const char c = bytes.front();
@@ -110,7 +113,9 @@ bool break_list_reader::start_mode(mode chosen) {
   head_blanks_.shrink_to_fit();
   if (chosen == mode::lines) return feed_lines(head);
   markup_ = std::make_unique<markup_list>(
-      options_.format == list_format::videoredo ? markup_choice::videoredo : markup_choice::any);
+      options_.format == list_format::videoredo  ? markup_choice::videoredo
+      : options_.format == list_format::beyondtv ? markup_choice::beyondtv
+                                                 : markup_choice::any);
   return feed_markup(head);
 }
 

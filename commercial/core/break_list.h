@@ -41,10 +41,10 @@ struct break_list {
 
 // The formats that --edl-format names; automatic recognises the list from
 // its content.
-enum class list_format { automatic, edl, comskip, ffmetadata, videoredo };
+enum class list_format { automatic, edl, comskip, ffmetadata, videoredo, beyondtv };
 
 // The names of --edl-format as a message lists them.
-inline constexpr char k_list_format_names[] = "edl, comskip, ffmetadata or videoredo";
+inline constexpr char k_list_format_names[] = "edl, comskip, ffmetadata, videoredo or beyondtv";
 
 // The format of a name of --edl-format; false for an unknown name.
 bool parse_list_format(std::string_view name, list_format& format);

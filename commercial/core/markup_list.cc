@@ -1,4 +1,4 @@
-// markup_list: VideoReDo 3 breaks from their XML.
+// markup_list: VideoReDo 3 and BeyondTV breaks from their XML.
 #include "commercial/core/markup_list.h"
 
 #include <limits>
@@ -48,7 +48,7 @@ std::string parse_ticks(std::string_view text, std::string_view what, std::uint6
 std::string markup_list::take_root(std::string_view name,
                                    const std::vector<xml_attribute>& attributes) {
   root_ = name;
-  if (name == "VideoReDoProject") {
+  if (name == "VideoReDoProject" && choice_ != markup_choice::beyondtv) {
     const std::string* version = attribute(attributes, "Version");
     if (version == nullptr) return "<VideoReDoProject> has no Version";
     if (*version == "2") {
@@ -63,15 +63,25 @@ std::string markup_list::take_root(std::string_view name,
     end_ = "CutTimeEnd";
     return "";
   }
-  if (name == "Version") {
+  if (name == "Version" && choice_ != markup_choice::beyondtv) {
     kind_ = kind::lines;
     return "read as lines";
+  }
+  if (name == "cutlist" && choice_ != markup_choice::videoredo) {
+    kind_ = kind::beyondtv;
+    cut_ = "Region";
+    start_ = "start";
+    end_ = "end";
+    return "";
   }
   if (choice_ == markup_choice::videoredo) {
     return joined({"<", shown(name), "> is not the root element of a VideoReDo project"});
   }
+  if (choice_ == markup_choice::beyondtv) {
+    return joined({"<", shown(name), "> is not the root element of a BeyondTV chapter file"});
+  }
   return joined({"not a break list (the root element <", shown(name),
-                 "> is none of VideoReDoProject or Version)"});
+                 "> is none of VideoReDoProject, Version or cutlist)"});
 }
 
 std::string markup_list::start(std::string_view name, const std::vector<xml_attribute>& attributes,

@@ -4,6 +4,8 @@
 // - VideoReDo 3 projects, <VideoReDoProject Version="3">: every <Cut> with
 //   <CutTimeStart> and <CutTimeEnd>, counts of 100 ns, is a break from
 //   start to end, both included; <SceneMarker> elements are not breaks.
+// - BeyondTV chapter files, <cutlist>: every <Region> with <start> and
+//   <end>, counts of 100 ns, likewise.
 // - VideoReDo 2 projects (<VideoReDoProject Version="2"> or a first line
 //   <Version>2) are lines rather than XML: the reader asks for them to be
 //   read again as lines (videoredo_lines).
@@ -19,7 +21,7 @@
 namespace commercial {
 
 // Which markup formats a list may be.
-enum class markup_choice { any, videoredo };
+enum class markup_choice { any, videoredo, beyondtv };
 
 class markup_list : private xml_handler {
  public:
@@ -42,7 +44,7 @@ class markup_list : private xml_handler {
   std::uint64_t skipped = 0;  // scene markers
 
  private:
-  enum class kind { undecided, videoredo, lines };
+  enum class kind { undecided, videoredo, beyondtv, lines };
   std::string start(std::string_view name, const std::vector<xml_attribute>& attributes,
                     std::size_t depth) override;
   std::string end(std::string_view name, std::size_t depth) override;

@@ -127,14 +127,14 @@ TEST(MarkupList, BadVideoReDo3ProjectsAreNamedWithTheLine) {
        "<?xml version=\"1.0\"?>\n<Project><Cut/></Project>",
        {},
        0,
-       "rec.list:2: not a break list (the root element <Project> is none of VideoReDoProject or "
-       "Version)"},
+       "rec.list:2: not a break list (the root element <Project> is none of VideoReDoProject, "
+       "Version or cutlist)"},
       {"an empty root of no format",
        "<Project/>",
        {},
        0,
-       "rec.list:1: not a break list (the root element <Project> is none of VideoReDoProject or "
-       "Version)"},
+       "rec.list:1: not a break list (the root element <Project> is none of VideoReDoProject, "
+       "Version or cutlist)"},
       {"an entity of its own",
        "<!DOCTYPE VideoReDoProject>",
        {},
@@ -197,6 +197,69 @@ TEST(MarkupList, ForcedVideoReDoNeedsItsRoot) {
         list_format::videoredo);
   check({"no markup", "10 20 3\n", {}, 0, "rec.list:2: text outside the root element"},
         list_format::videoredo);
+}
+
+// A hand-written sample: Comskip's output_btv=1 wrote no file in a trial.
+const std::string k_beyondtv =
+    "<cutlist>\n"
+    "<Region><start comment=\"0:02:00.48\">1204800000</start>"
+    "<end comment=\"0:03:07.44\">1874400000</end></Region>\n"
+    "<Region>\n  <start>10</start>\n  <end>20</end>\n</Region>\n"
+    "</cutlist>\n";
+
+TEST(MarkupList, BeyondTvRegionsAreBreaks) {
+  const list_case cases[] = {
+      {"a hand-written sample", k_beyondtv, {{1000, 2000}, {120480 * k_ms, 187440 * k_ms}}, 0, ""},
+      {"with a declaration and no regions",
+       "<?xml version=\"1.0\"?><cutlist></cutlist>",
+       {},
+       0,
+       ""},
+      {"truncated",
+       k_beyondtv.substr(0, k_beyondtv.find("</Region>\n</cutlist>")),
+       {},
+       0,
+       "rec.list:6: the list ends before </Region>"},
+      {"no end",
+       "<cutlist><Region><start>1</start></Region></cutlist>",
+       {},
+       0,
+       "rec.list:1: <Region> has no <end>"},
+      {"backwards",
+       "<cutlist><Region><start>2</start><end>1</end></Region></cutlist>",
+       {},
+       0,
+       "rec.list:1: <end> 1 is before <start> 2"},
+      {"negative",
+       "<cutlist><Region><start>-1</start>",
+       {},
+       0,
+       "rec.list:1: <start> -1 is negative"},
+      {"enormous",
+       "<cutlist><Region><start>0</start><end>99999999999999999999</end>",
+       {},
+       0,
+       "rec.list:1: <end> 99999999999999999999 is not a count of 100 ns"},
+      {"entities are refused as counts",
+       "<cutlist><Region><start>&#49;x</start>",
+       {},
+       0,
+       "rec.list:1: <start> 1x is not a count of 100 ns"},
+      {"CDATA is text",
+       "<cutlist><Region><start><![CDATA[1]]></start><end>2</end></Region></cutlist>",
+       {{100, 200}},
+       0,
+       ""},
+  };
+  for (const list_case& c : cases) check(c);
+  check({"forced", k_beyondtv, {{1000, 2000}, {120480 * k_ms, 187440 * k_ms}}, 0, ""},
+        list_format::beyondtv);
+  check({"forced, another root",
+         "<VideoReDoProject Version=\"3\"/>",
+         {},
+         0,
+         "rec.list:1: <VideoReDoProject> is not the root element of a BeyondTV chapter file"},
+        list_format::beyondtv);
 }
 
 TEST(MarkupList, LinesBeforeTheFirstTagAreReadAsBefore) {

@@ -86,6 +86,12 @@ TEST_F(ListFormats, EachFormatMarksTheRecordsItsTimesCover) {
        "<Version>2\n<Filename>rec.ts\n<Cut>1203600000:1873200000\n<SceneMarker 0>1203200000\n",
        {},
        {{120360 * k_ms, 187320 * k_ms}}},
+      {"BeyondTV by hand",
+       "rec.chapters.xml",
+       "<cutlist>\n<Region><start comment=\"0:02:00.48\">1204800000</start>"
+       "<end comment=\"0:03:07.44\">1874400000</end></Region>\n</cutlist>\n",
+       {},
+       {{120480 * k_ms, 187440 * k_ms}}},
   };
   const std::string input = index_marked({});
   for (const good_case& c : cases) {
