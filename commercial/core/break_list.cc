@@ -47,6 +47,8 @@ bool parse_list_format(std::string_view name, list_format& format) {
     format = list_format::videoredo;
   } else if (name == "beyondtv") {
     format = list_format::beyondtv;
+  } else if (name == "vdr") {
+    format = list_format::vdr;
   } else {
     return false;
   }
@@ -192,6 +194,13 @@ bool break_list_reader::finish(break_list& list) {
     ++line_number_;
     return fail("the frame list ends before its line of dashes");
   }
+  if (format_ == format::vdr) {
+    std::uint64_t fault_line = line_number_;
+    if (const std::string error = vdr_->finish(fault_line); !error.empty()) {
+      line_number_ = fault_line;
+      return fail(error);
+    }
+  }
   if (format_ == format::ffmetadata) {
     std::uint64_t fault_line = line_number_;
     if (const std::string error = ffmetadata_.finish(list_.breaks, fault_line); !error.empty()) {
@@ -221,8 +230,10 @@ bool break_list_reader::take_line(std::string_view line, bool too_long) {
   if (!too_long && !line.empty() && line.back() == '\r') line.remove_suffix(1);
   line = trimmed(line);
   // A comment may be long: only its start is kept.
-  const bool edl_comments = format_ == format::edl ||
-                            (format_ == format::unknown && options_.format != list_format::comskip);
+  const bool edl_comments =
+      format_ == format::edl ||
+      (format_ == format::unknown &&
+       (options_.format == list_format::automatic || options_.format == list_format::edl));
   if (edl_comments && line.substr(0, 2) == "##") {
     format_ = format::edl;
     return true;
@@ -240,6 +251,8 @@ bool break_list_reader::take_line(std::string_view line, bool too_long) {
       return true;
     case format::frames:
       return take_frame_line(line);
+    case format::vdr:
+      return take_vdr_line(line);
     case format::videoredo: {
       const std::string error = take_videoredo_line(line, list_.breaks, list_.skipped);
       return error.empty() || fail(error);
@@ -260,6 +273,11 @@ bool break_list_reader::take_first_line(std::string_view line) {
     format_ = format::edl;
     return take_edl_line(line);
   }
+  if (options_.format == list_format::vdr) {
+    format_ = format::vdr;
+    vdr_.emplace(options_.rate);
+    return take_vdr_line(line);
+  }
   if (options_.format == list_format::ffmetadata && line != k_ffmetadata_header) {
     return fail("expected " + std::string(k_ffmetadata_header) + ", found " + shown(line));
   }
@@ -273,8 +291,18 @@ bool break_list_reader::take_first_line(std::string_view line) {
     return is_dashes(line) || take_frame_line(line);
   }
   if (is_dashes(line)) return fail("a frame list without its FILE PROCESSING COMPLETE line");
+  if (options_.format == list_format::vdr || looks_like_vdr_mark(line)) {
+    format_ = format::vdr;
+    vdr_.emplace(options_.rate);
+    return take_vdr_line(line);
+  }
   format_ = format::edl;
   return take_edl_line(line);
+}
+
+bool break_list_reader::take_vdr_line(std::string_view line) {
+  const std::string error = vdr_->take_line(line, line_number_, list_.breaks);
+  return error.empty() || fail(error);
 }
 
 bool break_list_reader::take_edl_line(std::string_view line) {

@@ -29,6 +29,7 @@
 #include "commercial/core/list_text.h"
 #include "commercial/core/markup_list.h"
 #include "commercial/core/time_span.h"
+#include "commercial/core/vdr_marks.h"
 
 namespace commercial {
 
@@ -41,10 +42,11 @@ struct break_list {
 
 // The formats that --edl-format names; automatic recognises the list from
 // its content.
-enum class list_format { automatic, edl, comskip, ffmetadata, videoredo, beyondtv };
+enum class list_format { automatic, edl, comskip, ffmetadata, videoredo, beyondtv, vdr };
 
 // The names of --edl-format as a message lists them.
-inline constexpr char k_list_format_names[] = "edl, comskip, ffmetadata, videoredo or beyondtv";
+inline constexpr char k_list_format_names[] =
+    "edl, comskip, ffmetadata, videoredo, beyondtv or vdr";
 
 // The format of a name of --edl-format; false for an unknown name.
 bool parse_list_format(std::string_view name, list_format& format);
@@ -79,7 +81,7 @@ class break_list_reader {
   const std::string& error() const { return error_; }
 
  private:
-  enum class format { unknown, edl, frames_header, frames, ffmetadata, videoredo };
+  enum class format { unknown, edl, frames_header, frames, ffmetadata, videoredo, vdr };
   // Before the first byte that tells lines from markup, then one or other.
   enum class mode { head, lines, markup };
   bool take_head(std::string_view& bytes);
@@ -92,6 +94,7 @@ class break_list_reader {
   bool take_edl_line(std::string_view line);
   bool take_frame_header(std::string_view line);
   bool take_frame_line(std::string_view line);
+  bool take_vdr_line(std::string_view line);
   bool start_frames_without_header();
   bool fail(const std::string& what);
 
@@ -116,6 +119,7 @@ class break_list_reader {
   bool any_edit_ = false;                   // an EDL line with an action
   std::uint64_t first_two_field_line_ = 0;  // 0: none yet
   ffmetadata_list ffmetadata_;
+  std::optional<vdr_marks> vdr_;
   break_list list_;
 };
 

@@ -384,7 +384,7 @@ TEST_F(BreakLists, RefusedCombinations) {
       {{"--edl-format=edl", "-s", "1", "-e", "2"}, usage_error("--edl-format needs --edl")},
       {{"--edl-format=txt", "--edl", list},
        usage_error(
-           "Unknown break list format txt (edl, comskip, ffmetadata, videoredo or beyondtv)")},
+           "Unknown break list format txt (edl, comskip, ffmetadata, videoredo, beyondtv or vdr)")},
       {{"--edl-format=edl", "--edl-format=edl", "--edl", list},
        usage_error("Can only specify one break list format")},
       {{"--replace", "--edl", list, "-r"},

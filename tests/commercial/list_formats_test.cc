@@ -92,6 +92,11 @@ TEST_F(ListFormats, EachFormatMarksTheRecordsItsTimesCover) {
        "<end comment=\"0:03:07.44\">1874400000</end></Region>\n</cutlist>\n",
        {},
        {{120480 * k_ms, 187440 * k_ms}}},
+      {"VDR marks as Comskip writes them",
+       "marks",
+       "0:02:00.12 start\n0:03:07.10 end\n",
+       {"--fps", "25"},
+       {{120480 * k_ms, 187400 * k_ms}}},
   };
   const std::string input = index_marked({});
   for (const good_case& c : cases) {

@@ -1,0 +1,103 @@
+// vdr_marks: pairs of VDR marks as breaks.
+#include "commercial/core/vdr_marks.h"
+
+#include "commercial/core/exact_time.h"
+#include "commercial/core/list_text.h"
+
+namespace commercial {
+
+namespace {
+
+constexpr std::int64_t k_nanoseconds_per_second = 1000000000;
+
+bool all_digits(std::string_view text) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// H:MM:SS[.FF]: hours of any width, then two digits each.
+bool split_mark(std::string_view word, std::string_view& whole, std::string_view& frame) {
+  const std::size_t point = word.find('.');
+  whole = word.substr(0, point);
+  frame = point == std::string_view::npos ? std::string_view() : word.substr(point + 1);
+  if (point != std::string_view::npos && !all_digits(frame)) return false;
+  const std::size_t first = whole.find(':');
+  const std::size_t second = first == std::string_view::npos ? first : whole.find(':', first + 1);
+  if (second == std::string_view::npos || second != first + 3 || whole.size() != second + 3)
+    return false;
+  return all_digits(whole.substr(0, first)) && all_digits(whole.substr(first + 1, 2)) &&
+         all_digits(whole.substr(second + 1));
+}
+
+}  // namespace
+
+bool looks_like_vdr_mark(std::string_view line) {
+  std::string_view words[2];
+  const std::size_t count = split_words(line, words, 2);
+  std::string_view whole;
+  std::string_view frame;
+  if (count == 0 || !split_mark(words[0], whole, frame)) return false;
+  exact_time ignored;
+  return count == 1 || parse_exact_time(words[1], ignored) == time_status::not_a_time;
+}
+
+std::string vdr_marks::take_line(std::string_view line, std::uint64_t line_number,
+                                 std::vector<time_span>& breaks) {
+  std::string_view words[1];
+  split_words(line, words, 1);
+  const std::string_view word = words[0];
+  std::string_view whole;
+  std::string_view frame_text;
+  if (!split_mark(word, whole, frame_text))
+    return "expected a mark H:MM:SS.FF, found " + shown(word);
+  exact_time seconds;
+  switch (parse_exact_time(whole, seconds)) {
+    case time_status::ok:
+      break;
+    case time_status::not_a_time:
+      return "mark " + shown(word) + " is not a time";
+    case time_status::too_large:
+      return "mark " + shown(word) + " is too large";
+  }
+  std::int64_t first = first_nanosecond_from(seconds);
+  std::int64_t last = first;
+  if (!frame_text.empty()) {
+    if (!rate_) return "mark " + shown(word) + " counts frames and needs --fps";
+    std::uint64_t frame = 0;
+    std::int64_t frame_first = 0;
+    std::int64_t frame_last = 0;
+    // The frame lies within its second: frame / rate below 1.
+    if (!parse_count(frame_text, frame) || !frame_first_nanosecond(frame, *rate_, frame_first) ||
+        !frame_last_nanosecond(frame, *rate_, frame_last) ||
+        frame_first >= k_nanoseconds_per_second) {
+      return "mark " + shown(word) + " has a frame beyond its second at --fps";
+    }
+    if (first > INT64_MAX - frame_first) return "mark " + shown(word) + " is too large";
+    last = first + frame_last;
+    first += frame_first;
+  }
+  if (any_ && first < last_) return "mark " + shown(word) + " is before the mark before it";
+  any_ = true;
+  last_ = first;
+  if (!open_) {
+    open_ = true;
+    start_ = first;
+    start_line_ = line_number;
+    start_text_ = shown(word);
+    return "";
+  }
+  open_ = false;
+  if (start_ <= last) breaks.push_back({start_, last});
+  return "";
+}
+
+std::string vdr_marks::finish(std::uint64_t& fault_line) const {
+  if (!open_) return "";
+  fault_line = start_line_;
+  return "mark " + start_text_ + " starts a break that no mark ends";
+}
+
+}  // namespace commercial

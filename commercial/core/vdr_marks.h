@@ -1,0 +1,45 @@
+#pragma once
+// vdr_marks: a VDR marks file read as a break list: one mark a line,
+// "H:MM:SS.FF [comment]", FF a frame number within the second at the
+// recording's rate (which the file does not say: --fps gives it), the
+// frame part optional. The marks go in pairs, as Comskip writes them
+// ("0:02:00.12 start", "0:03:07.10 end"): the first of each pair starts a
+// break, the second ends it, both included. Marks must not go backwards.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commercial/core/frame_rate.h"
+#include "commercial/core/time_span.h"
+
+namespace commercial {
+
+// True when the line reads as a mark and not as an EDL line: a first word
+// H:MM:SS[.FF], and no second word that is a time.
+bool looks_like_vdr_mark(std::string_view line);
+
+class vdr_marks {
+ public:
+  explicit vdr_marks(std::optional<frame_rate> rate) : rate_(rate) {}
+  // One line, trimmed and not blank, whose number is line_number. Returns
+  // "" or what is wrong with it.
+  std::string take_line(std::string_view line, std::uint64_t line_number,
+                        std::vector<time_span>& breaks);
+  // The end of the list: "" or what is wrong, with fault_line set to the
+  // line it concerns.
+  std::string finish(std::uint64_t& fault_line) const;
+
+ private:
+  std::optional<frame_rate> rate_;
+  bool open_ = false;  // a start mark read, its end not yet
+  std::int64_t start_ = 0;
+  std::uint64_t start_line_ = 0;
+  std::string start_text_;
+  bool any_ = false;
+  std::int64_t last_ = 0;  // the first nanosecond of the last mark
+};
+
+}  // namespace commercial
