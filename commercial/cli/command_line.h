@@ -49,7 +49,7 @@ inline constexpr char k_help_text[] =
     "      --edl-format=NAME\n"
     "                       with --edl: read the list as NAME rather than\n"
     "                         recognise it: edl, comskip, ffmetadata,\n"
-    "                         videoredo, beyondtv or vdr\n"
+    "                         videoredo, beyondtv, vdr or chapters\n"
     "      --list[=FORMAT]  print the marked breaks and change nothing; FORMAT is\n"
     "                         edl (the default) or ffmetadata\n"
     "      --dry-run        write nothing; print the breaks as they would then\n"

@@ -49,6 +49,8 @@ bool parse_list_format(std::string_view name, list_format& format) {
     format = list_format::beyondtv;
   } else if (name == "vdr") {
     format = list_format::vdr;
+  } else if (name == "chapters") {
+    format = list_format::chapters;
   } else {
     return false;
   }
@@ -194,6 +196,13 @@ bool break_list_reader::finish(break_list& list) {
     ++line_number_;
     return fail("the frame list ends before its line of dashes");
   }
+  if (format_ == format::chapters) {
+    std::uint64_t fault_line = line_number_;
+    if (const std::string error = chapters_.finish(fault_line); !error.empty()) {
+      line_number_ = fault_line;
+      return fail(error);
+    }
+  }
   if (format_ == format::vdr) {
     std::uint64_t fault_line = line_number_;
     if (const std::string error = vdr_->finish(fault_line); !error.empty()) {
@@ -253,6 +262,8 @@ bool break_list_reader::take_line(std::string_view line, bool too_long) {
       return take_frame_line(line);
     case format::vdr:
       return take_vdr_line(line);
+    case format::chapters:
+      return take_chapter_line(line);
     case format::videoredo: {
       const std::string error = take_videoredo_line(line, list_.breaks, list_.skipped);
       return error.empty() || fail(error);
@@ -278,6 +289,10 @@ bool break_list_reader::take_first_line(std::string_view line) {
     vdr_.emplace(options_.rate);
     return take_vdr_line(line);
   }
+  if (options_.format == list_format::chapters) {
+    format_ = format::chapters;
+    return take_chapter_line(line);
+  }
   if (options_.format == list_format::ffmetadata && line != k_ffmetadata_header) {
     return fail("expected " + std::string(k_ffmetadata_header) + ", found " + shown(line));
   }
@@ -291,6 +306,10 @@ bool break_list_reader::take_first_line(std::string_view line) {
     return is_dashes(line) || take_frame_line(line);
   }
   if (is_dashes(line)) return fail("a frame list without its FILE PROCESSING COMPLETE line");
+  if (options_.format == list_format::chapters || looks_like_simple_chapter(line)) {
+    format_ = format::chapters;
+    return take_chapter_line(line);
+  }
   if (options_.format == list_format::vdr || looks_like_vdr_mark(line)) {
     format_ = format::vdr;
     vdr_.emplace(options_.rate);
@@ -298,6 +317,14 @@ bool break_list_reader::take_first_line(std::string_view line) {
   }
   format_ = format::edl;
   return take_edl_line(line);
+}
+
+bool break_list_reader::take_chapter_line(std::string_view line) {
+  std::uint64_t fault_line = line_number_;
+  const std::string error = chapters_.take_line(line, fault_line, list_.breaks);
+  if (error.empty()) return true;
+  line_number_ = fault_line;
+  return fail(error);
 }
 
 bool break_list_reader::take_vdr_line(std::string_view line) {

@@ -28,6 +28,7 @@
 #include "commercial/core/frame_rate.h"
 #include "commercial/core/list_text.h"
 #include "commercial/core/markup_list.h"
+#include "commercial/core/simple_chapters.h"
 #include "commercial/core/time_span.h"
 #include "commercial/core/vdr_marks.h"
 
@@ -42,11 +43,11 @@ struct break_list {
 
 // The formats that --edl-format names; automatic recognises the list from
 // its content.
-enum class list_format { automatic, edl, comskip, ffmetadata, videoredo, beyondtv, vdr };
+enum class list_format { automatic, edl, comskip, ffmetadata, videoredo, beyondtv, vdr, chapters };
 
 // The names of --edl-format as a message lists them.
 inline constexpr char k_list_format_names[] =
-    "edl, comskip, ffmetadata, videoredo, beyondtv or vdr";
+    "edl, comskip, ffmetadata, videoredo, beyondtv, vdr or chapters";
 
 // The format of a name of --edl-format; false for an unknown name.
 bool parse_list_format(std::string_view name, list_format& format);
@@ -81,7 +82,7 @@ class break_list_reader {
   const std::string& error() const { return error_; }
 
  private:
-  enum class format { unknown, edl, frames_header, frames, ffmetadata, videoredo, vdr };
+  enum class format { unknown, edl, frames_header, frames, ffmetadata, videoredo, vdr, chapters };
   // Before the first byte that tells lines from markup, then one or other.
   enum class mode { head, lines, markup };
   bool take_head(std::string_view& bytes);
@@ -95,6 +96,7 @@ class break_list_reader {
   bool take_frame_header(std::string_view line);
   bool take_frame_line(std::string_view line);
   bool take_vdr_line(std::string_view line);
+  bool take_chapter_line(std::string_view line);
   bool start_frames_without_header();
   bool fail(const std::string& what);
 
@@ -120,6 +122,7 @@ class break_list_reader {
   std::uint64_t first_two_field_line_ = 0;  // 0: none yet
   ffmetadata_list ffmetadata_;
   std::optional<vdr_marks> vdr_;
+  simple_chapters chapters_;
   break_list list_;
 };
 

@@ -383,8 +383,8 @@ TEST_F(BreakLists, RefusedCombinations) {
       {{"--fps", "25", "--fps=25", "--edl", list}, usage_error("Can only specify one frame rate")},
       {{"--edl-format=edl", "-s", "1", "-e", "2"}, usage_error("--edl-format needs --edl")},
       {{"--edl-format=txt", "--edl", list},
-       usage_error(
-           "Unknown break list format txt (edl, comskip, ffmetadata, videoredo, beyondtv or vdr)")},
+       usage_error("Unknown break list format txt (edl, comskip, ffmetadata, videoredo, beyondtv, "
+                   "vdr or chapters)")},
       {{"--edl-format=edl", "--edl-format=edl", "--edl", list},
        usage_error("Can only specify one break list format")},
       {{"--replace", "--edl", list, "-r"},

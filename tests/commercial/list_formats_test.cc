@@ -97,6 +97,12 @@ TEST_F(ListFormats, EachFormatMarksTheRecordsItsTimesCover) {
        "0:02:00.12 start\n0:03:07.10 end\n",
        {"--fps", "25"},
        {{120480 * k_ms, 187400 * k_ms}}},
+      {"simple chapters as Comskip writes them",
+       "rec.chapters.txt",
+       "CHAPTER01=00:02:00.013\nCHAPTER01NAME=Commercial starts\nCHAPTER02=00:03:07.440\n"
+       "CHAPTER02NAME=Commercial ends\n",
+       {},
+       {{120013 * k_ms, 187440 * k_ms}}},
   };
   const std::string input = index_marked({});
   for (const good_case& c : cases) {

@@ -1,0 +1,125 @@
+// simple_chapters: pairs of "starts" and "ends" chapters as breaks.
+#include "commercial/core/simple_chapters.h"
+
+#include "commercial/core/exact_time.h"
+#include "commercial/core/list_text.h"
+
+namespace commercial {
+
+namespace {
+
+constexpr std::string_view k_chapter = "CHAPTER";
+constexpr std::string_view k_name = "NAME";
+
+bool ends_with(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// CHAPTERnn then what follows the digits: "=" for the time, "NAME=" for the
+// name. False when the line has no number.
+bool split_chapter(std::string_view line, std::uint64_t& number, std::string_view& rest) {
+  if (line.substr(0, k_chapter.size()) != k_chapter) return false;
+  std::size_t at = k_chapter.size();
+  while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
+  if (at == k_chapter.size() ||
+      !parse_count(line.substr(k_chapter.size(), at - k_chapter.size()), number))
+    return false;
+  rest = line.substr(at);
+  return true;
+}
+
+}  // namespace
+
+bool looks_like_simple_chapter(std::string_view line) {
+  std::uint64_t number = 0;
+  std::string_view rest;
+  return split_chapter(line, number, rest) && !rest.empty() && rest.front() == '=';
+}
+
+std::string simple_chapters::take_line(std::string_view line, std::uint64_t& fault_line,
+                                       std::vector<time_span>& breaks) {
+  std::uint64_t number = 0;
+  std::string_view rest;
+  if (!split_chapter(line, number, rest))
+    return "expected CHAPTERnn=TIME or CHAPTERnnNAME=NAME, found " + shown(line);
+  if (rest.substr(0, k_name.size() + 1) == "NAME=") {
+    if (number != number_ || named_) {
+      return "CHAPTER" + std::to_string(number) + "NAME without its CHAPTER" +
+             std::to_string(number) + " time before it";
+    }
+    return take_name(rest.substr(k_name.size() + 1), fault_line, breaks);
+  }
+  if (rest.empty() || rest.front() != '=')
+    return "expected CHAPTERnn=TIME or CHAPTERnnNAME=NAME, found " + shown(line);
+  if (!named_) {
+    fault_line = time_line_;
+    return "chapter " + time_text_ + " has no NAME line";
+  }
+  if (number != number_ + 1) {
+    return "chapter number " + std::to_string(number) + " after " + std::to_string(number_);
+  }
+  const std::string_view time_text = trimmed(rest.substr(1));
+  exact_time time;
+  if (!time_text.empty() && time_text.front() == '-')
+    return "chapter time " + shown(time_text) + " is negative";
+  switch (parse_exact_time(time_text, time)) {
+    case time_status::ok:
+      break;
+    case time_status::not_a_time:
+      return "chapter time " + shown(time_text) + " is not a time";
+    case time_status::too_large:
+      return "chapter time " + shown(time_text) + " is too large";
+  }
+  const std::int64_t first = first_nanosecond_from(time);
+  if (any_ && first < first_)
+    return "chapter time " + shown(time_text) + " is before the chapter before it";
+  number_ = number;
+  named_ = false;
+  time_line_ = fault_line;
+  time_text_ = shown(time_text);
+  first_ = first;
+  last_ = last_nanosecond_to(time);
+  any_ = true;
+  return "";
+}
+
+std::string simple_chapters::take_name(std::string_view name, std::uint64_t& fault_line,
+                                       std::vector<time_span>& breaks) {
+  named_ = true;
+  name = trimmed(name);
+  if (ends_with(name, "starts")) {
+    if (open_) {
+      fault_line = start_line_;
+      return "the break starting here has no \"ends\" chapter before the next \"starts\"";
+    }
+    open_ = true;
+    start_ = first_;
+    start_line_ = time_line_;
+    return "";
+  }
+  if (ends_with(name, "ends")) {
+    if (!open_) return "an \"ends\" chapter without a \"starts\" chapter before it";
+    open_ = false;
+    if (start_ <= last_) breaks.push_back({start_, last_});
+    return "";
+  }
+  if (open_) {
+    fault_line = start_line_;
+    return "the break starting here has no \"ends\" chapter after it";
+  }
+  return "";
+}
+
+std::string simple_chapters::finish(std::uint64_t& fault_line) const {
+  if (!named_) {
+    fault_line = time_line_;
+    return "chapter " + time_text_ + " has no NAME line";
+  }
+  if (open_) {
+    fault_line = start_line_;
+    return "the break starting here has no \"ends\" chapter after it";
+  }
+  return "";
+}
+
+}  // namespace commercial

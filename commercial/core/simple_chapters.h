@@ -1,0 +1,47 @@
+#pragma once
+// simple_chapters: mkvmerge's simple chapter format read as a break list:
+// pairs of lines CHAPTERnn=HH:MM:SS.sss and CHAPTERnnNAME=NAME, numbered
+// from 01 on. A chapter named "... starts" (Comskip's "Commercial starts")
+// starts a break and the next chapter, which must be named "... ends",
+// ends it, both included; other chapters mark no break. Chapter times must
+// not go backwards.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commercial/core/time_span.h"
+
+namespace commercial {
+
+// True when the line is a chapter's time: CHAPTER, digits, "=".
+bool looks_like_simple_chapter(std::string_view line);
+
+class simple_chapters {
+ public:
+  // One line, trimmed and not blank, whose number fault_line holds.
+  // Returns "" or what is wrong, with fault_line set to the line it
+  // concerns.
+  std::string take_line(std::string_view line, std::uint64_t& fault_line,
+                        std::vector<time_span>& breaks);
+  // The end of the list: "" or what is wrong, with fault_line set.
+  std::string finish(std::uint64_t& fault_line) const;
+
+ private:
+  std::string take_name(std::string_view name, std::uint64_t& fault_line,
+                        std::vector<time_span>& breaks);
+
+  std::uint64_t number_ = 0;     // of the last chapter whose time was read
+  bool named_ = true;            // the last chapter's NAME line read
+  std::uint64_t time_line_ = 0;  // the line of its time
+  std::string time_text_;
+  std::int64_t first_ = 0;  // its time: first and last whole nanosecond
+  std::int64_t last_ = 0;
+  bool any_ = false;
+  bool open_ = false;  // a break started, not yet ended
+  std::int64_t start_ = 0;
+  std::uint64_t start_line_ = 0;
+};
+
+}  // namespace commercial
