@@ -80,13 +80,28 @@ std::string markup_list::take_root(std::string_view name,
   if (choice_ == markup_choice::beyondtv) {
     return joined({"<", shown(name), "> is not the root element of a BeyondTV chapter file"});
   }
-  return joined({"not a break list (the root element <", shown(name),
-                 "> is none of VideoReDoProject, Version or cutlist)"});
+  kind_ = kind::probing;
+  if (name == "region") {
+    kind_ = kind::refused;
+    whole_list_fault_ = true;
+    return "byte offsets, not times";
+  }
+  return "";
 }
 
 std::string markup_list::start(std::string_view name, const std::vector<xml_attribute>& attributes,
                                std::size_t depth) {
   if (depth == 0) return take_root(name, attributes);
+  if (kind_ == kind::probing) {
+    // A root of none of the formats: Comskip's edlx holds <region>s.
+    if (name == "region") {
+      kind_ = kind::refused;
+      whole_list_fault_ = true;
+      return "byte offsets, not times";
+    }
+    return joined({"not a break list (the root element <", shown(root_),
+                   "> is none of VideoReDoProject, Version or cutlist)"});
+  }
   if (kind_ == kind::videoredo && name == "SceneMarker") {
     ++skipped;
     return "";
@@ -117,7 +132,11 @@ std::string markup_list::text(std::string_view text) {
   return "";
 }
 
-std::string markup_list::end(std::string_view name, std::size_t /*depth*/) {
+std::string markup_list::end(std::string_view name, std::size_t depth) {
+  if (depth == 0 && kind_ == kind::probing) {
+    return joined({"not a break list (the root element <", shown(root_),
+                   "> is none of VideoReDoProject, Version or cutlist)"});
+  }
   if (field_ >= 0 && name == (field_ == 0 ? start_ : end_)) {
     const std::string what = joined({"<", name, ">"});
     if (std::string error = parse_ticks(field_text_, what, ticks_[field_]); !error.empty())

@@ -9,6 +9,7 @@
 // - VideoReDo 2 projects (<VideoReDoProject Version="2"> or a first line
 //   <Version>2) are lines rather than XML: the reader asks for them to be
 //   read again as lines (videoredo_lines).
+// - Comskip's edlx lists, <region start= end=> byte offsets, are refused.
 
 #include <cstdint>
 #include <string>
@@ -36,7 +37,7 @@ class markup_list : private xml_handler {
   // A VideoReDo 2 project: read the list again, as lines.
   bool wants_lines() const { return kind_ == kind::lines; }
   // The fault concerns the whole list, not a line of it.
-  bool whole_list_fault() const { return false; }
+  bool whole_list_fault() const { return whole_list_fault_; }
   const std::string& error() const { return reader_.error(); }
   std::uint64_t line() const { return reader_.line(); }
 
@@ -44,7 +45,7 @@ class markup_list : private xml_handler {
   std::uint64_t skipped = 0;  // scene markers
 
  private:
-  enum class kind { undecided, videoredo, beyondtv, lines };
+  enum class kind { undecided, probing, videoredo, beyondtv, lines, refused };
   std::string start(std::string_view name, const std::vector<xml_attribute>& attributes,
                     std::size_t depth) override;
   std::string end(std::string_view name, std::size_t depth) override;
@@ -55,6 +56,7 @@ class markup_list : private xml_handler {
   markup_choice choice_;
   xml_reader reader_{*this};
   kind kind_ = kind::undecided;
+  bool whole_list_fault_ = false;
   std::string root_;
   // The element names of the format: a break and its two times.
   std::string_view cut_;

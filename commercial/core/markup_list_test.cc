@@ -262,6 +262,34 @@ TEST(MarkupList, BeyondTvRegionsAreBreaks) {
         list_format::beyondtv);
 }
 
+TEST(MarkupList, EdlxByteOffsetsAreRefusedByName) {
+  const list_case cases[] = {
+      {"regions alone",
+       "<region start=\"25758444\" end=\"40544832\"/>\n<region start=\"1\" end=\"2\"/>\n",
+       {},
+       0,
+       "rec.list: byte offsets, not times"},
+      {"regions in a root",
+       "<?xml version=\"1.0\"?>\n<regionlist>\n<region start=\"1\" end=\"2\"/>\n",
+       {},
+       0,
+       "rec.list: byte offsets, not times"},
+      {"another element in a root of no format",
+       "<regionlist>\n<span/>\n</regionlist>",
+       {},
+       0,
+       "rec.list:2: not a break list (the root element <regionlist> is none of VideoReDoProject, "
+       "Version or cutlist)"},
+  };
+  for (const list_case& c : cases) check(c);
+  check({"forced",
+         "<region start=\"1\" end=\"2\"/>",
+         {},
+         0,
+         "rec.list:1: <region> is not the root element of a VideoReDo project"},
+        list_format::videoredo);
+}
+
 TEST(MarkupList, LinesBeforeTheFirstTagAreReadAsBefore) {
   const list_case cases[] = {
       {"a CR of its own makes a line",
