@@ -3,15 +3,12 @@
 
 #include <limits>
 
+#include "commercial/core/frame_rate.h"
 #include "commercial/core/list_text.h"
 
 namespace commercial {
 
 namespace {
-
-__extension__ typedef unsigned __int128 u128;
-
-constexpr std::uint64_t k_nanoseconds_per_second = 1000000000;
 
 // True when the line ends with a backslash that no backslash escapes: the
 // value goes on on the next line.
@@ -47,19 +44,15 @@ bool starts_with_commercial(std::string_view title) {
   return title.substr(0, k_commercial.size()) == k_commercial;
 }
 
-// A count of the time base as whole nanoseconds: value * NUM / DEN
-// seconds, rounded up or down. False beyond a signed 64-bit count.
+// A count of the time base as whole nanoseconds, value * NUM / DEN seconds
+// rounded up or down: the time of frame value at DEN / NUM frames a second.
+// False beyond a signed 64-bit count.
 bool to_nanoseconds(std::int64_t value, std::uint64_t numerator, std::uint64_t denominator,
                     bool round_up, std::int64_t& result) {
-  const u128 scaled =
-      static_cast<u128>(static_cast<std::uint64_t>(value)) * numerator * k_nanoseconds_per_second;
-  u128 quotient = scaled / denominator;
-  const bool exact = scaled % denominator == 0;
-  if (round_up && !exact) ++quotient;
-  constexpr auto k_max = static_cast<u128>(std::numeric_limits<std::int64_t>::max());
-  if (quotient > k_max || (!round_up && quotient == k_max && !exact)) return false;
-  result = static_cast<std::int64_t>(quotient);
-  return true;
+  const frame_rate rate{denominator, numerator};
+  const auto count = static_cast<std::uint64_t>(value);
+  return round_up ? frame_first_nanosecond(count, rate, result)
+                  : frame_last_nanosecond(count, rate, result);
 }
 
 }  // namespace
