@@ -109,18 +109,30 @@ bool break_list_reader::take_head(std::string_view& bytes) {
 // the byte order mark for markup.
 bool break_list_reader::start_mode(mode chosen) {
   mode_ = chosen;
-  std::string head =
-      chosen == mode::lines ? std::string(k_byte_order_mark.substr(0, head_mark_)) : "";
-  head.append(static_cast<std::size_t>(head_line_feeds_), '\n');
-  head += head_blanks_;
+  if (chosen == mode::markup) {
+    markup_ = std::make_unique<markup_list>(
+        options_.format == list_format::videoredo  ? markup_choice::videoredo
+        : options_.format == list_format::beyondtv ? markup_choice::beyondtv
+                                                   : markup_choice::any);
+  } else if (!feed_lines(k_byte_order_mark.substr(0, head_mark_))) {
+    return false;
+  }
+  // Markup may turn out to be lines (VideoReDo 2) on the way.
+  const auto feed_head = [this](std::string_view bytes) {
+    return mode_ == mode::lines ? feed_lines(bytes) : feed_markup(bytes);
+  };
+  // The line feeds go in blocks, however many there were.
+  const std::string line_feeds(4096, '\n');
+  for (std::uint64_t left = head_line_feeds_; left != 0;) {
+    const std::size_t count =
+        left < line_feeds.size() ? static_cast<std::size_t>(left) : line_feeds.size();
+    if (!feed_head(std::string_view(line_feeds).substr(0, count))) return false;
+    left -= count;
+  }
+  const std::string blanks = std::move(head_blanks_);
   head_blanks_.clear();
   head_blanks_.shrink_to_fit();
-  if (chosen == mode::lines) return feed_lines(head);
-  markup_ = std::make_unique<markup_list>(
-      options_.format == list_format::videoredo  ? markup_choice::videoredo
-      : options_.format == list_format::beyondtv ? markup_choice::beyondtv
-                                                 : markup_choice::any);
-  return feed_markup(head);
+  return feed_head(blanks);
 }
 
 bool break_list_reader::feed_markup(std::string_view bytes) {

@@ -292,6 +292,16 @@ TEST(MarkupList, EdlxByteOffsetsAreRefusedByName) {
 
 TEST(MarkupList, LinesBeforeTheFirstTagAreReadAsBefore) {
   const list_case cases[] = {
+      {"ten thousand blank lines before markup",
+       std::string(10000, '\n') + "<Version>2\n<Cut>5:4\n",
+       {},
+       0,
+       "rec.list:10002: cut end 4 is before cut start 5"},
+      {"ten thousand blank lines before an EDL line",
+       std::string(10000, '\n') + " \t\r\n1 0 3\n",
+       {},
+       0,
+       "rec.list:10002: end 0 is before start 1"},
       {"a CR of its own makes a line",
        "\r\r\n<Version>2\n",
        {},
