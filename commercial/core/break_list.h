@@ -2,17 +2,22 @@
 // break_list: the break lists that commercial detectors write and media
 // players read, turned into sorted spans of nanoseconds after record 1.
 //
-// Two formats, told apart by their content:
+// The formats, told apart by their content (the first line, or the root
+// element of markup) unless --edl-format names one:
 // - Kodi/MPlayer EDL: "START END [ACTION]" a line, separated by spaces or
-//   tabs; a time is seconds with an optional fraction or [HH:]MM:SS[.frac].
-//   Actions 0 (cut) and 3 (commercial break) are breaks; 1 (mute), 2 (scene
-//   marker) and lines of two fields are counted and skipped; a list of
-//   nothing but two-field lines is refused, as a frame list without its
-//   header. "##" starts a comment line.
+//   tabs; a time is seconds with an optional fraction, [HH:]MM:SS[.frac],
+//   or #FRAME at --fps. Actions 0 (cut) and 3 (commercial break) are
+//   breaks; 1 (mute), 2 (scene marker) and lines of two fields are counted
+//   and skipped; a list of nothing but two-field lines is refused, as a
+//   frame list without its header. "##" starts a comment line.
 // - Comskip's frame list: "FILE PROCESSING COMPLETE <frames> FRAMES AT
 //   <rate x 100>", a line of dashes, then "START<TAB>END" frame numbers;
 //   frame f lies at f / (rate / 100) seconds.
-// Blank lines are skipped in both, a line may end with CR LF, and a UTF-8
+// - FFmpeg metadata (ffmetadata_list), VDR marks (vdr_marks), mkvmerge
+//   simple chapters (simple_chapters), VideoReDo 2 (videoredo_lines), and
+//   the XML of VideoReDo 3 and BeyondTV (markup_list; Comskip's edlx is
+//   refused there).
+// Blank lines are skipped in all, a line may end with CR LF, and a UTF-8
 // byte order mark before the first line is ignored.
 
 #include <cstddef>
