@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 #include "commercial/core/exact_time.h"
 #include "commercial/core/list_text.h"
@@ -34,6 +35,22 @@ std::string hundredths_text(std::uint64_t hundredths) {
   return text;
 }
 
+// The rate of a frame list's header, frames per second times 100 cut to a
+// whole number, as Comskip writes it: where that is what a rate of
+// N x 1000/1001 cuts to (2397, 2997, 5994), the rate is that one, the rate
+// by which Comskip timed the frames; otherwise hundredths / 100.
+std::optional<frame_rate> comskip_header_rate(std::uint64_t hundredths) {
+  constexpr std::uint64_t k_largest_ntsc_hundredths = 400000000;
+  if (hundredths != 0 && hundredths <= k_largest_ntsc_hundredths) {
+    const std::uint64_t n = (hundredths * 1001 + 50000) / 100000;
+    if (n != 0 && n * 100000 / 1001 == hundredths) {
+      const std::uint64_t common = std::gcd(n * 1000, std::uint64_t{1001});
+      return frame_rate{n * 1000 / common, 1001 / common};
+    }
+  }
+  return frame_rate_from_hundredths(hundredths);
+}
+
 }  // namespace
 
 bool parse_list_format(std::string_view name, list_format& format) {
@@ -54,6 +71,22 @@ bool parse_list_format(std::string_view name, list_format& format) {
   } else {
     return false;
   }
+  return true;
+}
+
+bool comskip_frame_time(std::uint64_t frame, const frame_rate& rate, bool first,
+                        std::int64_t& nanoseconds) {
+  // Frame 1 lies at 0 s; frame 0 one frame before it, where the bounds of
+  // -1 / rate are those of 1 / rate turned round.
+  if (frame != 0) {
+    return first ? frame_first_nanosecond(frame - 1, rate, nanoseconds)
+                 : frame_last_nanosecond(frame - 1, rate, nanoseconds);
+  }
+  std::int64_t mirrored = 0;
+  if (!(first ? frame_last_nanosecond(1, rate, mirrored)
+              : frame_first_nanosecond(1, rate, mirrored)))
+    return false;
+  nanoseconds = -mirrored;
   return true;
 }
 
@@ -421,7 +454,7 @@ bool break_list_reader::take_frame_header(std::string_view line) {
       !parse_count(words[3], rate)) {
     return fail("expected FILE PROCESSING COMPLETE <frames> FRAMES AT <frames per second x 100>");
   }
-  const std::optional<frame_rate> header_rate = frame_rate_from_hundredths(rate);
+  const std::optional<frame_rate> header_rate = comskip_header_rate(rate);
   if (!header_rate) return fail("the frame rate is 0");
   if (options_.rate && !rounds_to_hundredths(*options_.rate, rate)) {
     return fail("the list's frame rate of " + hundredths_text(rate) +
@@ -458,9 +491,8 @@ bool break_list_reader::take_frame_line(std::string_view line) {
   }
   time_span span;
   for (int i = 0; i < 2; ++i) {
-    const bool fits = i == 0 ? frame_first_nanosecond(frames[0], rate_, span.first)
-                             : frame_last_nanosecond(frames[1], rate_, span.last);
-    if (!fits) return fail(names[i] + shown(words[i]) + " is too large");
+    if (!comskip_frame_time(frames[i], rate_, i == 0, i == 0 ? span.first : span.last))
+      return fail(names[i] + shown(words[i]) + " is too large");
   }
   if (span.first <= span.last) list_.breaks.push_back(span);
   return true;

@@ -12,7 +12,9 @@
 //   frame list without its header. "##" starts a comment line.
 // - Comskip's frame list: "FILE PROCESSING COMPLETE <frames> FRAMES AT
 //   <rate x 100>", a line of dashes, then "START<TAB>END" frame numbers;
-//   frame f lies at f / (rate / 100) seconds.
+//   frames count from 1, so frame f lies at (f - 1) / (rate / 100) seconds,
+//   the time that Comskip's own EDL of the same run gives it; a rate of
+//   2397, 2997 or 5994 (N x 1000/1001 cut to hundredths) is that exact rate.
 // - FFmpeg metadata (ffmetadata_list), VDR marks (vdr_marks), mkvmerge
 //   simple chapters (simple_chapters), VideoReDo 2 (videoredo_lines), and
 //   the XML of VideoReDo 3 and BeyondTV (markup_list; Comskip's edlx is
@@ -135,6 +137,12 @@ class break_list_reader {
 // message in error.
 bool parse_break_list(std::string_view text, const std::string& name, break_list& list,
                       std::string& error, const break_list_options& options = {});
+
+// Frame f of a Comskip frame list, (f - 1) / rate seconds, as the first
+// (first true) or the last whole nanosecond at or after, at or before it.
+// False when the time lies beyond a signed 64-bit count of nanoseconds.
+bool comskip_frame_time(std::uint64_t frame, const frame_rate& rate, bool first,
+                        std::int64_t& nanoseconds);
 
 // Sorts spans by their start and merges those that overlap or touch.
 void merge_time_spans(std::vector<time_span>& spans);

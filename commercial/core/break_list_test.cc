@@ -83,10 +83,45 @@ TEST(BreakList, ComskipFrameListAtItsRate) {
       "-------------------\r\n"
       "3013\t4612\r\n"
       "7622\t7623\r\n");
-  EXPECT_EQ(spans_of(list), (spans{{120520000000, 184480000000}, {304880000000, 304920000000}}));
+  // Frames count from 1: frame 3013 is at 3012 / 25 s.
+  EXPECT_EQ(spans_of(list), (spans{{120480000000, 184440000000}, {304840000000, 304880000000}}));
   // 29.97 frames per second: each end on its own side of the exact time.
   EXPECT_EQ(spans_of(parsed("FILE PROCESSING COMPLETE 9000 FRAMES AT 2997\n---\n3613 5472\n")),
-            (spans{{120553887221, 182582582582}}));
+            (spans{{120520400000, 182549033333}}));
+}
+
+// Frame 1 is at 0 s and frame 1001 a thousand frames later, at the rate
+// Comskip timed the frames by: its header cuts N x 1000/1001 to hundredths.
+TEST(BreakList, FramesCountFromOneAtTheRateComskipTimedThem) {
+  struct rate_case {
+    const char* hundredths;
+    time_span frame_1001;  // [first, last] of frame 1001
+    time_span frame_0;     // one frame before frame 1
+    std::int64_t frame_1000001_last;
+  };
+  const rate_case cases[] = {
+      {"2500", {40000000000, 40000000000}, {-40000000, -40000000}, 40000000000000},
+      {"2997", {33366666667, 33366666666}, {-33366666, -33366667}, 33366666666666},
+      {"2397", {41708333334, 41708333333}, {-41708333, -41708334}, 41708333333333},
+      {"5994", {16683333334, 16683333333}, {-16683333, -16683334}, 16683333333333},
+      {"2990", {33444816054, 33444816053}, {-33444816, -33444817}, 33444816053511},
+      {"5000", {20000000000, 20000000000}, {-20000000, -20000000}, 20000000000000},
+  };
+  for (const rate_case& c : cases) {
+    SCOPED_TRACE(c.hundredths);
+    const std::string header =
+        std::string("FILE PROCESSING COMPLETE 5000 FRAMES AT ") + c.hundredths + "\n---\n";
+    EXPECT_EQ(spans_of(parsed(header + "1 1001\n")), (spans{{0, c.frame_1001.last}}));
+    EXPECT_EQ(spans_of(parsed(header + "1001 1000001\n")),
+              (spans{{c.frame_1001.first, c.frame_1000001_last}}));
+    // Frame 0 alone lies between two whole nanoseconds at most rates.
+    const break_list before = parsed(header + "0 0\n");
+    if (c.frame_0.first <= c.frame_0.last) {
+      EXPECT_EQ(spans_of(before), (spans{{c.frame_0.first, c.frame_0.last}}));
+    } else {
+      EXPECT_TRUE(before.breaks.empty());
+    }
+  }
 }
 
 struct error_case {
@@ -264,7 +299,7 @@ TEST(BreakList, AFrameListUsesItsHeaderRateAndFpsMustRoundToIt) {
     const bool read = parse_break_list(text, "breaks.edl", list, error, options);
     EXPECT_EQ(error, c.error);
     if (!read) continue;
-    EXPECT_EQ(spans_of(list), (spans{{100 * k_s, 200 * k_s}}));
+    EXPECT_EQ(spans_of(list), (spans{{99966533334, 199966433333}}));
   }
   break_list_options options;
   options.rate = frame_rate{25, 1};
@@ -292,21 +327,21 @@ TEST(BreakList, AForcedFormatIsReadAsItsOwnFromTheFirstLine) {
       {"comskip without its header",
        list_format::comskip,
        k_25,
-       "25\t50\n100 125\n",
+       "26\t51\n101 126\n",
        {{1 * k_s, 2 * k_s}, {4 * k_s, 5 * k_s}},
        0,
        ""},
       {"comskip with dashes alone",
        list_format::comskip,
        k_25,
-       "---\n25\t50\n",
+       "---\n26\t51\n",
        {{1 * k_s, 2 * k_s}},
        0,
        ""},
       {"comskip keeps its header's rate",
        list_format::comskip,
        std::nullopt,
-       "FILE PROCESSING COMPLETE 100 FRAMES AT 5000\n---\n50 100\n",
+       "FILE PROCESSING COMPLETE 100 FRAMES AT 5000\n---\n51 101\n",
        {{1 * k_s, 2 * k_s}},
        0,
        ""},

@@ -525,7 +525,7 @@ TEST_F(BreakLists, ComskipFrameListMarksItsFrames) {
   for (std::int64_t f = 0; f < 100; ++f) {
     entries.push_back({0, f * 40000000});
     expected.push_back(
-        {static_cast<std::uint8_t>((f >= 10 && f <= 20) || f >= 99 ? 1 : 0), f * 40000000});
+        {static_cast<std::uint8_t>((f >= 9 && f <= 19) || f >= 98 ? 1 : 0), f * 40000000});
   }
   const std::string list = put("rec.txt",
                                "FILE PROCESSING COMPLETE    100 FRAMES AT  "
@@ -563,7 +563,7 @@ TEST_F(BreakLists, FrameListWithoutItsHeaderIsReadWhenForcedWithARate) {
   std::vector<entry> expected;
   for (std::int64_t f = 0; f < 100; ++f) {
     entries.push_back({0, f * 40000000});
-    expected.push_back({static_cast<std::uint8_t>(f >= 10 && f <= 20 ? 1 : 0), f * 40000000});
+    expected.push_back({static_cast<std::uint8_t>(f >= 9 && f <= 19 ? 1 : 0), f * 40000000});
   }
   const std::string list = put("rec.txt", "10\t20\n");
   const run_result r = run_program(k_program, {"--edl-format=comskip", "--fps=25", "--edl", list},

@@ -180,7 +180,8 @@ std::vector<detected> edl_breaks(const std::string& text, int action) {
   return breaks;
 }
 
-// The frame pairs of a .txt, after its two header lines, in nanoseconds.
+// The frame pairs of a .txt, after its two header lines, in nanoseconds:
+// frames count from 1, as the times of Comskip's .edl and log show.
 std::vector<detected> frame_breaks(const std::string& text, std::int64_t& frame_count) {
   std::istringstream lines(text);
   std::string header;
@@ -193,7 +194,8 @@ std::vector<detected> frame_breaks(const std::string& text, std::int64_t& frame_
   words >> w[0] >> w[1] >> w[2] >> frame_count >> w[3] >> dashes >> rate;
   EXPECT_EQ(rate, k_fps * 100) << header;
   std::vector<detected> breaks;
-  for (std::int64_t a, b; lines >> a >> b;) breaks.push_back({a * k_frame_ns, b * k_frame_ns});
+  for (std::int64_t a, b; lines >> a >> b;)
+    breaks.push_back({(a - 1) * k_frame_ns, (b - 1) * k_frame_ns});
   return breaks;
 }
 
@@ -297,8 +299,8 @@ TEST(ClientPrograms, ComskipDetectedBreaksAreMarkedExactly) {
       }
     }
 
-    // The two lists of one run agree within a frame at each edge; the .txt
-    // may add one frame at the last frame.
+    // The two lists of one run agree to the .edl's hundredths of a second
+    // at each edge; the .txt may add one frame at the last frame.
     std::vector<detected> frames = by_frame;
     if (frames.size() == by_time.size() + 1 &&
         frames.back().last - frames.back().first <= k_frame_ns &&
@@ -307,8 +309,8 @@ TEST(ClientPrograms, ComskipDetectedBreaksAreMarkedExactly) {
     }
     ASSERT_EQ(frames.size(), by_time.size()) << edl << txt;
     for (std::size_t i = 0; i < frames.size(); ++i) {
-      EXPECT_LE(std::llabs(frames[i].first - by_time[i].first), k_frame_ns + 10000000);
-      EXPECT_LE(std::llabs(frames[i].last - by_time[i].last), k_frame_ns + 10000000);
+      EXPECT_LE(std::llabs(frames[i].first - by_time[i].first), 5000000);
+      EXPECT_LE(std::llabs(frames[i].last - by_time[i].last), 5000000);
     }
   }
 }
