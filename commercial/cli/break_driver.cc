@@ -10,8 +10,9 @@ namespace commercial {
 
 void print_break_list_note(message_sink* messages, const command_line& line,
                            const break_list& breaks) {
-  if (!line.edl || breaks.skipped == 0) return;
-  messages->report(skipped_lines_note(line.edl_name, breaks.skipped));
+  if (!line.edl) return;
+  const std::string notes = break_list_notes(line.edl_name, breaks);
+  if (!notes.empty()) messages->report(notes);
 }
 
 namespace {

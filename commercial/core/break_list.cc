@@ -7,6 +7,7 @@
 
 #include "commercial/core/exact_time.h"
 #include "commercial/core/list_text.h"
+#include "commercial/core/pass_messages.h"
 #include "commercial/core/videoredo_lines.h"
 
 namespace commercial {
@@ -270,6 +271,9 @@ bool break_list_reader::finish(break_list& list) {
     return fail(
         "not a break list (a Comskip frame list needs its \"FILE PROCESSING COMPLETE\" line)");
   }
+  // A closing entry, the last of the list, holds no break.
+  if (held_entry_) list_.closing_entry_line = held_entry_line_;
+  held_entry_.reset();
   merge_time_spans(list_.breaks);
   list = std::move(list_);
   list_ = break_list{};
@@ -461,6 +465,7 @@ bool break_list_reader::take_frame_header(std::string_view line) {
                 " frames per second disagrees with --fps " + shown(options_.rate_text));
   }
   rate_ = *header_rate;
+  frame_count_ = frames;
   format_ = format::frames_header;
   return true;
 }
@@ -494,8 +499,27 @@ bool break_list_reader::take_frame_line(std::string_view line) {
     if (!comskip_frame_time(frames[i], rate_, i == 0, i == 0 ? span.first : span.last))
       return fail(names[i] + shown(words[i]) + " is too large");
   }
+  if (held_entry_) {
+    if (held_entry_->first <= held_entry_->last) list_.breaks.push_back(*held_entry_);
+    held_entry_.reset();
+  }
+  if (frames[1] == frame_count_ && frames[1] - frames[0] <= 1) {
+    held_entry_ = span;
+    held_entry_line_ = line_number_;
+    return true;
+  }
   if (span.first <= span.last) list_.breaks.push_back(span);
   return true;
+}
+
+std::string break_list_notes(const std::string& name, const break_list& list) {
+  std::string notes;
+  if (list.skipped != 0) notes += skipped_lines_note(name, list.skipped);
+  if (list.closing_entry_line != 0) {
+    notes += "*** NOTE: " + name + ":" + std::to_string(list.closing_entry_line) +
+             ": skipped the closing entry at the last frame, which is not a break\n";
+  }
+  return notes;
 }
 
 void merge_time_spans(std::vector<time_span>& spans) {

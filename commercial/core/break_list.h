@@ -15,6 +15,8 @@
 //   frames count from 1, so frame f lies at (f - 1) / (rate / 100) seconds,
 //   the time that Comskip's own EDL of the same run gives it; a rate of
 //   2397, 2997 or 5994 (N x 1000/1001 cut to hundredths) is that exact rate.
+//   The last entry, when it ends at the header's frame count and spans one
+//   or two frames, is the closing entry Comskip always writes: not a break.
 // - FFmpeg metadata (ffmetadata_list), VDR marks (vdr_marks), mkvmerge
 //   simple chapters (simple_chapters), VideoReDo 2 (videoredo_lines), and
 //   the XML of VideoReDo 3 and BeyondTV (markup_list; Comskip's edlx is
@@ -46,6 +48,9 @@ struct break_list {
   std::vector<time_span> breaks;
   // Lines that name no break: EDL actions 1 and 2 and lines of two fields.
   std::uint64_t skipped = 0;
+  // The line of the closing entry that Comskip ends a frame list with, one
+  // or two frames that end at its last frame, skipped; 0 without one.
+  std::uint64_t closing_entry_line = 0;
 };
 
 // The formats that --edl-format names; automatic recognises the list from
@@ -124,7 +129,12 @@ class break_list_reader {
   bool skipping_long_line_ = false;  // the rest of a long comment, up to its line feed
   std::uint64_t line_number_ = 0;
   format format_ = format::unknown;
-  frame_rate rate_;                         // of the frame list
+  frame_rate rate_;                // of the frame list
+  std::uint64_t frame_count_ = 0;  // of the frame list's header
+  // The last frame line read, when it could be the closing entry: it is
+  // one only if no other follows it.
+  std::optional<time_span> held_entry_;
+  std::uint64_t held_entry_line_ = 0;
   bool any_edit_ = false;                   // an EDL line with an action
   std::uint64_t first_two_field_line_ = 0;  // 0: none yet
   ffmetadata_list ffmetadata_;
@@ -137,6 +147,11 @@ class break_list_reader {
 // message in error.
 bool parse_break_list(std::string_view text, const std::string& name, break_list& list,
                       std::string& error, const break_list_options& options = {});
+
+// The notes on a list that was read: how many lines named no break, and
+// the closing entry that was skipped; "" when there is nothing to say.
+// name is the list's name in messages.
+std::string break_list_notes(const std::string& name, const break_list& list);
 
 // Frame f of a Comskip frame list, (f - 1) / rate seconds, as the first
 // (first true) or the last whole nanosecond at or after, at or before it.

@@ -84,7 +84,9 @@ TEST(BreakList, ComskipFrameListAtItsRate) {
       "3013\t4612\r\n"
       "7622\t7623\r\n");
   // Frames count from 1: frame 3013 is at 3012 / 25 s.
-  EXPECT_EQ(spans_of(list), (spans{{120480000000, 184440000000}, {304840000000, 304880000000}}));
+  // The closing entry at the last frame is no break.
+  EXPECT_EQ(spans_of(list), (spans{{120480000000, 184440000000}}));
+  EXPECT_EQ(list.closing_entry_line, 4u);
   // 29.97 frames per second: each end on its own side of the exact time.
   EXPECT_EQ(spans_of(parsed("FILE PROCESSING COMPLETE 9000 FRAMES AT 2997\n---\n3613 5472\n")),
             (spans{{120520400000, 182549033333}}));
@@ -122,6 +124,40 @@ TEST(BreakList, FramesCountFromOneAtTheRateComskipTimedThem) {
       EXPECT_TRUE(before.breaks.empty());
     }
   }
+}
+
+// Comskip ends its frame list with an entry of one or two frames at the
+// last frame; only the last entry, ending at the header's count, is one.
+TEST(BreakList, TheClosingEntryAtTheLastFrameIsSkipped) {
+  struct closing_case {
+    const char* entries;
+    std::uint64_t closing_line;  // 0: none skipped
+    std::size_t breaks;
+  };
+  const closing_case cases[] = {
+      {"10 20\n99 100\n", 4, 1},  {"10 20\n100 100\n", 4, 1},  {"99 100\n", 3, 0},
+      {"10 20\n98 100\n", 0, 2},  {"99 100\n10 20\n", 0, 2},   {"10 20\n98 99\n", 0, 2},
+      {"10 20\n100 101\n", 0, 2}, {"10 20\n99 100\n\n", 4, 1},
+  };
+  for (const closing_case& c : cases) {
+    SCOPED_TRACE(c.entries);
+    const break_list list =
+        parsed(std::string("FILE PROCESSING COMPLETE 100 FRAMES AT 2500\n---\n") + c.entries);
+    EXPECT_EQ(list.closing_entry_line, c.closing_line);
+    EXPECT_EQ(list.breaks.size(), c.breaks);
+    EXPECT_EQ(list.skipped, 0u);
+  }
+  break_list list;
+  list.closing_entry_line = 4;
+  EXPECT_EQ(break_list_notes("rec.txt", list),
+            "*** NOTE: rec.txt:4: skipped the closing entry at the last frame, which is not a "
+            "break\n");
+  list.skipped = 2;
+  EXPECT_EQ(break_list_notes("rec.txt", list),
+            "*** NOTE: rec.txt: skipped 2 lines that are not breaks (mute, scene marker or two "
+            "fields)\n*** NOTE: rec.txt:4: skipped the closing entry at the last frame, which is "
+            "not a break\n");
+  EXPECT_EQ(break_list_notes("rec.txt", break_list{}), "");
 }
 
 struct error_case {

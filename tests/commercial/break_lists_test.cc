@@ -524,15 +524,15 @@ TEST_F(BreakLists, ComskipFrameListMarksItsFrames) {
   std::vector<entry> expected;
   for (std::int64_t f = 0; f < 100; ++f) {
     entries.push_back({0, f * 40000000});
-    expected.push_back(
-        {static_cast<std::uint8_t>((f >= 9 && f <= 19) || f >= 98 ? 1 : 0), f * 40000000});
+    expected.push_back({static_cast<std::uint8_t>(f >= 9 && f <= 19 ? 1 : 0), f * 40000000});
   }
   const std::string list = put("rec.txt",
                                "FILE PROCESSING COMPLETE    100 FRAMES AT  "
                                "2500\r\n-------------------\r\n10\t20\r\n99\t100\r\n");
   const run_result r = run_program(k_program, {"--edl", list}, with_stdin(index_of(entries)));
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, "*** NOTE: " + list +
+                       ":4: skipped the closing entry at the last frame, which is not a break\n");
   EXPECT_EQ(r.out, index_of(expected));
 }
 

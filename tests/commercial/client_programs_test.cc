@@ -181,8 +181,11 @@ std::vector<detected> edl_breaks(const std::string& text, int action) {
 }
 
 // The frame pairs of a .txt, after its two header lines, in nanoseconds:
-// frames count from 1, as the times of Comskip's .edl and log show.
-std::vector<detected> frame_breaks(const std::string& text, std::int64_t& frame_count) {
+// frames count from 1, as the times of Comskip's .edl and log show. The
+// closing entry, one or two frames at the last frame, is left out and its
+// line number kept (0 without one).
+std::vector<detected> frame_breaks(const std::string& text, std::int64_t& frame_count,
+                                   int& closing_line) {
   std::istringstream lines(text);
   std::string header;
   std::string dashes;
@@ -194,8 +197,14 @@ std::vector<detected> frame_breaks(const std::string& text, std::int64_t& frame_
   words >> w[0] >> w[1] >> w[2] >> frame_count >> w[3] >> dashes >> rate;
   EXPECT_EQ(rate, k_fps * 100) << header;
   std::vector<detected> breaks;
-  for (std::int64_t a, b; lines >> a >> b;)
+  closing_line = 0;
+  int line = 2;
+  for (std::int64_t a, b; lines >> a >> b;) {
+    ++line;
+    closing_line = b == frame_count && b - a <= 1 ? line : 0;
     breaks.push_back({(a - 1) * k_frame_ns, (b - 1) * k_frame_ns});
+  }
+  if (closing_line != 0) breaks.pop_back();
   return breaks;
 }
 
@@ -236,8 +245,11 @@ TEST(ClientPrograms, ComskipDetectedBreaksAreMarkedExactly) {
     const std::string edl = read_file(out + "/rec.edl");
     const std::string txt = read_file(out + "/rec.txt");
     std::int64_t frame_count = 0;
+    int closing_line = 0;
     const std::vector<detected> by_time = edl_breaks(edl, action);
-    const std::vector<detected> by_frame = frame_breaks(txt, frame_count);
+    const std::vector<detected> by_frame = frame_breaks(txt, frame_count, closing_line);
+    // Comskip ends each frame list with its closing entry.
+    EXPECT_NE(closing_line, 0) << txt;
     ASSERT_FALSE(by_time.empty()) << edl;
     ASSERT_FALSE(by_frame.empty()) << txt;
     // What the README shows Comskip writing.
@@ -266,7 +278,11 @@ TEST(ClientPrograms, ComskipDetectedBreaksAreMarkedExactly) {
       write_file(dir.file("rec.idx"), plain);
       const run_result marked = run_program(k_program, {dir.file("rec.idx"), "--edl", list});
       ASSERT_EQ(marked.status, 0);
-      EXPECT_EQ(marked.err, "");
+      EXPECT_EQ(marked.err, list.ends_with(".txt") && closing_line != 0
+                                ? "*** NOTE: " + list + ":" + std::to_string(closing_line) +
+                                      ": skipped the closing entry at the last frame, which is "
+                                      "not a break\n"
+                                : "");
       EXPECT_TRUE(read_file(dir.file("rec.idx")) == index_of(offsets, inside(offsets, breaks)));
     }
 
@@ -300,13 +316,8 @@ TEST(ClientPrograms, ComskipDetectedBreaksAreMarkedExactly) {
     }
 
     // The two lists of one run agree to the .edl's hundredths of a second
-    // at each edge; the .txt may add one frame at the last frame.
-    std::vector<detected> frames = by_frame;
-    if (frames.size() == by_time.size() + 1 &&
-        frames.back().last - frames.back().first <= k_frame_ns &&
-        frames.back().first >= (frame_count - 2) * k_frame_ns) {
-      frames.pop_back();
-    }
+    // at each edge.
+    const std::vector<detected>& frames = by_frame;
     ASSERT_EQ(frames.size(), by_time.size()) << edl << txt;
     for (std::size_t i = 0; i < frames.size(); ++i) {
       EXPECT_LE(std::llabs(frames[i].first - by_time[i].first), 5000000);

@@ -74,7 +74,9 @@ int mark_index(std::span<std::uint8_t> index, std::string_view name, std::string
     return k_status_failed;
   }
   if (refuse_foreign(index, name, messages)) return k_status_failed;
-  if (breaks.skipped != 0) messages.report(skipped_lines_note(list_name, breaks.skipped));
+  if (const std::string notes = break_list_notes(list_name, breaks); !notes.empty()) {
+    messages.report(notes);
+  }
   break_pass_options options;
   options.breaks = breaks.breaks;
   options.mode = replace ? break_mode::replace : break_mode::add;
