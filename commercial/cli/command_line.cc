@@ -214,9 +214,15 @@ void read_options(command_line& line, int argc, char** argv) {
           line.list_format = listing_format::edl;
         } else if (std::strcmp(optarg, "ffmetadata") == 0) {
           line.list_format = listing_format::ffmetadata;
+        } else if (std::strcmp(optarg, "comskip") == 0) {
+          line.list_format = listing_format::comskip;
+        } else if (std::strcmp(optarg, "vdr") == 0) {
+          line.list_format = listing_format::vdr;
+        } else if (std::strcmp(optarg, "chapters") == 0) {
+          line.list_format = listing_format::chapters;
         } else {
-          stop_at(command_action::usage_error,
-                  std::string("Unknown list format ") + optarg + " (edl or ffmetadata)");
+          stop_at(command_action::usage_error, std::string("Unknown list format ") + optarg +
+                                                   " (edl, ffmetadata, comskip, vdr or chapters)");
         }
         break;
       case k_option_edl:

@@ -304,6 +304,10 @@ const char* combination_error(const command_line& line) {
   if (line.replace && !line.edl) return "--replace needs --edl";
   if (line.list_options.rate && !line.edl && !line.list) return "--fps needs --edl";
   if (line.edl_format_given && !line.edl) return "--edl-format needs --edl";
+  if (line.list && counts_frames(line.list_format) && !line.list_options.rate) {
+    return line.list_format == listing_format::comskip ? "--list=comskip needs --fps"
+                                                       : "--list=vdr needs --fps";
+  }
   if (line.replace && !line.add) return "--replace clears and sets the marks: it takes no -r";
   // A break list, or a listing, takes the place of the window.
   if (!line.list && !line.edl) {

@@ -36,10 +36,8 @@ std::string hundredths_text(std::uint64_t hundredths) {
   return text;
 }
 
-// The rate of a frame list's header, frames per second times 100 cut to a
-// whole number, as Comskip writes it: where that is what a rate of
-// N x 1000/1001 cuts to (2397, 2997, 5994), the rate is that one, the rate
-// by which Comskip timed the frames; otherwise hundredths / 100.
+}  // namespace
+
 std::optional<frame_rate> comskip_header_rate(std::uint64_t hundredths) {
   constexpr std::uint64_t k_largest_ntsc_hundredths = 400000000;
   if (hundredths != 0 && hundredths <= k_largest_ntsc_hundredths) {
@@ -51,8 +49,6 @@ std::optional<frame_rate> comskip_header_rate(std::uint64_t hundredths) {
   }
   return frame_rate_from_hundredths(hundredths);
 }
-
-}  // namespace
 
 bool parse_list_format(std::string_view name, list_format& format) {
   if (name == "edl") {

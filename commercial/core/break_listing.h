@@ -1,21 +1,32 @@
 #pragma once
 // break_listing: the marked breaks of an index, written as they are found,
-// as a Kodi EDL ("START<TAB>END<TAB>3" a break) or as an FFmpeg metadata
-// file whose chapters alternate "Show" and "Commercial" over the recording.
+// as a Kodi EDL ("START<TAB>END<TAB>3" a break), as an FFmpeg metadata
+// file whose chapters alternate "Show" and "Commercial" over the recording,
+// as a Comskip frame list, as VDR marks or as mkvmerge simple chapters.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "commercial/core/frame_rate.h"
 #include "common/byte_sink.h"
 
 namespace commercial {
 
-enum class listing_format { edl, ffmetadata };
+// comskip and vdr count frames and need a rate.
+enum class listing_format { edl, ffmetadata, comskip, vdr, chapters };
+
+// True when the format counts frames.
+inline bool counts_frames(listing_format format) {
+  return format == listing_format::comskip || format == listing_format::vdr;
+}
 
 class break_listing {
  public:
-  // Writes to sink, in blocks.
-  break_listing(listing_format format, orvane::byte_sink& sink);
+  // Writes to sink, in blocks. rate is the frame rate of the formats that
+  // count frames (ignored by the others); they write nothing without one.
+  break_listing(listing_format format, orvane::byte_sink& sink,
+                std::optional<frame_rate> rate = std::nullopt);
 
   // The next run of marked records: the offsets of its first and its last
   // record from record 1, in nanoseconds. Runs come in the index's order.
@@ -23,7 +34,8 @@ class break_listing {
   // A line of its own ("## ..." in an EDL), after the breaks.
   void add_line(const std::string& line);
   // Ends the listing; end is the last record's offset (0 when the index has
-  // no record after record 0), where the chapters of FFmpeg metadata end.
+  // no record after record 0), where the chapters of FFmpeg metadata end
+  // and which gives a Comskip list its frame count.
   // Returns 0, or the error number of the first write that failed.
   int finish(std::int64_t end);
 
@@ -34,10 +46,18 @@ class break_listing {
 
   listing_format format_;
   orvane::byte_sink& sink_;
+  std::optional<frame_rate> rate_;  // comskip: the rate its header is read as
   std::string buffer_;
+  // comskip: the entries, held until finish writes the header before them.
+  std::string entries_;
   int error_ = 0;
   std::int64_t covered_ = 0;  // FFmpeg metadata: where the last chapter ended
   bool any_chapter_ = false;
+  std::uint64_t chapter_number_ = 0;  // simple chapters: the last one written
 };
+
+// A frame list's header rate, frames per second times 100 cut to a whole
+// number as Comskip writes it (at least 1).
+std::uint64_t comskip_hundredths(const frame_rate& rate);
 
 }  // namespace commercial

@@ -368,7 +368,11 @@ TEST_F(BreakLists, RefusedCombinations) {
       {{"--list", "-o", file("out.idx")}, usage_error(list_only)},
       {{"--list", "--edl", list}, usage_error(list_only)},
       {{"--list", "--dry-run"}, usage_error(list_only)},
-      {{"--list=json"}, usage_error("Unknown list format json (edl or ffmetadata)")},
+      {{"--list=json"},
+       usage_error("Unknown list format json (edl, ffmetadata, comskip, vdr or chapters)")},
+      {{"--list=comskip", in}, usage_error("--list=comskip needs --fps")},
+      {{"--list=vdr", in}, usage_error("--list=vdr needs --fps")},
+      {{"--list=comskip", "--fps", "25", "-r", in}, usage_error(list_only)},
       // The format goes only after "=": otherwise it is the file's name.
       {{"--list", file("ffmetadata")}, fatal_error("Couldn't open file to read")},
       {{"--edl", list, "--edl", list}, usage_error("Can only specify one break list")},
@@ -578,6 +582,65 @@ TEST_F(BreakLists, FrameListWithoutItsHeaderIsReadWhenForcedWithARate) {
       no_rate.err,
       fatal_error(list + ":1: a frame list without its FILE PROCESSING COMPLETE line needs --fps"));
   EXPECT_EQ(read_file(rec), index_of(entries));
+}
+
+// --list=comskip of a marked index, applied to the same index without
+// marks, marks it again byte for byte: breaks at the first and the last
+// record and a run of one record included, at 25 and 50 frames per second,
+// one record a frame, where each frame's time is a whole nanosecond.
+TEST_F(BreakLists, ComskipListingReadsBackToTheSameRecords) {
+  struct rate_case {
+    const char* fps;
+    std::int64_t numerator;
+    std::int64_t denominator;
+  };
+  for (const rate_case& rate : {rate_case{"25", 25, 1}, rate_case{"50/1", 50, 1}}) {
+    SCOPED_TRACE(rate.fps);
+    std::vector<entry> marked;
+    std::vector<entry> plain;
+    for (std::int64_t f = 0; f < 3000; ++f) {
+      const std::int64_t offset =
+          (f * rate.denominator * 1000000000 + rate.numerator - 1) / rate.numerator;
+      const bool in = f <= 4 || (f >= 1000 && f <= 1500) || f == 2000 || f >= 2998;
+      marked.push_back({static_cast<std::uint8_t>(in ? 1 : 0), offset});
+      plain.push_back({0, offset});
+    }
+    const std::string a = put("a.idx", index_of(marked));
+    const run_result listed = run_program(k_program, {"--list=comskip", "--fps", rate.fps, a});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.err, "");
+    EXPECT_EQ(listed.out.substr(0, 47), "FILE PROCESSING COMPLETE   3000 FRAMES AT  " +
+                                            std::string(rate.numerator == 25 ? "2500" : "5000"));
+    const std::string b = put("b.idx", index_of(plain));
+    const run_result read = run_program(k_program, {"--edl", "-", b}, with_stdin(listed.out));
+    ASSERT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(read.err,
+              "*** NOTE: (standard input):7: skipped the closing entry at the last "
+              "frame, which is not a break\n");
+    EXPECT_TRUE(read_file(b) == index_of(marked)) << listed.out;
+  }
+}
+
+// The lists that count frames need the rate; a listing never needs it
+// otherwise but may be given it.
+TEST_F(BreakLists, FrameListingsNeedTheRateAndOthersTakeIt) {
+  const std::string in = put("in.idx", index_of({{0, 0}, {1, 40000000}, {0, 80000000}}));
+  const run_result vdr = run_program(k_program, {"--list=vdr", "--fps=25", in});
+  EXPECT_EQ(vdr.status, 0);
+  EXPECT_EQ(vdr.out, "0:00:00.01 start\n0:00:00.01 end\n");
+  const run_result chapters = run_program(k_program, {"--list=chapters", in});
+  EXPECT_EQ(chapters.status, 0);
+  EXPECT_EQ(chapters.out,
+            "CHAPTER01=00:00:00.040\nCHAPTER01NAME=Commercial starts\n"
+            "CHAPTER02=00:00:00.041\nCHAPTER02NAME=Commercial ends\n");
+  const run_result edl = run_program(k_program, {"--list", "--fps=25", in});
+  EXPECT_EQ(edl.status, 0);
+  EXPECT_EQ(edl.out, "0.04\t0.04\t3\n");
+}
+
+// VDR marks back through --edl at the same rate.
+TEST_F(BreakLists, VdrListingReadsBackToTheSameRecords) {
+  GTEST_SKIP() << "--edl does not read VDR marks yet";
 }
 
 TEST_F(BreakLists, BadListNeverTouchesTheIndex) {

@@ -1,5 +1,6 @@
 // commercial with the real programs on the other side of its lists: FFmpeg
-// reads back the chapters of --list=ffmetadata, and Comskip, run on a
+// reads back the chapters of --list=ffmetadata, mkvmerge those of
+// --list=chapters, and Comskip, run on a
 // recording that FFmpeg makes, writes the break lists that --edl applies,
 // with the ini file of the README's recipe.
 // Without a program its test is skipped naming the Debian package, except
@@ -91,6 +92,50 @@ TEST(ClientPrograms, FfmpegReadsTheChaptersOfAnIndexWhoseTimesGoBack) {
             "6,1/1000000000,30000000000,30.000000,40000000000,40.000000,Show\n");
 }
 
+// mkvmerge puts the simple chapters of --list=chapters into a Matroska
+// file, and mkvextract and ffprobe read them back at the same times.
+TEST(ClientPrograms, MkvmergeTakesTheChaptersOfTheListing) {
+  REQUIRE_PROGRAM(mkvmerge, "mkvmerge", "mkvtoolnix");
+  REQUIRE_PROGRAM(mkvextract, "mkvextract", "mkvtoolnix");
+  REQUIRE_PROGRAM(ffmpeg, "ffmpeg", "ffmpeg");
+  REQUIRE_PROGRAM(ffprobe, "ffprobe", "ffmpeg");
+  temp_dir dir;
+  // Records 0.1 s apart over 100 s, marked from 10 to 25.5 s and at 61.3 s.
+  std::vector<std::int64_t> offsets;
+  std::vector<bool> marked;
+  for (std::int64_t i = 0; i <= 1000; ++i) {
+    offsets.push_back(i * 100000000);
+    marked.push_back((i >= 100 && i <= 255) || i == 613);
+  }
+  write_file(dir.file("rec.idx"), index_of(offsets, marked));
+  const run_result listed = run_program(k_program, {"--list=chapters", dir.file("rec.idx")});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out,
+            "CHAPTER01=00:00:10.000\nCHAPTER01NAME=Commercial starts\n"
+            "CHAPTER02=00:00:25.500\nCHAPTER02NAME=Commercial ends\n"
+            "CHAPTER03=00:01:01.300\nCHAPTER03NAME=Commercial starts\n"
+            "CHAPTER04=00:01:01.301\nCHAPTER04NAME=Commercial ends\n");
+  write_file(dir.file("chapters.txt"), listed.out);
+  const run_result clip =
+      run_program(ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-t", "1", "-i",
+                           "testsrc=size=160x120:rate=25", "-c:v", "mpeg4", dir.file("clip.mkv")});
+  ASSERT_EQ(clip.status, 0) << clip.err;
+  const run_result muxed = run_program(mkvmerge, {"-q", "-o", dir.file("rec.mkv"), "--chapters",
+                                                  dir.file("chapters.txt"), dir.file("clip.mkv")});
+  ASSERT_EQ(muxed.status, 0) << muxed.out << muxed.err;
+  const run_result extracted =
+      run_program(mkvextract, {dir.file("rec.mkv"), "chapters", "--simple", "-"});
+  ASSERT_EQ(extracted.status, 0) << extracted.err;
+  EXPECT_EQ(extracted.out, listed.out);
+  const run_result probed = run_program(
+      ffprobe, {"-v", "error", "-show_chapters", "-show_entries",
+                "chapter=start:chapter_tags=title", "-of", "csv=p=0", dir.file("rec.mkv")});
+  ASSERT_EQ(probed.status, 0) << probed.err;
+  EXPECT_EQ(probed.out,
+            "10000000000,Commercial starts\n25500000000,Commercial ends\n"
+            "61300000000,Commercial starts\n61301000000,Commercial ends\n");
+}
+
 constexpr int k_fps = 25;
 constexpr std::int64_t k_frame_ns = 1000000000 / k_fps;
 
@@ -124,7 +169,13 @@ bool make_recording(const std::string& ffmpeg, const std::string& path) {
     for (const std::string& source : {video, audio}) {
       args.insert(args.end(), {"-f", "lavfi", "-t", std::to_string(s.seconds), "-i", source});
     }
-    chain += "[" + std::to_string(2 * n) + ":v][" + std::to_string(2 * n + 1) + ":a]";
+    // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) of the
+    // temporaries of one long sum here.
+    chain += '[';
+    chain += std::to_string(2 * n);
+    chain += ":v][";
+    chain += std::to_string(2 * n + 1);
+    chain += ":a]";
     ++n;
   }
   chain += "concat=n=" + std::to_string(n) + ":v=1:a=1[v][a]";

@@ -50,8 +50,9 @@ expect 'commercial --' --dry-run --edl --end --help --input --list --list= --mas
 expect 'commercial -' --dry-run --edl --end --help --input --list --list= --mask \
     --output --remove --replace --start --version -e -f -h -i -o -r -s
 expect 'commercial --li' --list --list=
-expect 'commercial --list=' edl ffmetadata
+expect 'commercial --list=' chapters comskip edl ffmetadata vdr
 expect 'commercial --list=ff' ffmetadata
+expect 'commercial --list=c' chapters comskip
 expect 'commercial --rep' --replace
 expect 'commercial rec.idx --dr' --dry-run
 expect 'commercial -i r' rec.edl rec.idx
