@@ -499,7 +499,8 @@ bool break_list_reader::take_frame_line(std::string_view line) {
     if (held_entry_->first <= held_entry_->last) list_.breaks.push_back(*held_entry_);
     held_entry_.reset();
   }
-  if (frames[1] == frame_count_ && frames[1] - frames[0] <= 1) {
+  // Only a header gives the count: a list without one has no closing entry.
+  if (frame_count_ != 0 && frames[1] == frame_count_ && frames[1] - frames[0] <= 1) {
     held_entry_ = span;
     held_entry_line_ = line_number_;
     return true;

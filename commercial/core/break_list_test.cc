@@ -158,6 +158,19 @@ TEST(BreakList, TheClosingEntryAtTheLastFrameIsSkipped) {
             "fields)\n*** NOTE: rec.txt:4: skipped the closing entry at the last frame, which is "
             "not a break\n");
   EXPECT_EQ(break_list_notes("rec.txt", break_list{}), "");
+  // A list read without its header has no frame count, so no closing entry.
+  break_list_options options;
+  options.format = list_format::comskip;
+  options.rate = frame_rate{25, 1};
+  options.rate_text = "25";
+  for (const char* text : {"10 20\n0 0\n", "10 20\n0 1\n"}) {
+    SCOPED_TRACE(text);
+    std::string error;
+    break_list headerless;
+    ASSERT_TRUE(parse_break_list(text, "rec.txt", headerless, error, options)) << error;
+    EXPECT_EQ(headerless.closing_entry_line, 0u);
+    EXPECT_EQ(headerless.breaks.size(), 2u);
+  }
 }
 
 struct error_case {
