@@ -638,9 +638,55 @@ TEST_F(BreakLists, FrameListingsNeedTheRateAndOthersTakeIt) {
   EXPECT_EQ(edl.out, "0.04\t0.04\t3\n");
 }
 
-// VDR marks back through --edl at the same rate.
+// --list=vdr read back by --edl at the same --fps marks the same records:
+// breaks at the first and the last record, a run of one record, a break
+// across a whole second and one past an hour, one record a frame.
 TEST_F(BreakLists, VdrListingReadsBackToTheSameRecords) {
-  GTEST_SKIP() << "--edl does not read VDR marks yet";
+  for (const std::int64_t rate : {25, 50}) {
+    SCOPED_TRACE(rate);
+    std::vector<entry> marked;
+    std::vector<entry> plain;
+    const std::int64_t frame = 1000000000 / rate;
+    for (std::int64_t f = 0; f < 4000; ++f) {
+      // The last 500 records an hour on.
+      const std::int64_t offset = f * frame + (f >= 3500 ? 3600 * std::int64_t{1000000000} : 0);
+      const bool in =
+          f <= 4 || (f >= 1000 && f <= 1500) || f == 2000 || (f >= 3400 && f <= 3600) || f >= 3998;
+      marked.push_back({static_cast<std::uint8_t>(in ? 1 : 0), offset});
+      plain.push_back({0, offset});
+    }
+    const std::string fps = "--fps=" + std::to_string(rate);
+    const std::string a = put("a.idx", index_of(marked));
+    const run_result listed = run_program(k_program, {"--list=vdr", fps, a});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    // Four frames past 0 at either rate.
+    EXPECT_EQ(listed.out.substr(0, 32), "0:00:00.00 start\n0:00:00.04 end\n");
+    const std::string b = put("b.idx", index_of(plain));
+    const run_result read = run_program(k_program, {"--edl", "-", fps, b}, with_stdin(listed.out));
+    ASSERT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(read.err, "");
+    EXPECT_TRUE(read_file(b) == index_of(marked)) << listed.out;
+  }
+}
+
+// --list=chapters read back by --edl marks the same records, each record
+// on a whole millisecond, a break of one record included.
+TEST_F(BreakLists, ChaptersListingReadsBackToTheSameRecords) {
+  std::vector<entry> marked;
+  std::vector<entry> plain;
+  for (std::int64_t f = 0; f < 3000; ++f) {
+    const bool in = f <= 4 || (f >= 1000 && f <= 1500) || f == 2000 || f >= 2998;
+    marked.push_back({static_cast<std::uint8_t>(in ? 1 : 0), f * 40000000});
+    plain.push_back({0, f * 40000000});
+  }
+  const std::string a = put("a.idx", index_of(marked));
+  const run_result listed = run_program(k_program, {"--list=chapters", a});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  const std::string b = put("b.idx", index_of(plain));
+  const run_result read = run_program(k_program, {"--edl", "-", b}, with_stdin(listed.out));
+  ASSERT_EQ(read.status, 0) << read.err;
+  EXPECT_EQ(read.err, "");
+  EXPECT_TRUE(read_file(b) == index_of(marked)) << listed.out;
 }
 
 TEST_F(BreakLists, BadListNeverTouchesTheIndex) {

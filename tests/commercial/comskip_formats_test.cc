@@ -339,11 +339,9 @@ TEST_P(ComskipFormats, ListsOfOneRunAgreeAndMarkTheRecordsTheirTimesCover) {
                frame_list_spans(read_file(every + "txt"), rate, lists.frames), lists.dir);
 }
 
-// The formats whose readers come with --edl's wider recognition:
-// VideoReDo 2 and 3, FFmpeg metadata, VDR marks at --fps, simple chapters.
+// The other formats Comskip writes: VideoReDo 2 and 3, FFmpeg metadata,
+// VDR marks at --fps, simple chapters, each at its own rule.
 TEST_P(ComskipFormats, OtherFormatsMarkTheRecordsTheirTimesCover) {
-  GTEST_SKIP() << "--edl does not read VideoReDo, FFmpeg metadata, VDR or simple chapter "
-                  "lists yet";
   REQUIRE_PROGRAM(ffmpeg, "ffmpeg", "ffmpeg");
   REQUIRE_PROGRAM(comskip, "comskip", "comskip");
   const rate_case& rate = GetParam();
