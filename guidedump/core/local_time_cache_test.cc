@@ -65,8 +65,8 @@ std::vector<std::int64_t> times_around(std::int64_t center) {
   return times;
 }
 
-void expect_same_as_direct_calls(std::int64_t center) {
-  local_time_cache cache(system_local_time);
+void expect_same_as_direct_calls(std::int64_t center, bool zone_fixed = false) {
+  local_time_cache cache(system_local_time, zone_fixed);
   for (const std::int64_t t : times_around(center)) {
     broken_down_time cached;
     broken_down_time direct;
@@ -133,6 +133,80 @@ TEST_F(LocalTimeCacheTest, CallsTheFunctionOncePerHourWhereTheOffsetHolds) {
     local_time_cache cache(system_local_time);
     broken_down_time fields;
     for (std::int64_t t = c.hour_start; t < c.hour_start + 3600; ++t) ASSERT_TRUE(cache(t, fields));
+    EXPECT_EQ(cache.calls(), c.calls);
+  }
+}
+
+// With the table of a fixed zone, the fields are still those of a direct
+// call around each change of offset.
+TEST_F(LocalTimeCacheTest, TableGivesTheFieldsOfADirectCallAroundChanges) {
+  const zone_case cases[] = {
+      {"UTC", 1262304000, "2010-01-01"},
+      {"UTC", 4294967295, "the last 32-bit time"},
+      {"America/New_York", 1615705200, "spring forward"},
+      {"America/New_York", 1636264800, "fall back"},
+      {"Asia/Kolkata", 1262304000, "a :30 offset"},
+      {"Australia/Lord_Howe", 1633188600, "a 30-minute step forward"},
+      {"Australia/Lord_Howe", 1648911600, "a 30-minute step back"},
+  };
+  for (const zone_case& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + ", " + c.what);
+    use_zone(c.zone);
+    expect_same_as_direct_calls(c.center, true);
+  }
+}
+
+// Values that alternate between two hours, i steps of step seconds into each.
+std::vector<std::int64_t> alternating(std::int64_t a, std::int64_t b, int steps, int step) {
+  std::vector<std::int64_t> times;
+  for (int i = 0; i < steps; ++i) {
+    times.push_back(a + i * step);
+    times.push_back(b + i * step);
+  }
+  return times;
+}
+
+// Hours seen in turn keep their place in the table: each costs a call for
+// each of its first two values and two for its ends at the third, and
+// nothing after; two hours that share a slot cost a call per value; an
+// hour whose offset changes costs a call per value and leaves its
+// neighbour as it was. The fields are always those of a direct call.
+TEST_F(LocalTimeCacheTest, TableKeepsHoursThatValuesGoToAndFroBetween) {
+  struct sequence_case {
+    const char* zone;
+    std::vector<std::int64_t> times;
+    std::uint64_t calls;
+    const char* what;
+  };
+  const std::int64_t hour = 3600;
+  const std::int64_t slots = static_cast<std::int64_t>(local_time_cache::k_slots);
+  const sequence_case cases[] = {
+      {"UTC", alternating(1262304000, 1262304000 + 5 * hour, 30, 60), 8, "five hours apart"},
+      {"UTC", alternating(1262304000 + 7 * hour, 1262304000, 30, 61), 8, "the later one first"},
+      {"Asia/Kolkata", alternating(1262305800, 1262305800 + 20 * hour, 30, 60), 8, "a :30 offset"},
+      {"America/New_York", alternating(1262322000, 1262322000 + 24 * hour, 30, 60), 8,
+       "a day apart"},
+      // 01:00 EDT and 01:00 EST of 2021-11-07: one local name, two offsets.
+      {"America/New_York", alternating(1636261200, 1636264800, 30, 100), 8,
+       "the two hours named 01:00 on the day the clocks go back"},
+      {"UTC", alternating(1262304000, 1262304000 + slots * hour, 10, 1), 20,
+       "two hours in one slot"},
+      // 01:30 LHST and on, a whole hour, beside 02:30 LHDT and on, in an hour
+      // begun at 02:00 LHDT, which is 01:30 LHST: its ends differ.
+      {"Australia/Lord_Howe", alternating(1633186800, 1633188600, 100, 7), 4 + 101,
+       "an offset change in the neighbour of a kept hour"},
+  };
+  for (const sequence_case& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + ", " + c.what);
+    use_zone(c.zone);
+    local_time_cache cache(system_local_time, true);
+    for (const std::int64_t t : c.times) {
+      broken_down_time cached;
+      broken_down_time direct;
+      const bool cached_ok = cache(t, cached);
+      const bool direct_ok = system_local_time(t, direct);
+      ASSERT_EQ(fields_text(cached_ok, cached), fields_text(direct_ok, direct)) << "at " << t;
+    }
     EXPECT_EQ(cache.calls(), c.calls);
   }
 }

@@ -17,11 +17,12 @@
 
 namespace guidedump {
 
-// The labelled listing of every input, in local time.
+// The labelled listing of every input, in local time: the shell's zone
+// stays the same while a listing is written.
 class listing_output final : public snapshot_output {
  public:
   listing_output(orvane::byte_sink& out, local_time_function local_time, message_sink& next)
-      : snapshot_output(next), buffer_(out), writer_(buffer_, local_time) {}
+      : snapshot_output(next), buffer_(out), writer_(buffer_, local_time, true) {}
   void begin_input(const char* name) override { writer_.open_input(name); }
   void snapshot(guide_snapshot& ss) override;
   void end_input() override { writer_.close_input(); }

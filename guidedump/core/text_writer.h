@@ -19,8 +19,10 @@ namespace guidedump {
 
 class text_writer final : public dump_writer {
  public:
-  text_writer(output_buffer& out, local_time_function local_time)
-      : out_(out), local_time_(local_time) {}
+  // zone_fixed: local_time's zone stays the same while the writer lives,
+  // so that the hours converted may be kept for the whole listing.
+  text_writer(output_buffer& out, local_time_function local_time, bool zone_fixed = false)
+      : out_(out), local_time_(local_time, zone_fixed) {}
 
   void open_input(const char* name) override;
   void close_input() override;
