@@ -255,7 +255,12 @@ void text_writer::time(const dump_field& field, std::uint32_t value) {
   std::memcpy(p, k_spaces, 16);
   p += 13;
   // The date goes straight into the line: the room holds its 32 bytes.
-  p += format_local_time(local_time_, value, p);
+  if (date_size_ == 0 || value != date_value_) {
+    date_size_ = format_local_time(local_time_, value, date_);
+    date_value_ = value;
+  }
+  std::memcpy(p, date_, sizeof date_);
+  p += date_size_;
   *p++ = '\n';
   out_.commit(p);
 }

@@ -57,6 +57,11 @@ class text_writer final : public dump_writer {
 
   output_buffer& out_;
   local_time_cache local_time_;  // one call of the zone's function per hour
+  // The last time value whose date was formatted, and that date: runs of
+  // equal values copy it.
+  std::uint32_t date_value_ = 0;
+  std::size_t date_size_ = 0;  // 0: none kept
+  char date_[32] = {};
   // Blocks with a line of their own that are open; the indent is clamped
   // to sixteen levels.
   std::size_t depth_ = 0;
