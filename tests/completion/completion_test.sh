@@ -45,15 +45,20 @@ expect 'guidedump s' snapshots
 expect 'guidedump guide.snapshot --'
 expect 'guidedump -- --'
 
-expect 'commercial --' --dry-run --edl --end --help --input --list --list= --mask \
-    --output --remove --replace --start --version
-expect 'commercial -' --dry-run --edl --end --help --input --list --list= --mask \
-    --output --remove --replace --start --version -e -f -h -i -o -r -s
+expect 'commercial --' --dry-run --edl --edl-format= --end --fps --help --input --list \
+    --list= --mask --output --remove --replace --start --version
+expect 'commercial -' --dry-run --edl --edl-format= --end --fps --help --input --list \
+    --list= --mask --output --remove --replace --start --version -e -f -h -i -o -r -s
 expect 'commercial --li' --list --list=
 expect 'commercial --list=' chapters comskip edl ffmetadata vdr
 expect 'commercial --list=ff' ffmetadata
 expect 'commercial --list=c' chapters comskip
 expect 'commercial --rep' --replace
+expect 'commercial --ed' --edl --edl-format=
+expect 'commercial --f' --fps
+expect 'commercial --edl-format=' beyondtv chapters comskip edl ffmetadata vdr videoredo
+expect 'commercial --edl-format=v' vdr videoredo
+expect 'commercial --edl-format ' beyondtv chapters comskip edl ffmetadata vdr videoredo
 expect 'commercial rec.idx --dr' --dry-run
 expect 'commercial -i r' rec.edl rec.idx
 expect 'commercial --input=r' rec.edl rec.idx
@@ -63,6 +68,8 @@ expect 'commercial -s 600 -e 1200 r' rec.edl rec.idx
 # Numbers have no completion.
 expect 'commercial -s '
 expect 'commercial --mask='
+expect 'commercial --fps '
+expect 'commercial --fps='
 expect 'commercial -- --'
 
 if ((failures > 0)); then
