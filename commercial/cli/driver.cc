@@ -302,7 +302,7 @@ const char* combination_error(const command_line& line) {
     return "--edl takes the place of -s and -e: use one or the other";
   }
   if (line.replace && !line.edl) return "--replace needs --edl";
-  if (line.list_options.rate && !line.edl && !line.list) return "--fps needs --edl";
+  if (line.list_options.rate && !line.edl && !line.list) return "--fps needs --edl or --list";
   if (line.edl_format_given && !line.edl) return "--edl-format needs --edl";
   if (line.list && counts_frames(line.list_format) && !line.list_options.rate) {
     return line.list_format == listing_format::comskip ? "--list=comskip needs --fps"

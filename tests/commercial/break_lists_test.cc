@@ -381,7 +381,9 @@ TEST_F(BreakLists, RefusedCombinations) {
       {{"-s", "1", "--edl", list},
        usage_error("--edl takes the place of -s and -e: use one or the other")},
       {{"--replace", "-s", "1", "-e", "2"}, usage_error("--replace needs --edl")},
-      {{"--fps", "25", "-s", "1", "-e", "2"}, usage_error("--fps needs --edl")},
+      {{"--fps", "25", "-s", "1", "-e", "2"}, usage_error("--fps needs --edl or --list")},
+      {{"--fps", "25", "-r"}, usage_error("--fps needs --edl or --list")},
+      {{"--fps", "25", "--list", "-r"}, usage_error(list_only)},
       {{"--fps", "0", "--edl", list},
        usage_error("Frame rate must be a number above 0, as 25, 29.97 or 30000/1001")},
       {{"--fps", "25", "--fps=25", "--edl", list}, usage_error("Can only specify one frame rate")},
@@ -636,6 +638,20 @@ TEST_F(BreakLists, FrameListingsNeedTheRateAndOthersTakeIt) {
   const run_result edl = run_program(k_program, {"--list", "--fps=25", in});
   EXPECT_EQ(edl.status, 0);
   EXPECT_EQ(edl.out, "0.04\t0.04\t3\n");
+}
+
+// The listings that give times print the same with --fps as without it.
+TEST_F(BreakLists, TimeListingsIgnoreTheRate) {
+  const std::string in = put("in.idx", index_of({{0, 0}, {1, 40000000}, {0, 80000000}}));
+  for (const char* form : {"--list", "--list=edl", "--list=ffmetadata", "--list=chapters"}) {
+    SCOPED_TRACE(form);
+    const run_result plain = run_program(k_program, {form, in});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const run_result rated = run_program(k_program, {form, "--fps=29.97", in});
+    EXPECT_EQ(rated.status, 0);
+    EXPECT_EQ(rated.err, "");
+    EXPECT_EQ(rated.out, plain.out);
+  }
 }
 
 // --list=vdr read back by --edl at the same --fps marks the same records:
