@@ -9,35 +9,14 @@
 #include <vector>
 
 #include "commercial/core/break_list.h"
+#include "commercial/testing/break_list_testing.h"
 
 namespace commercial {
 
 namespace {
 
-constexpr std::int64_t k_ms = 1000000;
-
-using spans = std::vector<std::pair<std::int64_t, std::int64_t>>;
-
-struct list_case {
-  const char* label;
-  std::string text;
-  spans expected;
-  std::string error;  // empty: read
-};
-
 void check(const list_case& c, list_format format = list_format::automatic) {
-  SCOPED_TRACE(c.label);
-  break_list_options options;
-  options.format = format;
-  break_list list;
-  std::string error;
-  EXPECT_EQ(parse_break_list(c.text, "rec.ffmeta", list, error, options), c.error.empty());
-  EXPECT_EQ(error, c.error);
-  if (!c.error.empty()) return;
-  spans got;
-  for (const time_span& s : list.breaks) got.emplace_back(s.first, s.last);
-  EXPECT_EQ(got, c.expected);
-  EXPECT_EQ(list.skipped, 0u);
+  check_list(c, "rec.ffmeta", format);
 }
 
 const std::string k_chapter_1_100 = "[CHAPTER]\nTIMEBASE=1/100\n";

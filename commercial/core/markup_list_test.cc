@@ -10,43 +10,14 @@
 #include <vector>
 
 #include "commercial/core/break_list.h"
+#include "commercial/testing/break_list_testing.h"
 
 namespace commercial {
 
 namespace {
 
-constexpr std::int64_t k_ms = 1000000;
-
-using spans = std::vector<std::pair<std::int64_t, std::int64_t>>;
-
-struct list_case {
-  const char* label;
-  std::string text;
-  spans expected;
-  std::uint64_t skipped;
-  std::string error;  // empty: read
-};
-
 void check(const list_case& c, list_format format = list_format::automatic) {
-  SCOPED_TRACE(c.label);
-  break_list_options options;
-  options.format = format;
-  for (const std::size_t piece : {c.text.size() + 1, std::size_t{1}, std::size_t{7}}) {
-    SCOPED_TRACE(piece);
-    break_list_reader reader("rec.list", options);
-    break_list list;
-    bool read = true;
-    for (std::size_t at = 0; read && at < c.text.size(); at += piece)
-      read = reader.feed(std::string_view(c.text).substr(at, piece));
-    read = read && reader.finish(list);
-    EXPECT_EQ(read, c.error.empty());
-    EXPECT_EQ(reader.error(), c.error);
-    if (!read) continue;
-    spans got;
-    for (const time_span& s : list.breaks) got.emplace_back(s.first, s.last);
-    EXPECT_EQ(got, c.expected);
-    EXPECT_EQ(list.skipped, c.skipped);
-  }
+  check_list(c, "rec.list", format);
 }
 
 // What comskip writes with --videoredo3 for breaks at 120.48 to 187.44 s.
@@ -64,15 +35,14 @@ const std::string k_videoredo3 =
 
 TEST(MarkupList, VideoReDo3CutsAreBreaksAndSceneMarkersAreNot) {
   const list_case cases[] = {
-      {"as comskip writes it", k_videoredo3, {{120360 * k_ms, 187320 * k_ms}}, 1, ""},
+      {"as comskip writes it", k_videoredo3, {{120360 * k_ms, 187320 * k_ms}}, "", nullptr, 1},
       {"a byte order mark, blank lines and CR LF",
        "\xEF\xBB\xBF\r\n  \n<VideoReDoProject Version='3'>\r\n<Cut>\r\n<CutTimeEnd> 20 "
        "</CutTimeEnd>\r\n<CutTimeStart>10</CutTimeStart></Cut><Cut><CutTimeStart>5</"
        "CutTimeStart><CutTimeEnd>15</CutTimeEnd></Cut></VideoReDoProject>",
        {{500, 2000}},
-       0,
        ""},
-      {"no cuts", "<VideoReDoProject Version=\"3\"/>", {}, 0, ""},
+      {"no cuts", "<VideoReDoProject Version=\"3\"/>", {}, ""},
   };
   for (const list_case& c : cases) check(c);
 }
@@ -80,65 +50,54 @@ TEST(MarkupList, VideoReDo3CutsAreBreaksAndSceneMarkersAreNot) {
 TEST(MarkupList, BadVideoReDo3ProjectsAreNamedWithTheLine) {
   const std::string root = "<VideoReDoProject Version=\"3\">\n";
   const list_case cases[] = {
-      {"truncated", k_videoredo3.substr(0, 200), {}, 0, "rec.list:5: the list ends inside a tag"},
+      {"truncated", k_videoredo3.substr(0, 200), {}, "rec.list:5: the list ends inside a tag"},
       {"truncated after a cut",
        k_videoredo3.substr(0, k_videoredo3.find("</CutList>")),
        {},
-       0,
        "rec.list:6: the list ends before </CutList>"},
       {"no end",
        root + "<Cut><CutTimeStart>1</CutTimeStart>\n</Cut>",
        {},
-       0,
        "rec.list:3: <Cut> has no <CutTimeEnd>"},
       {"backwards",
        root + "<Cut><CutTimeStart>2</CutTimeStart><CutTimeEnd>1</CutTimeEnd></Cut>",
        {},
-       0,
        "rec.list:2: <CutTimeEnd> 1 is before <CutTimeStart> 2"},
       {"negative",
        root + "<Cut><CutTimeStart>-2</CutTimeStart>",
        {},
-       0,
        "rec.list:2: <CutTimeStart> -2 is negative"},
       {"enormous",
        root + "<Cut><CutTimeStart>92233720368547759</CutTimeStart>",
        {},
-       0,
        "rec.list:2: <CutTimeStart> 92233720368547759 is too large"},
       {"not a count",
        root + "<Cut><CutTimeStart>0:02:00</CutTimeStart>",
        {},
-       0,
        "rec.list:2: <CutTimeStart> 0:02:00 is not a count of 100 ns"},
       {"twice",
        root + "<Cut><CutTimeStart>1</CutTimeStart><CutTimeStart>1</CutTimeStart>",
        {},
-       0,
        "rec.list:2: a second <CutTimeStart> in one <Cut>"},
-      {"nested", root + "<Cut><Cut>", {}, 0, "rec.list:2: a <Cut> inside a <Cut>"},
+      {"nested", root + "<Cut><Cut>", {}, "rec.list:2: a <Cut> inside a <Cut>"},
       {"another version",
        "<VideoReDoProject Version=\"4\">",
        {},
-       0,
        "rec.list:1: VideoReDo project version 4 is not read (2 and 3 are)"},
-      {"no version", "<VideoReDoProject>", {}, 0, "rec.list:1: <VideoReDoProject> has no Version"},
+      {"no version", "<VideoReDoProject>", {}, "rec.list:1: <VideoReDoProject> has no Version"},
       {"wrong root",
        "<?xml version=\"1.0\"?>\n<Project><Cut/></Project>",
        {},
-       0,
        "rec.list:2: not a break list (the root element <Project> is none of VideoReDoProject, "
        "Version or cutlist)"},
       {"an empty root of no format",
        "<Project/>",
        {},
-       0,
        "rec.list:1: not a break list (the root element <Project> is none of VideoReDoProject, "
        "Version or cutlist)"},
       {"an entity of its own",
        "<!DOCTYPE VideoReDoProject>",
        {},
-       0,
        "rec.list:1: a DOCTYPE or other declaration, which is not read"},
   };
   for (const list_case& c : cases) check(c);
@@ -154,48 +113,42 @@ const std::string k_videoredo2 =
 
 TEST(MarkupList, VideoReDo2IsReadAsLines) {
   const list_case cases[] = {
-      {"as comskip writes it", k_videoredo2, {{120360 * k_ms, 187320 * k_ms}}, 1, ""},
+      {"as comskip writes it", k_videoredo2, {{120360 * k_ms, 187320 * k_ms}}, "", nullptr, 1},
       {"with the root of version 2 and CR LF",
        "\r\n<VideoReDoProject Version=\"2\">\r\n<Cut>10:20\r\n\r\n<Cut>30:40\r\n"
        "</VideoReDoProject>\r\n",
        {{1000, 2000}, {3000, 4000}},
-       0,
        ""},
       {"backwards",
        "<Version>2\n<Cut>20:10\n",
        {},
-       0,
        "rec.list:2: cut end 10 is before cut start 20"},
-      {"negative", "<Version>2\n\n<Cut>-20:10\n", {}, 0, "rec.list:3: cut start -20 is negative"},
+      {"negative", "<Version>2\n\n<Cut>-20:10\n", {}, "rec.list:3: cut start -20 is negative"},
       {"enormous",
        "<Version>2\n<Cut>0:92233720368547759\n",
        {},
-       0,
        "rec.list:2: cut end 92233720368547759 is too large"},
       {"no colon",
        "<Version>2\n<Cut>20\n",
        {},
-       0,
        "rec.list:2: expected <Cut>START:END, found <Cut>20"},
       {"not a tag",
        "<Version>2\nC:\\rec.ts\n",
        {},
-       0,
        "rec.list:2: expected a <TAG> line, found C:\\rec.ts"},
   };
   for (const list_case& c : cases) check(c);
 }
 
 TEST(MarkupList, ForcedVideoReDoNeedsItsRoot) {
-  check({"its root", k_videoredo2, {{120360 * k_ms, 187320 * k_ms}}, 1, ""},
+  check({"its root", k_videoredo2, {{120360 * k_ms, 187320 * k_ms}}, "", nullptr, 1},
         list_format::videoredo);
   check({"another root",
          "<cutlist/>",
          {},
-         0,
          "rec.list:1: <cutlist> is not the root element of a VideoReDo project"},
         list_format::videoredo);
-  check({"no markup", "10 20 3\n", {}, 0, "rec.list:2: text outside the root element"},
+  check({"no markup", "10 20 3\n", {}, "rec.list:2: text outside the root element"},
         list_format::videoredo);
 }
 
@@ -209,55 +162,40 @@ const std::string k_beyondtv =
 
 TEST(MarkupList, BeyondTvRegionsAreBreaks) {
   const list_case cases[] = {
-      {"a hand-written sample", k_beyondtv, {{1000, 2000}, {120480 * k_ms, 187440 * k_ms}}, 0, ""},
-      {"with a declaration and no regions",
-       "<?xml version=\"1.0\"?><cutlist></cutlist>",
-       {},
-       0,
-       ""},
+      {"a hand-written sample", k_beyondtv, {{1000, 2000}, {120480 * k_ms, 187440 * k_ms}}, ""},
+      {"with a declaration and no regions", "<?xml version=\"1.0\"?><cutlist></cutlist>", {}, ""},
       {"truncated",
        k_beyondtv.substr(0, k_beyondtv.find("</Region>\n</cutlist>")),
        {},
-       0,
        "rec.list:6: the list ends before </Region>"},
       {"no end",
        "<cutlist><Region><start>1</start></Region></cutlist>",
        {},
-       0,
        "rec.list:1: <Region> has no <end>"},
       {"backwards",
        "<cutlist><Region><start>2</start><end>1</end></Region></cutlist>",
        {},
-       0,
        "rec.list:1: <end> 1 is before <start> 2"},
-      {"negative",
-       "<cutlist><Region><start>-1</start>",
-       {},
-       0,
-       "rec.list:1: <start> -1 is negative"},
+      {"negative", "<cutlist><Region><start>-1</start>", {}, "rec.list:1: <start> -1 is negative"},
       {"enormous",
        "<cutlist><Region><start>0</start><end>99999999999999999999</end>",
        {},
-       0,
        "rec.list:1: <end> 99999999999999999999 is not a count of 100 ns"},
       {"entities are refused as counts",
        "<cutlist><Region><start>&#49;x</start>",
        {},
-       0,
        "rec.list:1: <start> 1x is not a count of 100 ns"},
       {"CDATA is text",
        "<cutlist><Region><start><![CDATA[1]]></start><end>2</end></Region></cutlist>",
        {{100, 200}},
-       0,
        ""},
   };
   for (const list_case& c : cases) check(c);
-  check({"forced", k_beyondtv, {{1000, 2000}, {120480 * k_ms, 187440 * k_ms}}, 0, ""},
+  check({"forced", k_beyondtv, {{1000, 2000}, {120480 * k_ms, 187440 * k_ms}}, ""},
         list_format::beyondtv);
   check({"forced, another root",
          "<VideoReDoProject Version=\"3\"/>",
          {},
-         0,
          "rec.list:1: <VideoReDoProject> is not the root element of a BeyondTV chapter file"},
         list_format::beyondtv);
 }
@@ -267,17 +205,14 @@ TEST(MarkupList, EdlxByteOffsetsAreRefusedByName) {
       {"regions alone",
        "<region start=\"25758444\" end=\"40544832\"/>\n<region start=\"1\" end=\"2\"/>\n",
        {},
-       0,
        "rec.list: byte offsets, not times"},
       {"regions in a root",
        "<?xml version=\"1.0\"?>\n<regionlist>\n<region start=\"1\" end=\"2\"/>\n",
        {},
-       0,
        "rec.list: byte offsets, not times"},
       {"another element in a root of no format",
        "<regionlist>\n<span/>\n</regionlist>",
        {},
-       0,
        "rec.list:2: not a break list (the root element <regionlist> is none of VideoReDoProject, "
        "Version or cutlist)"},
   };
@@ -285,7 +220,6 @@ TEST(MarkupList, EdlxByteOffsetsAreRefusedByName) {
   check({"forced",
          "<region start=\"1\" end=\"2\"/>",
          {},
-         0,
          "rec.list:1: <region> is not the root element of a VideoReDo project"},
         list_format::videoredo);
 }
@@ -295,27 +229,22 @@ TEST(MarkupList, LinesBeforeTheFirstTagAreReadAsBefore) {
       {"ten thousand blank lines before markup",
        std::string(10000, '\n') + "<Version>2\n<Cut>5:4\n",
        {},
-       0,
        "rec.list:10002: cut end 4 is before cut start 5"},
       {"ten thousand blank lines before an EDL line",
        std::string(10000, '\n') + " \t\r\n1 0 3\n",
        {},
-       0,
        "rec.list:10002: end 0 is before start 1"},
       {"a CR of its own makes a line",
        "\r\r\n<Version>2\n",
        {},
-       0,
        "rec.list:1: expected START END [ACTION], found 1 field"},
       {"a blank line past the limit",
        std::string(5000, ' ') + "<Version>2\n",
        {},
-       0,
        "rec.list:1: line is longer than 4096 bytes"},
       {"half a byte order mark",
        "\xEF\xBB<Version>2\n",
        {},
-       0,
        "rec.list:1: expected START END [ACTION], found 1 field"},
   };
   for (const list_case& c : cases) check(c);

@@ -9,33 +9,13 @@
 #include <vector>
 
 #include "commercial/core/break_list.h"
+#include "commercial/testing/break_list_testing.h"
 
 namespace commercial {
 
 namespace {
 
-constexpr std::int64_t k_ms = 1000000;
-
-using spans = std::vector<std::pair<std::int64_t, std::int64_t>>;
-
-struct list_case {
-  const char* label;
-  std::string text;
-  spans expected;
-  std::string error;  // empty: read
-};
-
-void check(const list_case& c) {
-  SCOPED_TRACE(c.label);
-  break_list list;
-  std::string error;
-  EXPECT_EQ(parse_break_list(c.text, "rec.chapters", list, error), c.error.empty());
-  EXPECT_EQ(error, c.error);
-  if (!c.error.empty()) return;
-  spans got;
-  for (const time_span& s : list.breaks) got.emplace_back(s.first, s.last);
-  EXPECT_EQ(got, c.expected);
-}
+void check(const list_case& c) { check_list(c, "rec.chapters"); }
 
 const std::string k_pair =
     "CHAPTER01=00:02:00.013\nCHAPTER01NAME=Commercial starts\n"
