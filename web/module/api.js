@@ -1,7 +1,9 @@
 // The module's JavaScript face, shared by the page's worker and the tests.
 // Each call gives {status, messages}: the program's exit status and its
 // messages as bytes (what it writes on standard error, one entry each);
-// output goes to onChunk in pieces as the cores write it.
+// output goes to onChunk in pieces as the cores write it, each a view into
+// the module's memory that is valid only until onChunk returns (copy what
+// is kept).
 
 // Runs call with the module's callbacks pointing at onChunk and a message list.
 function withCallbacks(onChunk, call) {
@@ -52,6 +54,11 @@ function textOf(chunks) {
   let text = '';
   for (const chunk of chunks) text += String.fromCharCode.apply(null, chunk);
   return text;
+}
+
+// An onChunk that keeps a copy of each chunk in chunks.
+function keepInto(chunks) {
+  return (chunk) => chunks.push(chunk.slice());
 }
 
 // `commercial --list[=ffmetadata] -f MASK NAME` over the index at pointer.
@@ -130,7 +137,7 @@ class IndexFile {
     const fields = _malloc(4 * 8);
     const chunks = [];
     try {
-      withCallbacks((chunk) => chunks.push(chunk), function () {
+      withCallbacks(keepInto(chunks), function () {
         _index_summary(this.original, this.size, fields);
       }.bind(this));
       const values = HEAPF64.subarray(fields >> 3, (fields >> 3) + 4);
@@ -161,7 +168,7 @@ class IndexFile {
   // The runs of records marked with any bit of mask, as --list prints them.
   runs(mask, options = {}) {
     const chunks = [];
-    const result = this.list('edl', mask, (chunk) => chunks.push(chunk), options);
+    const result = this.list('edl', mask, keepInto(chunks), options);
     result.runs = runsOfListing(new TextDecoder().decode(concatBytes(chunks)));
     return result;
   }
@@ -171,7 +178,7 @@ class IndexFile {
   nearest(seconds) {
     const chunks = [];
     let record = 0;
-    withCallbacks((chunk) => chunks.push(chunk), function () {
+    withCallbacks(keepInto(chunks), function () {
       record = _index_nearest(this.original, this.size, seconds * 1e9);
     }.bind(this));
     if (record === 0) return null;

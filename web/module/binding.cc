@@ -21,10 +21,11 @@
 #include "guidedump/core/output_forms.h"
 #include "web/module/index_pass.h"
 
-// A copy of the bytes goes to the page; the view into the heap does not
-// outlive the call.
+// A view of the bytes in the heap goes to the page, valid only until the
+// callback returns: whoever keeps a chunk copies it, so that the stream of
+// output costs no copy out of the heap.
 EM_JS(void, js_output, (const char* data, std::size_t size),
-      { Module.onOutput(HEAPU8.slice(data, data + size)); });
+      { Module.onOutput(HEAPU8.subarray(data, data + size)); });
 
 EM_JS(void, js_message, (int kind, const char* data, std::size_t size),
       { Module.onMessage(kind, HEAPU8.slice(data, data + size)); });
