@@ -33,6 +33,46 @@ function start_text(seconds, utc) {
       two(d.getMinutes());
 }
 
+// The shows' table as the worker sends it, in columns (worker_snapshot.js):
+// cell(show, key) is the show's column key (1 to 7, as k_columns numbers
+// them), a string, a number, or null where the show has none.
+function make_show_table() {
+  const k_text_keys = {2: 'channel', 3: 'title', 4: 'episode', 6: 'flags', 7: 'rating'};
+  const strings = [];
+  const columns = {};
+  let capacity = 0;
+  const table = {count: 0};
+
+  function grow(need) {
+    if (need <= capacity) return;
+    capacity = Math.max(need, capacity * 2, 1024);
+    for (const name of ['start', 'minutes']) columns[name] = grown(columns[name], new Float64Array(capacity));
+    for (const key in k_text_keys) {
+      const name = k_text_keys[key];
+      columns[name] = grown(columns[name], new Int32Array(capacity));
+    }
+  }
+
+  function grown(old, fresh) {
+    if (old) fresh.set(old.subarray(0, table.count));
+    return fresh;
+  }
+
+  table.add = function (chunk) {
+    for (const text of chunk.strings) strings.push(text);
+    grow(table.count + chunk.count);
+    for (const name in columns) columns[name].set(chunk[name], table.count);
+    table.count += chunk.count;
+  };
+  table.cell = function (show, key) {
+    const name = k_text_keys[key];
+    if (name) return strings[columns[name][show]];
+    const value = key === 1 ? columns.start[show] : columns.minutes[show];
+    return isNaN(value) ? null : value;
+  };
+  return table;
+}
+
 function compare_cells(a, b) {
   if (a === b) return 0;
   if (a === null) return -1;
@@ -123,7 +163,7 @@ function names_text(set) {
 }
 
 // The shows' table, its tool bar and the detail of the chosen show.
-function shows_section(file, worker, rows) {
+function shows_section(file, worker, table) {
   const state = {order: [], sort_key: null, descending: false, filter: '', utc: false, chosen: -1, drawn: new Map()};
   const section = element('section', {id: 'shows'}, [element('h2', {text: 'Shows'})]);
   const search = element('input', {type: 'search', id: 'search', placeholder: 'Search channel, title, episode…', 'aria-label': 'Search the shows'});
@@ -154,24 +194,25 @@ function shows_section(file, worker, rows) {
   }
 
   let search_keys = [];
-  function search_key(row) {
-    let key = search_keys[row[0]];
-    if (key === undefined) key = search_keys[row[0]] = (row[2] + '\n' + row[3] + '\n' + row[4] + '\n' + row[6] + '\n' + row[7]).toLowerCase();
+  function search_key(show) {
+    let key = search_keys[show];
+    if (key === undefined) {
+      const cell = function (k) { return table.cell(show, k); };
+      key = search_keys[show] = (cell(2) + '\n' + cell(3) + '\n' + cell(4) + '\n' + cell(6) + '\n' + cell(7)).toLowerCase();
+    }
     return key;
   }
 
   function recompute() {
-    let order = rows;
-    if (state.filter) {
-      const needle = state.filter;
-      order = rows.filter(function (row) { return search_key(row).includes(needle); });
-    } else {
-      order = rows.slice();
+    let order = [];
+    const needle = state.filter;
+    for (let show = 0; show < table.count; ++show) {
+      if (!needle || search_key(show).includes(needle)) order.push(show);
     }
     if (state.sort_key !== null) {
       const key = state.sort_key;
       const sign = state.descending ? -1 : 1;
-      order.sort(function (a, b) { return sign * compare_cells(a[key], b[key]) || a[0] - b[0]; });
+      order.sort(function (a, b) { return sign * compare_cells(table.cell(a, key), table.cell(b, key)) || a - b; });
     }
     state.order = order;
     for (const cell of head.children) {
@@ -179,17 +220,19 @@ function shows_section(file, worker, rows) {
       if (sorted) cell.setAttribute('aria-sort', state.descending ? 'descending' : 'ascending');
       else cell.removeAttribute('aria-sort');
     }
-    count.textContent = order.length === rows.length ? rows.length + ' shows' : order.length + ' of ' + rows.length + ' shows';
+    const all = table.count;
+    count.textContent = order.length === all ? all + ' shows' : order.length + ' of ' + all + ' shows';
     body.style.height = order.length * k_row_height + 'px';
     redraw(true);
   }
 
-  function row_element(row, at) {
-    const node = element('div', {class: 'grid row', role: 'row', 'data-index': String(row[0])});
+  function row_element(show, at) {
+    const node = element('div', {class: 'grid row', role: 'row', 'data-index': String(show)});
     node.style.top = at * k_row_height + 'px';
-    const texts = [start_text(row[1], state.utc), row[2], row[3], row[4], row[5] === null ? '' : String(row[5]), row[6], row[7]];
+    const cell = function (k) { return table.cell(show, k); };
+    const texts = [start_text(cell(1), state.utc), cell(2), cell(3), cell(4), cell(5) === null ? '' : String(cell(5)), cell(6), cell(7)];
     for (const text of texts) node.append(element('span', {role: 'cell', text: text}));
-    if (row[0] === state.chosen) node.classList.add('chosen');
+    if (show === state.chosen) node.classList.add('chosen');
     return node;
   }
 
@@ -244,16 +287,16 @@ function shows_section(file, worker, rows) {
   });
   scroller.addEventListener('keydown', function (event) {
     if (event.target !== scroller || state.order.length === 0) return;
-    let at = state.order.findIndex(function (row) { return row[0] === state.chosen; });
+    let at = state.order.indexOf(state.chosen);
     const page_rows = Math.max(1, Math.floor(scroller.clientHeight / k_row_height) - 2);
     const steps = {ArrowDown: 1, ArrowUp: -1, PageDown: page_rows, PageUp: -page_rows};
     if (event.key in steps) at = Math.min(state.order.length - 1, Math.max(0, at + steps[event.key]));
     else if (event.key === 'Home') at = 0;
     else if (event.key === 'End') at = state.order.length - 1;
-    else if (event.key === 'Enter' && at >= 0) return choose(state.order[at][0]);
+    else if (event.key === 'Enter' && at >= 0) return choose(state.order[at]);
     else return;
     event.preventDefault();
-    state.chosen = state.order[at][0];
+    state.chosen = state.order[at];
     const y = at * k_row_height;
     if (y < scroller.scrollTop) scroller.scrollTop = y;
     else if (y + 2 * k_row_height > scroller.scrollTop + scroller.clientHeight) scroller.scrollTop = y + 2 * k_row_height - scroller.clientHeight;
@@ -314,14 +357,14 @@ function shows_section(file, worker, rows) {
 
 // Fills area with the view of the snapshot that the worker holds as file.name.
 async function show_snapshot(area, worker, file) {
-  const rows = [];
+  const table = make_show_table();
   const note = element('p', {id: 'reading', text: 'Reading the shows…'});
-  const shows = shows_section(file, worker, rows);
+  const shows = shows_section(file, worker, table);
   area.append(note, shows.section);
   const result = await worker.call('snapshot_open', {name: file.name}, {
     on_chunk: function (chunk) {
-      for (const row of chunk) rows.push(row);
-      note.textContent = 'Reading the shows: ' + rows.length + ' so far…';
+      table.add(chunk);
+      note.textContent = 'Reading the shows: ' + table.count + ' so far…';
       shows.grew();
     },
   });

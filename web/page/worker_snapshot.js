@@ -1,5 +1,5 @@
 // The worker's snapshot operations, over the module's `guidedump --json`
-// output as it streams out: the shows become table rows in chunks, the rest
+// output as it streams out: the shows become the table's columns in chunks, the rest
 // of the object the view's summary and rules.
 'use strict';
 
@@ -107,27 +107,74 @@ function concat_bytes(parts) {
   return joined;
 }
 
-// A show's row of the table: [index, start (seconds since 1970 or null),
-// channel, title, episode, minutes, flags, rating]; the rating is a
-// movie's MPAA rating or the program's TV rating flag, which the flags then
-// leave out.
-function show_row(index, show) {
-  const program = show.program && show.program.fixed_program_record;
-  const channel = show.channel && show.channel.headend_channel;
-  const names = program && program.flags ? program.flags.names : [];
-  const tv = names.filter(function (name) { return name.startsWith('TV-'); });
-  const movie = program && program.movie;
-  const ratings = movie ? movie.mpaa_rating.names.concat(tv) : tv;
-  return [
-    index,
-    program ? program.event_time.epoch : null,
-    channel ? channel.name : '',
-    program ? program.title : '',
-    program ? program.episode : '',
-    program ? program.minutes : null,
-    names.filter(function (name) { return !name.startsWith('TV-'); }).join(', '),
-    ratings.join(', '),
-  ];
+// The shows' table in columns, filled a show at a time and sent to the
+// page in chunks: starts (seconds since 1970) and minutes as numbers, NaN
+// where a show has none; channel, title, episode, flags and rating as
+// numbers into one table of strings, each string sent once. The rating is
+// a movie's MPAA rating or the program's TV rating flag, which the flags
+// then leave out.
+const k_text_columns = ['channel', 'title', 'episode', 'flags', 'rating'];
+
+function make_column_chunker() {
+  const numbers = new Map();
+  let strings = [];
+  let capacity = 0;
+  let used = 0;
+  let columns = null;
+
+  function string_number(text) {
+    let number = numbers.get(text);
+    if (number === undefined) {
+      number = numbers.size;
+      numbers.set(text, number);
+      strings.push(text);
+    }
+    return number;
+  }
+
+  function start(size) {
+    capacity = size;
+    used = 0;
+    columns = {start: new Float64Array(size), minutes: new Float64Array(size)};
+    for (const name of k_text_columns) columns[name] = new Int32Array(size);
+  }
+
+  return {
+    used: function () { return used; },
+    full: function () { return used === capacity; },
+    add: function (show) {
+      const program = show.program && show.program.fixed_program_record;
+      const channel = show.channel && show.channel.headend_channel;
+      const names = program && program.flags ? program.flags.names : [];
+      const tv = names.filter(function (name) { return name.startsWith('TV-'); });
+      const movie = program && program.movie;
+      const ratings = movie ? movie.mpaa_rating.names.concat(tv) : tv;
+      const epoch = program ? program.event_time.epoch : null;
+      const minutes = program ? program.minutes : null;
+      if (used === capacity) start(Math.max(capacity, 200));
+      columns.start[used] = epoch === null ? NaN : epoch;
+      columns.minutes[used] = minutes === null ? NaN : minutes;
+      columns.channel[used] = string_number(channel ? channel.name : '');
+      columns.title[used] = string_number(program ? program.title : '');
+      columns.episode[used] = string_number(program ? program.episode : '');
+      columns.flags[used] = string_number(names.filter(function (name) { return !name.startsWith('TV-'); }).join(', '));
+      columns.rating[used] = string_number(ratings.join(', '));
+      ++used;
+    },
+    // The chunk of shows added since the last one, its arrays to transfer,
+    // and the next chunk's size.
+    take: function (next_size) {
+      const chunk = {count: used, strings: strings};
+      const transfer = [];
+      for (const name in columns) {
+        chunk[name] = columns[name].subarray(0, used);
+        transfer.push(columns[name].buffer);
+      }
+      strings = [];
+      start(next_size);
+      return {chunk: chunk, transfer: transfer};
+    },
+  };
 }
 
 // A file small enough keeps its shows' JSON for the detail; a large one's
@@ -135,27 +182,29 @@ function show_row(index, show) {
 const k_kept_detail_bytes = 16 << 20;
 const k_details = {};
 
-// Streams the snapshot's shows as rows (chunks of arrays of rows); the
+// Streams the snapshot's shows as columns (chunks of 200, then 5000); the
 // result is the rest of the JSON object, the messages and the status.
 register_operation('snapshot_open', function (request, reply) {
   const bytes = k_files[request.name];
   const keep = bytes.length <= k_kept_detail_bytes;
   const details = [];
-  let rows = [];
+  const chunker = make_column_chunker();
   let count = 0;
-  let next_post = 200;
   const splitter = make_json_splitter(function (show_bytes) {
     const text = bytes_text(show_bytes);
     if (keep) details.push(text);
-    rows.push(show_row(count++, JSON.parse(text)));
-    if (rows.length >= next_post) {
-      reply.chunk(rows);
-      rows = [];
-      next_post = 5000;
+    chunker.add(JSON.parse(text));
+    ++count;
+    if (chunker.full()) {
+      const taken = chunker.take(5000);
+      reply.chunk(taken.chunk, taken.transfer);
     }
   });
   const result = k_module_instance.guidedump('json', request.name, bytes, function (chunk) { splitter.add(chunk); });
-  if (rows.length > 0) reply.chunk(rows);
+  if (chunker.used() > 0) {
+    const taken = chunker.take(0);
+    reply.chunk(taken.chunk, taken.transfer);
+  }
   k_details[request.name] = keep ? details : null;
   reply.done({status: result.status, messages: message_lines(result), json: splitter.finish(), shows: count});
 });
