@@ -49,6 +49,39 @@ Module.guidedump = function (form, name, bytes, onChunk) {
   }
 };
 
+// A snapshot held in the module's heap, so that each run reads it there
+// rather than from a copy of the page's bytes. Close it to free it.
+class SnapshotFile {
+  constructor(name, bytes) {
+    this.name = name;
+    this.size = bytes.length;
+    this.pointer = heapBytes(bytes);
+  }
+
+  close() {
+    _free(this.pointer);
+    this.pointer = 0;
+  }
+
+  // `guidedump [--json|--xmltv|--check] NAME` over the snapshot.
+  run(form, onChunk) {
+    if (!(form in k_forms)) throw new Error('unknown form ' + form);
+    const namePointer = heapString(this.name);
+    try {
+      return withCallbacks(onChunk, function () {
+        return _guidedump_run(k_forms[form], namePointer, this.pointer, this.size);
+      }.bind(this));
+    } finally {
+      _free(namePointer);
+    }
+  }
+
+  // A copy of the snapshot's bytes.
+  bytes() { return HEAPU8.slice(this.pointer, this.pointer + this.size); }
+}
+
+Module.openSnapshot = function (name, bytes) { return new SnapshotFile(name, bytes); };
+
 // The bytes of a call's text output (a length, a record's time), as a string.
 function textOf(chunks) {
   let text = '';

@@ -18,18 +18,44 @@ function register_operation(op, run) {
 }
 
 // The files the page has handed over, by name, so that each view sends its
-// bytes once: {name: Uint8Array}.
+// bytes once: {name: Uint8Array}. A file opened as a snapshot moves into the
+// module's heap instead (k_snapshots), so that the worker holds it once.
 const k_files = {};
+const k_snapshots = {};
 
 register_operation('put_file', function (request, reply) {
+  drop_file(request.name);
   k_files[request.name] = request.bytes;
   reply.done(null);
 });
 
 register_operation('drop_file', function (request, reply) {
-  delete k_files[request.name];
+  drop_file(request.name);
   reply.done(null);
 });
+
+function drop_file(name) {
+  delete k_files[name];
+  if (k_snapshots[name]) k_snapshots[name].close();
+  delete k_snapshots[name];
+}
+
+// The bytes of the file name, or undefined if the page has not handed it over.
+function file_bytes(name) {
+  if (k_snapshots[name]) return k_snapshots[name].bytes();
+  return k_files[name];
+}
+
+// The file name as the module's SnapshotFile, moved into the heap if it is not there yet.
+function snapshot_file(name) {
+  if (!k_snapshots[name]) {
+    const bytes = k_files[name];
+    if (!bytes) throw new Error('the page has not handed over ' + name);
+    k_snapshots[name] = k_module_instance.openSnapshot(name, bytes);
+    delete k_files[name];
+  }
+  return k_snapshots[name];
+}
 
 // {kind, name} of commercial's recogniser for the file's first bytes.
 register_operation('recognise', function (request, reply) {

@@ -185,8 +185,8 @@ const k_details = {};
 // Streams the snapshot's shows as columns (chunks of 200, then 5000); the
 // result is the rest of the JSON object, the messages and the status.
 register_operation('snapshot_open', function (request, reply) {
-  const bytes = k_files[request.name];
-  const keep = bytes.length <= k_kept_detail_bytes;
+  const snapshot = snapshot_file(request.name);
+  const keep = snapshot.size <= k_kept_detail_bytes;
   const details = [];
   const chunker = make_column_chunker();
   let count = 0;
@@ -200,7 +200,7 @@ register_operation('snapshot_open', function (request, reply) {
       reply.chunk(taken.chunk, taken.transfer);
     }
   });
-  const result = k_module_instance.guidedump('json', request.name, bytes, function (chunk) { splitter.add(chunk); });
+  const result = snapshot.run('json', function (chunk) { splitter.add(chunk); });
   if (chunker.used() > 0) {
     const taken = chunker.take(0);
     reply.chunk(taken.chunk, taken.transfer);
@@ -218,7 +218,7 @@ register_operation('snapshot_show', function (request, reply) {
   const splitter = make_json_splitter(function (show_bytes) {
     if (count++ === request.index) found = bytes_text(show_bytes);
   });
-  k_module_instance.guidedump('json', request.name, k_files[request.name], function (chunk) { splitter.add(chunk); });
+  snapshot_file(request.name).run('json', function (chunk) { splitter.add(chunk); });
   reply.done(found);
 });
 
@@ -227,7 +227,6 @@ register_operation('snapshot_show', function (request, reply) {
 register_operation('snapshot_download', function (request, reply) {
   const types = {listing: 'text/plain', json: 'application/x-ndjson', xmltv: 'application/xml'};
   const collector = make_blob_collector(types[request.form]);
-  const result = k_module_instance.guidedump(request.form, request.name, k_files[request.name],
-                                             function (chunk) { collector.add(chunk); });
+  const result = snapshot_file(request.name).run(request.form, function (chunk) { collector.add(chunk); });
   reply.done({blob: collector.finish(), status: result.status, messages: message_lines(result)});
 });
