@@ -1,5 +1,6 @@
 // node page_bench.cjs PAGE MODULE GUIDEDUMP SNAPSHOT RUNS: the page's
-// timings and memory for one large snapshot (see run.sh).
+// timings and memory for one large snapshot (see run.sh), the module's
+// under Node and in a plain chromium page.
 'use strict';
 
 const {spawnSync} = require('node:child_process');
@@ -87,6 +88,40 @@ async function in_chromium() {
   return results;
 }
 
+// The module's best times of each form over the snapshot in a plain
+// chromium page, in seconds: {json, listing}.
+async function module_in_chromium() {
+  const puppeteer = require('puppeteer-core');
+  const browser = await puppeteer.launch({
+    executablePath: '/usr/bin/chromium', headless: true, pipe: true, args: process.getuid() === 0 ? ['--no-sandbox'] : [],
+  });
+  try {
+    const page = await browser.newPage();
+    await page.emulateTimezone('UTC');
+    await page.setContent('<input type="file" id="file">');
+    await page.addScriptTag({path: path.resolve(module_file)});
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#file')]);
+    await chooser.accept([path.resolve(snapshot)]);
+    return await page.evaluate(async (name, runs) => {
+      const module = await orvane_module();
+      const bytes = new Uint8Array(await document.getElementById('file').files[0].arrayBuffer());
+      const times = {};
+      for (const form of ['json', 'listing']) {
+        times[form] = Infinity;
+        for (let i = 0; i < runs; ++i) {
+          const started = performance.now();
+          const result = module.guidedump(form, name, bytes, () => {});
+          if (result.status !== 0) throw new Error('the module failed');
+          times[form] = Math.min(times[form], (performance.now() - started) / 1000);
+        }
+      }
+      return times;
+    }, name, runs);
+  } finally {
+    await browser.close();
+  }
+}
+
 (async () => {
   const module = await require(path.resolve(module_file))();
   const wasm = (form) => best(() => {
@@ -96,10 +131,17 @@ async function in_chromium() {
   });
   const mb = (n) => (n / 1e6).toFixed(1) + ' MB';
   console.log(`${name}: ${mb(bytes.length)}, best of ${runs}`);
+  const natives = {};
   for (const [form, options] of [['json', ['--json']], ['listing', []]]) {
     const n = native(options);
     const w = wasm(form);
+    natives[form] = n;
     console.log(`${form}: native ${n.toFixed(3)} s, module under node ${w.toFixed(3)} s (${(w / n).toFixed(2)}x)`);
+  }
+  const in_page = await module_in_chromium();
+  for (const form of ['json', 'listing']) {
+    const w = in_page[form];
+    console.log(`${form}: module in a chromium page ${w.toFixed(3)} s (${(w / natives[form]).toFixed(2)}x native)`);
   }
   const chromium = await in_chromium();
   const first = Math.min(...chromium.map((r) => r.first));
