@@ -52,10 +52,22 @@ Module.guidedump = function (form, name, bytes, onChunk) {
 // A snapshot held in the module's heap, so that each run reads it there
 // rather than from a copy of the page's bytes. Close it to free it.
 class SnapshotFile {
-  constructor(name, bytes) {
+  // read(at, fill) puts the snapshot's size bytes in place, as pieces
+  // fill(offset, bytes).
+  constructor(name, size, read) {
     this.name = name;
-    this.size = bytes.length;
-    this.pointer = heapBytes(bytes);
+    this.size = size;
+    this.pointer = _malloc(Math.max(size, 1));
+    const pointer = this.pointer;
+    try {
+      read(pointer, function (offset, bytes) {
+        if (offset < 0 || offset + bytes.length > size) throw new Error('a piece beyond the snapshot');
+        HEAPU8.set(bytes, pointer + offset);
+      });
+    } catch (error) {
+      _free(pointer);
+      throw error;
+    }
   }
 
   close() {
@@ -80,7 +92,12 @@ class SnapshotFile {
   bytes() { return HEAPU8.slice(this.pointer, this.pointer + this.size); }
 }
 
-Module.openSnapshot = function (name, bytes) { return new SnapshotFile(name, bytes); };
+Module.openSnapshot = function (name, bytes) {
+  return new SnapshotFile(name, bytes.length, (at, fill) => fill(0, bytes));
+};
+
+// A snapshot of size bytes that read(at, fill) gives in pieces, fill(offset, bytes).
+Module.openSnapshotBy = function (name, size, read) { return new SnapshotFile(name, size, read); };
 
 // The bytes of a call's text output (a length, a record's time), as a string.
 function textOf(chunks) {

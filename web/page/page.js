@@ -107,16 +107,18 @@ function start_page() {
     area.replaceChildren();
     delete area.dataset.view;
     choice.hidden = true;
-    const bytes = new Uint8Array(await picked.arrayBuffer());
+    // The worker reads the file itself, in pieces where it can, so that
+    // the page never holds all of its bytes.
+    const head = new Uint8Array(await picked.slice(0, 8 * 188).arrayBuffer());
     if (current) await worker.call('drop_file', {name: current.name});
-    current = {name: picked.name, size: bytes.length};
+    current = {name: picked.name, size: picked.size};
     try {
       await worker.ready;
     } catch (error) {
       return say('The viewer\'s module could not start: ' + error.message, 'error');
     }
-    const recognised = await worker.call('recognise', {head: bytes.slice(0, 8 * 188)});
-    await worker.call('put_file', {name: current.name, bytes: bytes}, null, [bytes.buffer]);
+    const recognised = await worker.call('recognise', {head: head});
+    await worker.call('put_file', {name: current.name, file: picked});
     current.kind = recognised.kind;
     say(kind_text(current, recognised), recognised.kind !== 0 && recognised.kind !== k_guide_snapshot_kind ? 'error' : '');
     choice.hidden = false;

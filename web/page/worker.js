@@ -17,15 +17,16 @@ function register_operation(op, run) {
   k_operations[op] = run;
 }
 
-// The files the page has handed over, by name, so that each view sends its
-// bytes once: {name: Uint8Array}. A file opened as a snapshot moves into the
-// module's heap instead (k_snapshots), so that the worker holds it once.
+// The files the page has handed over, by name, as the page's File (a
+// Blob), so that each view sends it once and the worker reads it: {name:
+// Blob}. A file opened as a snapshot is read into the module's heap once
+// (k_snapshots), in pieces, so that no other copy of it is ever whole.
 const k_files = {};
 const k_snapshots = {};
 
 register_operation('put_file', function (request, reply) {
   drop_file(request.name);
-  k_files[request.name] = request.bytes;
+  k_files[request.name] = request.file;
   reply.done(null);
 });
 
@@ -40,19 +41,29 @@ function drop_file(name) {
   delete k_snapshots[name];
 }
 
-// The bytes of the file name, or undefined if the page has not handed it over.
-function file_bytes(name) {
-  if (k_snapshots[name]) return k_snapshots[name].bytes();
-  return k_files[name];
+function handed_over(name) {
+  const file = k_files[name];
+  if (!file) throw new Error('the page has not handed over ' + name);
+  return file;
 }
 
-// The file name as the module's SnapshotFile, moved into the heap if it is not there yet.
+// The bytes of the file name.
+function file_bytes(name) {
+  return new Uint8Array(new FileReaderSync().readAsArrayBuffer(handed_over(name)));
+}
+
+// The file name as the module's SnapshotFile, read into the heap a
+// megabyte at a time if it is not there yet.
 function snapshot_file(name) {
   if (!k_snapshots[name]) {
-    const bytes = k_files[name];
-    if (!bytes) throw new Error('the page has not handed over ' + name);
-    k_snapshots[name] = k_module_instance.openSnapshot(name, bytes);
-    delete k_files[name];
+    const file = handed_over(name);
+    const reader = new FileReaderSync();
+    k_snapshots[name] = k_module_instance.openSnapshotBy(name, file.size, function (at, fill) {
+      const k_piece = 1 << 20;
+      for (let from = 0; from < file.size; from += k_piece) {
+        fill(from, new Uint8Array(reader.readAsArrayBuffer(file.slice(from, from + k_piece))));
+      }
+    });
   }
   return k_snapshots[name];
 }

@@ -26,7 +26,6 @@ function close_index() {
 register_operation('index_open', function (request, reply) {
   close_index();
   const bytes = file_bytes(request.name);
-  if (!bytes) throw new Error('the page has not handed over ' + request.name);
   const file = k_module_instance.openIndex(request.name, bytes);
   k_index = {file: file, edited: false};
   reply.done({
