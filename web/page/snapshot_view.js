@@ -226,6 +226,15 @@ function shows_section(file, worker, table) {
     redraw(true);
   }
 
+  // The new shows added at the end of the table's own order, without
+  // building the order anew on every chunk while the shows are read.
+  function extend() {
+    for (let show = state.order.length; show < table.count; ++show) state.order.push(show);
+    count.textContent = table.count + ' shows';
+    body.style.height = state.order.length * k_row_height + 'px';
+    redraw(false);
+  }
+
   function row_element(show, at) {
     const node = element('div', {class: 'grid row', role: 'row', 'data-index': String(show)});
     node.style.top = at * k_row_height + 'px';
@@ -345,7 +354,8 @@ function shows_section(file, worker, table) {
       pending = true;
       requestAnimationFrame(function () {
         pending = false;
-        recompute();
+        if (state.filter || state.sort_key !== null) recompute();
+        else extend();
       });
     },
     loaded: function () {
