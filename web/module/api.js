@@ -52,7 +52,7 @@ Module.guidedump = function (form, name, bytes, onChunk) {
 // A snapshot held in the module's heap, so that each run reads it there
 // rather than from a copy of the page's bytes. Close it to free it.
 class SnapshotFile {
-  // read(at, fill) puts the snapshot's size bytes in place, as pieces
+  // read(fill) puts the snapshot's size bytes in place, as pieces
   // fill(offset, bytes).
   constructor(name, size, read) {
     this.name = name;
@@ -60,7 +60,7 @@ class SnapshotFile {
     this.pointer = _malloc(Math.max(size, 1));
     const pointer = this.pointer;
     try {
-      read(pointer, function (offset, bytes) {
+      read(function (offset, bytes) {
         if (offset < 0 || offset + bytes.length > size) throw new Error('a piece beyond the snapshot');
         HEAPU8.set(bytes, pointer + offset);
       });
@@ -93,10 +93,10 @@ class SnapshotFile {
 }
 
 Module.openSnapshot = function (name, bytes) {
-  return new SnapshotFile(name, bytes.length, (at, fill) => fill(0, bytes));
+  return new SnapshotFile(name, bytes.length, (fill) => fill(0, bytes));
 };
 
-// A snapshot of size bytes that read(at, fill) gives in pieces, fill(offset, bytes).
+// A snapshot of size bytes that read(fill) gives in pieces, fill(offset, bytes).
 Module.openSnapshotBy = function (name, size, read) { return new SnapshotFile(name, size, read); };
 
 // The bytes of a call's text output (a length, a record's time), as a string.

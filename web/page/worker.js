@@ -58,7 +58,7 @@ function snapshot_file(name) {
   if (!k_snapshots[name]) {
     const file = handed_over(name);
     const reader = new FileReaderSync();
-    k_snapshots[name] = k_module_instance.openSnapshotBy(name, file.size, function (at, fill) {
+    k_snapshots[name] = k_module_instance.openSnapshotBy(name, file.size, function (fill) {
       const k_piece = 1 << 20;
       for (let from = 0; from < file.size; from += k_piece) {
         fill(from, new Uint8Array(reader.readAsArrayBuffer(file.slice(from, from + k_piece))));
