@@ -60,6 +60,23 @@ run_options with_stdin(const std::string& bytes) {
   return options;
 }
 
+// Arguments that the program refuses with its usage: status 1, nothing
+// written, the diagnostic after the program's name and then the usage.
+struct diagnostic_case {
+  std::vector<std::string> args;
+  std::string diagnostic;
+};
+
+void expect_usage_errors(const std::vector<diagnostic_case>& cases) {
+  for (const diagnostic_case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const run_result r = run_program(k_program, c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, k_program + c.diagnostic + usage_error(""));
+  }
+}
+
 // A scratch folder with an index and a list in it.
 class BreakLists : public ::testing::Test {
  protected:
@@ -135,47 +152,25 @@ TEST_F(BreakLists, VersionIsTheBuildsOwn) {
 }
 
 TEST_F(BreakLists, UnknownAndAmbiguousLongOptionsAreUsageErrors) {
-  struct diagnostic_case {
-    std::vector<std::string> args;
-    std::string diagnostic;
-  };
-  const diagnostic_case cases[] = {
+  expect_usage_errors({
       {{"--word"}, ": unrecognized option '--word'\n"},
       {{"-s", "1", "-e", "2", "--frobnicate=3"}, ": unrecognized option '--frobnicate=3'\n"},
       {{"--e", "5"}, ": option '--e' is ambiguous; possibilities: '--end' '--edl'\n"},
       {{"--re"}, ": option '--re' is ambiguous; possibilities: '--remove' '--replace'\n"},
       {{"--remove=yes"}, ": option '--remove' doesn't allow an argument\n"},
       {{"--edl"}, ": option '--edl' requires an argument\n"},
-  };
-  for (const diagnostic_case& c : cases) {
-    SCOPED_TRACE(c.args.front());
-    const run_result r = run_program(k_program, c.args);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, k_program + c.diagnostic + usage_error(""));
-  }
+  });
 }
 
 // --edl-format shares its first letters with --edl: the prefixes of --edl
 // read and are refused as before, and --edl-format's own as its.
 TEST_F(BreakLists, PrefixesOfEdlStayAsTheyWereBesideEdlFormat) {
-  struct diagnostic_case {
-    std::vector<std::string> args;
-    std::string diagnostic;
-  };
-  const diagnostic_case cases[] = {
+  expect_usage_errors({
       {{"--e=5"}, ": option '--e=5' is ambiguous; possibilities: '--end' '--edl'\n"},
       {{"--ed"}, ": option '--edl' requires an argument\n"},
       {{"--edl-format"}, ": option '--edl-format' requires an argument\n"},
       {{"--edl-f"}, ": option '--edl-format' requires an argument\n"},
-  };
-  for (const diagnostic_case& c : cases) {
-    SCOPED_TRACE(c.args.front());
-    const run_result r = run_program(k_program, c.args);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, k_program + c.diagnostic + usage_error(""));
-  }
+  });
   const std::string list = put("l.edl", "1 2 3\n");
   const std::string input = index_of({{0, 0}, {0, 1500000000}});
   const run_result abbreviated = run_program(k_program, {"--ed", list}, with_stdin(input));
