@@ -5,7 +5,6 @@
 // with the ini file of the README's recipe.
 // Without a program its test is skipped naming the Debian package, except
 // under CI=true, where a missing program fails.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "commercial/testing/index_testing.h"
+#include "tests/commercial/synthetic_recording.h"
 #include "tests/support/client_program.h"
 #include "tests/support/run_program.h"
 
@@ -139,54 +139,6 @@ TEST(ClientPrograms, MkvmergeTakesTheChaptersOfTheListing) {
 constexpr int k_fps = 25;
 constexpr std::int64_t k_frame_ns = 1000000000 / k_fps;
 
-// Makes a synthetic recording: two minutes of show, four 15-second ads each
-// framed by a second of black and silence, two more minutes of show. At
-// 320x240 it takes a few seconds.
-bool make_recording(const std::string& ffmpeg, const std::string& path) {
-  struct segment {
-    std::string video;
-    int tone;  // Hz; 0 is silence
-    int seconds;
-  };
-  const segment segments[] = {
-      {"testsrc", 440, 120},   {"color=c=black", 0, 1}, {"smptebars", 1000, 15},
-      {"color=c=black", 0, 1}, {"rgbtestsrc", 700, 15}, {"color=c=black", 0, 1},
-      {"testsrc2", 1500, 15},  {"color=c=black", 0, 1}, {"color=c=blue", 300, 15},
-      {"color=c=black", 0, 1}, {"testsrc", 440, 120},
-  };
-  std::vector<std::string> args = {"-v", "error", "-y"};
-  std::string chain;
-  int n = 0;
-  for (const segment& s : segments) {
-    const std::string video =
-        s.video + (s.video.find('=') == std::string::npos ? "=" : ":") + "s=320x240:r=25";
-    std::string audio = "anullsrc=r=48000:cl=stereo";
-    if (s.tone != 0) {
-      audio = "sine=f=";
-      audio += std::to_string(s.tone);
-      audio += ":r=48000";
-    }
-    for (const std::string& source : {video, audio}) {
-      args.insert(args.end(), {"-f", "lavfi", "-t", std::to_string(s.seconds), "-i", source});
-    }
-    // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) of the
-    // temporaries of one long sum here.
-    chain += '[';
-    chain += std::to_string(2 * n);
-    chain += ":v][";
-    chain += std::to_string(2 * n + 1);
-    chain += ":a]";
-    ++n;
-  }
-  chain += "concat=n=" + std::to_string(n) + ":v=1:a=1[v][a]";
-  args.insert(args.end(),
-              {"-filter_complex", chain, "-map", "[v]", "-map", "[a]", "-c:v", "mpeg2video", "-q:v",
-               "5", "-c:a", "mp2", "-b:a", "128k", "-f", "mpegts", path});
-  const run_result r = run_program(ffmpeg, args);
-  EXPECT_EQ(r.status, 0) << r.err;
-  return r.status == 0;
-}
-
 // A file that the README's recipe shows: the lines after "$ cat NAME" in
 // its indented example, up to the next command.
 std::string readme_file(const std::string& name) {
@@ -275,7 +227,8 @@ TEST(ClientPrograms, ComskipDetectedBreaksAreMarkedExactly) {
   REQUIRE_PROGRAM(comskip, "comskip", "comskip");
   temp_dir dir;
   const std::string recording = dir.file("rec.ts");
-  ASSERT_TRUE(make_recording(ffmpeg, recording));
+  // Two minutes of show and 15-second ads: a few seconds to make.
+  ASSERT_TRUE(make_synthetic_recording(ffmpeg, recording, 120, 15, "25"));
   // The README's ini file, its action made the one of each run.
   const std::string readme_ini = readme_file("comskip.ini");
   const std::string action_line = "edl_skip_field=3\n";
@@ -285,12 +238,9 @@ TEST(ClientPrograms, ComskipDetectedBreaksAreMarkedExactly) {
   for (const int action : {3, 0}) {
     SCOPED_TRACE(action);
     const std::string out = dir.file("out" + std::to_string(action));
-    ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
     std::string ini = readme_ini;
     ini.replace(action_at, action_line.size(), "edl_skip_field=" + std::to_string(action) + "\n");
-    write_file(out + "/comskip.ini", ini);
-    const run_result found =
-        run_program(comskip, {"--ini=" + out + "/comskip.ini", "--output=" + out, recording});
+    const run_result found = run_comskip_in(comskip, out, ini, recording);
     // Status 1 means that nothing was found, which is a failure here.
     ASSERT_EQ(found.status, 0) << found.out << found.err;
     const std::string edl = read_file(out + "/rec.edl");

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "commercial/testing/index_testing.h"
+#include "tests/commercial/synthetic_recording.h"
 #include "tests/support/client_program.h"
 #include "tests/support/run_program.h"
 
@@ -54,49 +55,6 @@ std::int64_t frame_ns(std::int64_t f, const rate_case& r, bool up) {
   return divided(static_cast<i128>(f) * r.denominator * k_ns, r.numerator, up);
 }
 
-// 30 s of show, four 6-second ads each framed by a second of black and
-// silence, 30 s of show: at 320x240 a few seconds to make.
-bool make_short_recording(const std::string& ffmpeg, const std::string& path, const char* rate) {
-  struct segment {
-    std::string video;
-    int tone;  // Hz; 0 is silence
-    int seconds;
-  };
-  const segment segments[] = {
-      {"testsrc", 440, 30},    {"color=c=black", 0, 1}, {"smptebars", 1000, 6},
-      {"color=c=black", 0, 1}, {"rgbtestsrc", 700, 6},  {"color=c=black", 0, 1},
-      {"testsrc2", 1500, 6},   {"color=c=black", 0, 1}, {"color=c=blue", 300, 6},
-      {"color=c=black", 0, 1}, {"testsrc", 440, 30},
-  };
-  std::vector<std::string> args = {"-v", "error", "-y"};
-  std::string chain;
-  int n = 0;
-  for (const segment& s : segments) {
-    const std::string video =
-        s.video + (s.video.find('=') == std::string::npos ? "=" : ":") + "s=320x240:r=" + rate;
-    const std::string audio = s.tone == 0 ? "anullsrc=r=48000:cl=stereo"
-                                          : "sine=f=" + std::to_string(s.tone) + ":r=48000";
-    for (const std::string& source : {video, audio}) {
-      args.insert(args.end(), {"-f", "lavfi", "-t", std::to_string(s.seconds), "-i", source});
-    }
-    // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) of the
-    // temporaries of one long sum here.
-    chain += '[';
-    chain += std::to_string(2 * n);
-    chain += ":v][";
-    chain += std::to_string(2 * n + 1);
-    chain += ":a]";
-    ++n;
-  }
-  chain += "concat=n=" + std::to_string(n) + ":v=1:a=1[v][a]";
-  args.insert(args.end(),
-              {"-filter_complex", chain, "-map", "[v]", "-map", "[a]", "-c:v", "mpeg2video", "-q:v",
-               "5", "-c:a", "mp2", "-b:a", "128k", "-f", "mpegts", path});
-  const run_result r = run_program(ffmpeg, args);
-  EXPECT_EQ(r.status, 0) << r.err;
-  return r.status == 0;
-}
-
 // Every output Comskip has, and segments as short as the recording's.
 constexpr char k_every_output_ini[] =
     "output_edl=1\nedl_skip_field=3\nglobal_threshold=0.95\nmin_show_segment_length=20\n"
@@ -123,15 +81,13 @@ struct comskip_lists {
 bool run_comskip(const std::string& ffmpeg, const std::string& comskip, const rate_case& rate,
                  comskip_lists& lists) {
   const std::string recording = lists.dir.file("rec.ts");
-  if (!make_short_recording(ffmpeg, recording, rate.ffmpeg_rate)) return false;
+  // 30 s of show and 6-second ads: a few seconds to make.
+  if (!make_synthetic_recording(ffmpeg, recording, 30, 6, rate.ffmpeg_rate)) return false;
   lists.every = lists.dir.file("every");
   lists.second = lists.dir.file("second");
   for (const auto& [folder, ini, extra] : {std::tuple{lists.every, k_every_output_ini, "--scf"},
                                            std::tuple{lists.second, k_videoredo2_ini, "--quiet"}}) {
-    EXPECT_EQ(mkdir(folder.c_str(), 0755), 0);
-    write_file(folder + "/comskip.ini", ini);
-    const run_result found = run_program(
-        comskip, {"--ini=" + folder + "/comskip.ini", extra, "--output=" + folder, recording});
+    const run_result found = run_comskip_in(comskip, folder, ini, recording, {extra});
     // Status 1 means that nothing was found, which is a failure here.
     EXPECT_EQ(found.status, 0) << found.out << found.err;
     if (found.status != 0) return false;
@@ -292,7 +248,19 @@ void expect_near(const std::vector<span>& spans, const std::vector<span>& edl, s
   }
 }
 
-class ComskipFormats : public testing::TestWithParam<rate_case> {};
+// Each test runs Comskip on a recording at the parameter's rate.
+class ComskipFormats : public testing::TestWithParam<rate_case> {
+ protected:
+  void SetUp() override {
+    REQUIRE_PROGRAM(ffmpeg, "ffmpeg", "ffmpeg");
+    REQUIRE_PROGRAM(comskip, "comskip", "comskip");
+    ASSERT_TRUE(run_comskip(ffmpeg, comskip, rate, lists));
+    every = lists.every + "/rec.";
+  }
+  const rate_case& rate = GetParam();
+  comskip_lists lists;
+  std::string every;  // the run with every output's files, but for the ending
+};
 
 // The lists of one run against its .edl, as Comskip wrote them: the .txt
 // to the .edl's hundredths, the FFmpeg chapters the same hundredths cut
@@ -304,12 +272,6 @@ class ComskipFormats : public testing::TestWithParam<rate_case> {};
 // the .txt (at its header's rate) marks exactly the records their times
 // cover.
 TEST_P(ComskipFormats, ListsOfOneRunAgreeAndMarkTheRecordsTheirTimesCover) {
-  REQUIRE_PROGRAM(ffmpeg, "ffmpeg", "ffmpeg");
-  REQUIRE_PROGRAM(comskip, "comskip", "comskip");
-  const rate_case& rate = GetParam();
-  comskip_lists lists;
-  ASSERT_TRUE(run_comskip(ffmpeg, comskip, rate, lists));
-  const std::string every = lists.every + "/rec.";
   const std::vector<span> edl = edl_spans(read_file(every + "edl"));
   ASSERT_EQ(edl.size(), 1u) << read_file(every + "edl");
   EXPECT_GE(edl[0].first, 29 * k_ns);
@@ -342,12 +304,6 @@ TEST_P(ComskipFormats, ListsOfOneRunAgreeAndMarkTheRecordsTheirTimesCover) {
 // The other formats Comskip writes: VideoReDo 2 and 3, FFmpeg metadata,
 // VDR marks at --fps, simple chapters, each at its own rule.
 TEST_P(ComskipFormats, OtherFormatsMarkTheRecordsTheirTimesCover) {
-  REQUIRE_PROGRAM(ffmpeg, "ffmpeg", "ffmpeg");
-  REQUIRE_PROGRAM(comskip, "comskip", "comskip");
-  const rate_case& rate = GetParam();
-  comskip_lists lists;
-  ASSERT_TRUE(run_comskip(ffmpeg, comskip, rate, lists));
-  const std::string every = lists.every + "/rec.";
   const std::vector<std::int64_t> offsets = frame_offsets(rate, lists.frames);
   const std::string fps = std::string("--fps=") + rate.ffmpeg_rate;
   expect_marks(every + "VPrj", {}, offsets, videoredo_spans(read_file(every + "VPrj")), lists.dir);
