@@ -402,14 +402,8 @@ bool break_list_reader::take_edl_line(std::string_view line) {
       if (!fits) return fail(names[i] + shown(words[i]) + " is too large");
       continue;
     }
-    switch (parse_exact_time(words[i], times[i])) {
-      case time_status::ok:
-        break;
-      case time_status::not_a_time:
-        return fail(names[i] + shown(words[i]) + " is not a time");
-      case time_status::too_large:
-        return fail(names[i] + shown(words[i]) + " is too large");
-    }
+    if (const char* fault = time_fault(parse_exact_time(words[i], times[i])))
+      return fail(names[i] + shown(words[i]) + fault);
     bounds[i] = i == 0 ? first_nanosecond_from(times[0]) : last_nanosecond_to(times[1]);
   }
   if (count == 3) {

@@ -57,4 +57,16 @@ bool parse_count(std::string_view word, std::uint64_t& count) {
   return true;
 }
 
+const char* time_fault(time_status status) {
+  switch (status) {
+    case time_status::ok:
+      break;
+    case time_status::not_a_time:
+      return " is not a time";
+    case time_status::too_large:
+      return " is too large";
+  }
+  return nullptr;
+}
+
 }  // namespace commercial

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "commercial/core/exact_time.h"
+
 namespace commercial {
 
 // Lines longer than this (line feed not counted) are refused as soon as
@@ -29,6 +31,10 @@ std::string shown(std::string_view word);
 
 // The pieces one after another: a message built in one string.
 std::string joined(std::initializer_list<std::string_view> pieces);
+
+// What a message adds after the word of a time that did not read: " is not
+// a time" or " is too large"; nullptr when it read.
+const char* time_fault(time_status status);
 
 // A count: decimal digits, no sign, within 64 bits.
 bool parse_count(std::string_view word, std::uint64_t& count);

@@ -62,14 +62,8 @@ std::string simple_chapters::take_line(std::string_view line, std::uint64_t& fau
   exact_time time;
   if (!time_text.empty() && time_text.front() == '-')
     return "chapter time " + shown(time_text) + " is negative";
-  switch (parse_exact_time(time_text, time)) {
-    case time_status::ok:
-      break;
-    case time_status::not_a_time:
-      return "chapter time " + shown(time_text) + " is not a time";
-    case time_status::too_large:
-      return "chapter time " + shown(time_text) + " is too large";
-  }
+  if (const char* fault = time_fault(parse_exact_time(time_text, time)))
+    return "chapter time " + shown(time_text) + fault;
   const std::int64_t first = first_nanosecond_from(time);
   if (any_ && first < first_)
     return "chapter time " + shown(time_text) + " is before the chapter before it";

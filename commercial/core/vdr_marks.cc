@@ -54,14 +54,8 @@ std::string vdr_marks::take_line(std::string_view line, std::uint64_t line_numbe
   if (!split_mark(word, whole, frame_text))
     return "expected a mark H:MM:SS.FF, found " + shown(word);
   exact_time seconds;
-  switch (parse_exact_time(whole, seconds)) {
-    case time_status::ok:
-      break;
-    case time_status::not_a_time:
-      return "mark " + shown(word) + " is not a time";
-    case time_status::too_large:
-      return "mark " + shown(word) + " is too large";
-  }
+  if (const char* fault = time_fault(parse_exact_time(whole, seconds)))
+    return "mark " + shown(word) + fault;
   std::int64_t first = first_nanosecond_from(seconds);
   std::int64_t last = first;
   if (!frame_text.empty()) {
