@@ -45,6 +45,19 @@ std::string parse_ticks(std::string_view text, std::string_view what, std::uint6
   return "";
 }
 
+std::string add_ticks_break(const std::uint64_t (&ticks)[2], std::string_view first_name,
+                            std::string_view last_name, std::vector<time_span>& breaks) {
+  if (ticks[1] < ticks[0]) {
+    return joined({last_name, " ", std::to_string(ticks[1]), " is before ", first_name, " ",
+                   std::to_string(ticks[0])});
+  }
+  time_span span;
+  ticks_to_nanoseconds(ticks[0], span.first);
+  ticks_to_nanoseconds(ticks[1], span.last);
+  breaks.push_back(span);
+  return "";
+}
+
 std::string markup_list::take_root(std::string_view name,
                                    const std::vector<xml_attribute>& attributes) {
   root_ = name;
@@ -155,15 +168,7 @@ std::string markup_list::end_cut() {
   for (int i = 0; i < 2; ++i) {
     if (!has_[i]) return joined({cut, " has no <", i == 0 ? start_ : end_, ">"});
   }
-  if (ticks_[1] < ticks_[0]) {
-    return joined({"<", end_, "> ", std::to_string(ticks_[1]), " is before <", start_, "> ",
-                   std::to_string(ticks_[0])});
-  }
-  time_span span;
-  ticks_to_nanoseconds(ticks_[0], span.first);
-  ticks_to_nanoseconds(ticks_[1], span.last);
-  breaks.push_back(span);
-  return "";
+  return add_ticks_break(ticks_, joined({"<", start_, ">"}), joined({"<", end_, ">"}), breaks);
 }
 
 }  // namespace commercial

@@ -77,4 +77,9 @@ bool ticks_to_nanoseconds(std::uint64_t ticks, std::int64_t& nanoseconds);
 // space around it: "" with the count, or what is wrong, naming it as what.
 std::string parse_ticks(std::string_view text, std::string_view what, std::uint64_t& ticks);
 
+// Adds the break from ticks[0] to ticks[1], both read by parse_ticks: "", or
+// that the end, named last_name, is before the start, named first_name.
+std::string add_ticks_break(const std::uint64_t (&ticks)[2], std::string_view first_name,
+                            std::string_view last_name, std::vector<time_span>& breaks);
+
 }  // namespace commercial

@@ -25,15 +25,7 @@ std::string take_videoredo_line(std::string_view line, std::vector<time_span>& b
     return error;
   if (std::string error = parse_ticks(times.substr(colon + 1), "cut end", ticks[1]); !error.empty())
     return error;
-  if (ticks[1] < ticks[0]) {
-    return "cut end " + std::to_string(ticks[1]) + " is before cut start " +
-           std::to_string(ticks[0]);
-  }
-  time_span span;
-  ticks_to_nanoseconds(ticks[0], span.first);
-  ticks_to_nanoseconds(ticks[1], span.last);
-  breaks.push_back(span);
-  return "";
+  return add_ticks_break(ticks, "cut start", "cut end", breaks);
 }
 
 }  // namespace commercial
