@@ -53,6 +53,19 @@ std::vector<entry> frames(std::size_t count, bool (*marked)(std::int64_t) = null
   return entries;
 }
 
+// Records one frame of 25 per second apart, flag 1 on the frames that
+// marked names, 0 elsewhere.
+std::vector<entry> frames_at_25(std::int64_t count, bool (*marked)(std::int64_t) = nullptr) {
+  std::vector<entry> entries;
+  for (std::int64_t f = 0; f < count; ++f)
+    entries.push_back(
+        {static_cast<std::uint8_t>(marked != nullptr && marked(f) ? 1 : 0), f * 40000000});
+  return entries;
+}
+
+// Frames 9 to 19: the list's 10 to 20, frame numbers counted from 1.
+bool tenth_to_twentieth(std::int64_t f) { return f >= 9 && f <= 19; }
+
 run_options with_stdin(const std::string& bytes) {
   run_options options;
   options.stdin_data = bytes;
@@ -521,12 +534,8 @@ TEST_F(BreakLists, EdlWithAMaskAndWithReplace) {
 
 TEST_F(BreakLists, ComskipFrameListMarksItsFrames) {
   // 25 frames a second, one record a frame.
-  std::vector<entry> entries;
-  std::vector<entry> expected;
-  for (std::int64_t f = 0; f < 100; ++f) {
-    entries.push_back({0, f * 40000000});
-    expected.push_back({static_cast<std::uint8_t>(f >= 9 && f <= 19 ? 1 : 0), f * 40000000});
-  }
+  const std::vector<entry> entries = frames_at_25(100);
+  const std::vector<entry> expected = frames_at_25(100, tenth_to_twentieth);
   const std::string list = put("rec.txt",
                                "FILE PROCESSING COMPLETE    100 FRAMES AT  "
                                "2500\r\n-------------------\r\n10\t20\r\n99\t100\r\n");
@@ -538,8 +547,7 @@ TEST_F(BreakLists, ComskipFrameListMarksItsFrames) {
 }
 
 TEST_F(BreakLists, ComskipFrameListWithFpsMustAgreeWithItsHeader) {
-  std::vector<entry> entries;
-  for (std::int64_t f = 0; f < 100; ++f) entries.push_back({0, f * 40000000});
+  const std::vector<entry> entries = frames_at_25(100);
   const std::string list =
       put("rec.txt", "FILE PROCESSING COMPLETE 100 FRAMES AT 2500\n---\n10 20\n");
   const run_result agreed =
@@ -560,12 +568,8 @@ TEST_F(BreakLists, ComskipFrameListWithFpsMustAgreeWithItsHeader) {
 }
 
 TEST_F(BreakLists, FrameListWithoutItsHeaderIsReadWhenForcedWithARate) {
-  std::vector<entry> entries;
-  std::vector<entry> expected;
-  for (std::int64_t f = 0; f < 100; ++f) {
-    entries.push_back({0, f * 40000000});
-    expected.push_back({static_cast<std::uint8_t>(f >= 9 && f <= 19 ? 1 : 0), f * 40000000});
-  }
+  const std::vector<entry> entries = frames_at_25(100);
+  const std::vector<entry> expected = frames_at_25(100, tenth_to_twentieth);
   const std::string list = put("rec.txt", "10\t20\n");
   const run_result r = run_program(k_program, {"--edl-format=comskip", "--fps=25", "--edl", list},
                                    with_stdin(index_of(entries)));
@@ -683,13 +687,10 @@ TEST_F(BreakLists, VdrListingReadsBackToTheSameRecords) {
 // --list=chapters read back by --edl marks the same records, each record
 // on a whole millisecond, a break of one record included.
 TEST_F(BreakLists, ChaptersListingReadsBackToTheSameRecords) {
-  std::vector<entry> marked;
-  std::vector<entry> plain;
-  for (std::int64_t f = 0; f < 3000; ++f) {
-    const bool in = f <= 4 || (f >= 1000 && f <= 1500) || f == 2000 || f >= 2998;
-    marked.push_back({static_cast<std::uint8_t>(in ? 1 : 0), f * 40000000});
-    plain.push_back({0, f * 40000000});
-  }
+  const std::vector<entry> marked = frames_at_25(3000, [](std::int64_t f) {
+    return f <= 4 || (f >= 1000 && f <= 1500) || f == 2000 || f >= 2998;
+  });
+  const std::vector<entry> plain = frames_at_25(3000);
   const std::string a = put("a.idx", index_of(marked));
   const run_result listed = run_program(k_program, {"--list=chapters", a});
   ASSERT_EQ(listed.status, 0) << listed.err;
