@@ -49,54 +49,55 @@ Module.guidedump = function (form, name, bytes, onChunk) {
   }
 };
 
-// A snapshot held in the module's heap, so that each run reads it there
-// rather than from a copy of the page's bytes. Close it to free it.
+// A snapshot that each run reads afresh in pieces, so that its bytes are
+// never whole in the module's memory: read(offset, size) gives up to size
+// bytes from offset (fewer at the end), or throws when it cannot.
 class SnapshotFile {
-  // read(fill) puts the snapshot's size bytes in place, as pieces
-  // fill(offset, bytes).
   constructor(name, size, read) {
     this.name = name;
     this.size = size;
-    this.pointer = _malloc(Math.max(size, 1));
-    const pointer = this.pointer;
-    try {
-      read(function (offset, bytes) {
-        if (offset < 0 || offset + bytes.length > size) throw new Error('a piece beyond the snapshot');
-        HEAPU8.set(bytes, pointer + offset);
-      });
-    } catch (error) {
-      _free(pointer);
-      throw error;
-    }
+    this.read = read;
   }
 
-  close() {
-    _free(this.pointer);
-    this.pointer = 0;
-  }
+  close() { this.read = null; }
 
-  // `guidedump [--json|--xmltv|--check] NAME` over the snapshot.
+  // `guidedump [--json|--xmltv|--check] NAME` over the snapshot; a read that
+  // failed is thrown once the module has let go of what it held.
   run(form, onChunk) {
     if (!(form in k_forms)) throw new Error('unknown form ' + form);
+    const read = this.read;
+    let failure = null;
+    Module.onRead = function (offset, size) {
+      try {
+        return read(offset, size);
+      } catch (error) {
+        failure = error;
+        return null;
+      }
+    };
     const namePointer = heapString(this.name);
     try {
-      return withCallbacks(onChunk, function () {
-        return _guidedump_run(k_forms[form], namePointer, this.pointer, this.size);
+      const result = withCallbacks(onChunk, function () {
+        return _guidedump_read(k_forms[form], namePointer, this.size);
       }.bind(this));
+      if (failure) throw failure;
+      if (result.status < 0) throw new Error('could not read ' + this.name);
+      return result;
     } finally {
+      Module.onRead = null;
       _free(namePointer);
     }
   }
 
   // A copy of the snapshot's bytes.
-  bytes() { return HEAPU8.slice(this.pointer, this.pointer + this.size); }
+  bytes() { return this.read(0, this.size).slice(); }
 }
 
 Module.openSnapshot = function (name, bytes) {
-  return new SnapshotFile(name, bytes.length, (fill) => fill(0, bytes));
+  return new SnapshotFile(name, bytes.length, (offset, size) => bytes.subarray(offset, offset + size));
 };
 
-// A snapshot of size bytes that read(fill) gives in pieces, fill(offset, bytes).
+// A snapshot of size bytes that read(offset, size) gives in pieces.
 Module.openSnapshotBy = function (name, size, read) { return new SnapshotFile(name, size, read); };
 
 // The bytes of a call's text output (a length, a record's time), as a string.

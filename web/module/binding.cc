@@ -16,9 +16,11 @@
 #include "commercial/core/index_summary.h"
 #include "commercial/core/message_sink.h"
 #include "common/byte_sink.h"
+#include "guidedump/core/guide.h"
 #include "guidedump/core/local_time.h"
 #include "guidedump/core/messages.h"
 #include "guidedump/core/output_forms.h"
+#include "web/module/file_source.h"
 #include "web/module/index_pass.h"
 
 // A view of the bytes in the heap goes to the page, valid only until the
@@ -71,6 +73,8 @@ enum class form_number { listing = 0, json = 1, xmltv = 2, check = 3 };
 
 constexpr int k_status_write_error = 1;
 constexpr int k_status_damaged = 3;
+// Not a status of the program: the file could not be read.
+constexpr int k_status_unread = -1;
 
 class js_sink final : public orvane::byte_sink {
  public:
@@ -142,6 +146,30 @@ EMSCRIPTEN_KEEPALIVE int guidedump_run(int form, const char* name, const std::ui
   const auto number = static_cast<form_number>(form);
   const std::unique_ptr<guidedump::snapshot_output> output = make_form(number, out, messages);
   guidedump::dump_input(*output, name, {bytes, size});
+  if (output->finish() != 0) return k_status_write_error;
+  return output->damaged() ? k_status_damaged : 0;
+}
+
+// `guidedump [--json|--xmltv|--check] NAME` over a snapshot of size bytes
+// that Module.onRead gives in pieces, parsed as guidedump_run parses bytes
+// in memory. Returns the program's exit status, or -1 when a read failed.
+EMSCRIPTEN_KEEPALIVE int guidedump_read(int form, const char* name, double size) {
+  js_sink out;
+  js_snapshot_messages messages;
+  const auto number = static_cast<form_number>(form);
+  const std::unique_ptr<guidedump::snapshot_output> output = make_form(number, out, messages);
+  output->begin_input(name);
+  viewer::file_source in;
+  guidedump::guide_snapshot ss;
+  const guidedump::parse_end end =
+      guidedump::parse_snapshot(in, ss, *output, static_cast<std::uint64_t>(size));
+  if (end == guidedump::parse_end::read_error) {
+    guidedump::release_snapshot(ss);
+    return k_status_unread;
+  }
+  output->snapshot(ss);
+  guidedump::release_snapshot(ss);
+  output->end_input();
   if (output->finish() != 0) return k_status_write_error;
   return output->damaged() ? k_status_damaged : 0;
 }

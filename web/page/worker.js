@@ -19,8 +19,8 @@ function register_operation(op, run) {
 
 // The files the page has handed over, by name, as the page's File (a
 // Blob), so that each view sends it once and the worker reads it: {name:
-// Blob}. A file opened as a snapshot is read into the module's heap once
-// (k_snapshots), in pieces, so that no other copy of it is ever whole.
+// Blob}. A file opened as a snapshot (k_snapshots) is read from its File in
+// pieces at each run, so that no copy of it is ever whole.
 const k_files = {};
 const k_snapshots = {};
 
@@ -52,17 +52,14 @@ function file_bytes(name) {
   return new Uint8Array(new FileReaderSync().readAsArrayBuffer(handed_over(name)));
 }
 
-// The file name as the module's SnapshotFile, read into the heap a
-// megabyte at a time if it is not there yet.
+// The file name as the module's SnapshotFile, which each run reads from the
+// File in pieces: the browser, not the worker, holds the file's bytes.
 function snapshot_file(name) {
   if (!k_snapshots[name]) {
     const file = handed_over(name);
     const reader = new FileReaderSync();
-    k_snapshots[name] = k_module_instance.openSnapshotBy(name, file.size, function (fill) {
-      const k_piece = 1 << 20;
-      for (let from = 0; from < file.size; from += k_piece) {
-        fill(from, new Uint8Array(reader.readAsArrayBuffer(file.slice(from, from + k_piece))));
-      }
+    k_snapshots[name] = k_module_instance.openSnapshotBy(name, file.size, function (offset, size) {
+      return new Uint8Array(reader.readAsArrayBuffer(file.slice(offset, offset + size)));
     });
   }
   return k_snapshots[name];

@@ -127,6 +127,38 @@ describe('snapshots', () => {
       assert.doesNotThrow(() => checkSnapshot('cut.snapshot', bytes.subarray(0, length)), `cut at ${length}`);
     }
   });
+
+  test('a snapshot read in pieces gives what its bytes give, reading each byte once', () => {
+    const bytes = sample();
+    for (const length of [0, 31, 809, 3001, bytes.length]) {
+      const cut = bytes.subarray(0, length);
+      for (const {form, tz} of k_forms) {
+        let next = 0;
+        const file = orvane.openSnapshotBy('cut.snapshot', cut.length, (offset, size) => {
+          assert.strictEqual(offset, next, 'reads go forward without a gap');
+          next = Math.min(offset + size, cut.length);
+          return cut.subarray(offset, offset + size);
+        });
+        process.env.TZ = tz;
+        const chunks = [];
+        const result = file.run(form, (chunk) => chunks.push(Buffer.from(chunk)));
+        const lines = result.messages.map((m) => Buffer.concat([Buffer.from(m.bytes), Buffer.from('\n')]));
+        const read = {status: result.status, stdout: Buffer.concat(chunks), stderr: Buffer.concat(lines)};
+        assert.doesNotThrow(() => assertSameRun(read, runModule(form, 'cut.snapshot', cut, tz)), `${form} at ${length}`);
+        file.close();
+      }
+    }
+  });
+
+  test('a snapshot whose read fails throws that failure, and the next run works', () => {
+    const bytes = sample();
+    const file = orvane.openSnapshotBy('gone.snapshot', bytes.length, (offset, size) => {
+      if (offset > 1000) throw new Error('the file went away');
+      return bytes.subarray(offset, offset + size);
+    });
+    assert.throws(() => file.run('json', () => {}), /the file went away/);
+    assert.strictEqual(orvane.openSnapshot('sample.snapshot', bytes).run('check').status, 0);
+  });
 });
 
 // The module's commercial over the bytes of the file, as the program runs in place.
