@@ -58,8 +58,13 @@ function snapshot_file(name) {
   if (!k_snapshots[name]) {
     const file = handed_over(name);
     const reader = new FileReaderSync();
+    let last = null;
     k_snapshots[name] = k_module_instance.openSnapshotBy(name, file.size, function (offset, size) {
-      return new Uint8Array(reader.readAsArrayBuffer(file.slice(offset, offset + size)));
+      // The module has copied the last piece: its buffer is freed now rather
+      // than at some later collection, so that the pieces never pile up.
+      if (last && last.transfer) last.transfer(0);
+      last = reader.readAsArrayBuffer(file.slice(offset, offset + size));
+      return new Uint8Array(last);
     });
   }
   return k_snapshots[name];
