@@ -48,6 +48,9 @@ let scratch;
 let downloads;
 // The browser, started once; Firefox's downloads go to a folder of its own.
 let browser_started = null;
+// Firefox's browsers, one per page, that are still open: a test that fails
+// before closing its page would otherwise keep the run from ending.
+const open_browsers = new Set();
 
 before(() => {
   scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'orvane-page-'));
@@ -57,6 +60,7 @@ before(() => {
 
 after(async () => {
   if (browser_started) await (await browser_started).close();
+  for (const owner of open_browsers) await owner.close().catch(() => {});
   fs.rmSync(scratch, {recursive: true, force: true});
 });
 
@@ -88,7 +92,13 @@ async function newPage() {
   const owner = k_firefox ? await launch() : await browser();
   const page = await owner.newPage();
   page.browser_ = owner;
-  if (k_firefox) page.close = () => owner.close();
+  if (k_firefox) {
+    open_browsers.add(owner);
+    page.close = () => {
+      open_browsers.delete(owner);
+      return owner.close();
+    };
+  }
   return page;
 }
 
@@ -126,6 +136,7 @@ async function openPage(file, tz = 'UTC') {
 async function openSnapshot(file, tz) {
   const page = await openPage(file, tz);
   await page.waitForSelector('#view[data-ready]', {timeout: 60000});
+  page.stem_ = path.basename(file).replace(/\.[^.]*$/, '');
   return page;
 }
 
@@ -207,16 +218,19 @@ async function download(page, form) {
   return {name, bytes};
 }
 
-// Firefox saves into its folder, through a .part file that it renames.
+// Firefox saves into its folder through a file of another name (a .part
+// file, or a name of its own) that it renames at the end: the download is
+// there when the file of the name the page gives it stands alone.
+const k_extensions = {listing: '.txt', json: '.jsonl', xmltv: '.xml'};
 async function downloadInFirefox(page, form) {
   const folder = page.browser_.download_folder;
+  const expected = page.stem_ + k_extensions[form];
   for (const name of fs.readdirSync(folder)) fs.rmSync(path.join(folder, name));
   await page.click(`button[data-form=${form}]`);
   for (let waited = 0; waited < 30000; waited += 50) {
     const names = fs.readdirSync(folder);
-    if (names.length === 1 && !names[0].endsWith('.part')) {
-      await new Promise((resolve) => setTimeout(resolve, 100));
-      if (fs.readdirSync(folder).length === 1) return {name: names[0], bytes: fs.readFileSync(path.join(folder, names[0]))};
+    if (names.length === 1 && names[0] === expected) {
+      return {name: names[0], bytes: fs.readFileSync(path.join(folder, names[0]))};
     }
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
