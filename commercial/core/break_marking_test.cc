@@ -107,6 +107,24 @@ std::string edl_of(const std::vector<time_span>& runs) {
   return out.bytes();
 }
 
+// The pass as a stream over blocks of block_records, with its listing: the
+// records, the listing and the count are those the plain reference gives.
+void expect_listed_stream_matches(const std::string& input, const break_pass_options& options,
+                                  const reference_result& expected, std::size_t block_records) {
+  std::string streamed = input;
+  memory_records stream_in(writable_bytes(streamed), 32 * block_records);
+  orvane::memory_sink out;
+  stream_records stream_out(out);
+  orvane::memory_sink listed;
+  break_listing listing(listing_format::edl, listed);
+  break_pass_result result;
+  ASSERT_EQ(run_break_pass(stream_in, &stream_out, options, &listing, result), 0);
+  ASSERT_EQ(listing.finish(result.last_offset), 0);
+  EXPECT_TRUE(out.bytes() == expected.bytes);
+  EXPECT_EQ(listed.bytes(), edl_of(expected.runs));
+  EXPECT_EQ(result.changed, expected.changed);
+}
+
 // Random indexes (times mostly rising, some falling back, some equal),
 // random lists and modes, small blocks: the pass gives what the plain
 // reference gives, as a stream, in place, as a listing and as a count.
@@ -231,18 +249,7 @@ TEST(BreakMarking, TimesOutOfOrderMarkExactlyTheRecordsInBreaks) {
       options.bits = 0x03;
       options.listed_bits = 0x01;
       const reference_result expected = reference(input, *list, options);
-      std::string streamed = input;
-      memory_records stream_in(writable_bytes(streamed), 32 * 7);
-      orvane::memory_sink out;
-      stream_records stream_out(out);
-      orvane::memory_sink listed;
-      break_listing listing(listing_format::edl, listed);
-      break_pass_result result;
-      ASSERT_EQ(run_break_pass(stream_in, &stream_out, options, &listing, result), 0);
-      ASSERT_EQ(listing.finish(result.last_offset), 0);
-      EXPECT_TRUE(out.bytes() == expected.bytes);
-      EXPECT_EQ(listed.bytes(), edl_of(expected.runs));
-      EXPECT_EQ(result.changed, expected.changed);
+      expect_listed_stream_matches(input, options, expected, 7);
 
       expect_unlisted_passes_match(input, options, expected, 7);
     }
@@ -344,18 +351,8 @@ TEST(RunBreakPass, OrdersThatChangeAlongTheIndexMarkExactlyTheRecordsInBreaks) {
     options.bits = 0x03;
     options.listed_bits = 0x01;
     const reference_result expected = reference(input, breaks, options);
-    std::string streamed = input;
-    memory_records stream_in(writable_bytes(streamed), 32 * 1000);
-    orvane::memory_sink out;
-    stream_records stream_out(out);
-    orvane::memory_sink listed;
-    break_listing listing(listing_format::edl, listed);
+    expect_listed_stream_matches(input, options, expected, 1000);
     break_pass_result result;
-    ASSERT_EQ(run_break_pass(stream_in, &stream_out, options, &listing, result), 0);
-    ASSERT_EQ(listing.finish(result.last_offset), 0);
-    EXPECT_TRUE(out.bytes() == expected.bytes);
-    EXPECT_EQ(listed.bytes(), edl_of(expected.runs));
-    EXPECT_EQ(result.changed, expected.changed);
 
     std::string placed = input;
     memory_records place_in(writable_bytes(placed), 32 * 999);
