@@ -41,17 +41,6 @@ function listing_text(runs) {
   return runs.map(function (run) { return run.first + '\t' + run.last + '\t3\n'; }).join('');
 }
 
-// A file for the user to keep: name and contents (a Blob or bytes).
-function download(name, contents) {
-  const blob = contents instanceof Blob ? contents : new Blob([contents], {type: 'application/octet-stream'});
-  const url = URL.createObjectURL(blob);
-  const link = element('a', {href: url, download: name});
-  document.body.append(link);
-  link.click();
-  link.remove();
-  setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
-}
-
 // The name of a companion file: the index's name with its last extension
 // replaced, as players look for it beside the recording.
 function companion_name(name, extension) {

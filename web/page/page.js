@@ -64,6 +64,17 @@ function element(tag, attributes, children) {
   return node;
 }
 
+// A file for the user to keep: name and contents (a Blob or bytes).
+function download(name, contents) {
+  const blob = contents instanceof Blob ? contents : new Blob([contents], {type: 'application/octet-stream'});
+  const url = URL.createObjectURL(blob);
+  const link = element('a', {href: url, download: name});
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+}
+
 function size_text(bytes) {
   if (bytes < 1024) return bytes + ' bytes';
   if (bytes < 1024 * 1024) return (bytes / 1024).toFixed(1) + ' KiB';

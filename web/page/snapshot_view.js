@@ -86,15 +86,6 @@ function download_stem(name) {
   return dot > 0 ? name.slice(0, dot) : name;
 }
 
-function save_blob(blob, name) {
-  const url = URL.createObjectURL(blob);
-  const link = element('a', {href: url, download: name});
-  document.body.append(link);
-  link.click();
-  link.remove();
-  setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
-}
-
 function summary_list(pairs) {
   const list = element('dl', {class: 'summary'});
   for (const [term, value] of pairs) list.append(element('dt', {text: term}), element('dd', {text: String(value)}));
@@ -337,7 +328,7 @@ function shows_section(file, worker, table) {
       button.disabled = true;
       try {
         const result = await worker.call('snapshot_download', {name: file.name, form: form});
-        save_blob(result.blob, stem + suffix);
+        download(stem + suffix, result.blob);
       } finally {
         button.disabled = false;
       }
