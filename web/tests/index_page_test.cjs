@@ -12,6 +12,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const {before, after, describe, test} = require('node:test');
+const {requireBrowser} = require('./browser_requirement.cjs');
 
 const nativeDir = process.env.NATIVE_DIR;
 const programs = {
@@ -19,27 +20,7 @@ const programs = {
   make_big_index: path.join(nativeDir, 'bench/commercial/commercial_make_big_index'),
 };
 
-// Chromium and puppeteer-core: without either the test is skipped naming
-// what is missing, but under CI=true that is a failure.
-function requirement() {
-  const chromium = process.env.CHROMIUM;
-  if (!chromium || !fs.existsSync(chromium)) return 'chromium (the Debian package) is not installed';
-  try {
-    require.resolve('puppeteer-core');
-  } catch (error) {
-    return 'puppeteer-core is not installed (npm ci in the build\'s web/npm)';
-  }
-  return null;
-}
-const k_missing = requirement();
-if (k_missing) {
-  if (process.env.CI === 'true') {
-    console.error('index page tests: ' + k_missing);
-    process.exit(1);
-  }
-  console.log('skipped: ' + k_missing);
-  process.exit(77);
-}
+requireBrowser('index page tests', process.env.CHROMIUM, 'chromium');
 const puppeteer = require('puppeteer-core');
 
 let browser;

@@ -11,6 +11,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const {before, after, describe, test} = require('node:test');
+const {requireBrowser} = require('./browser_requirement.cjs');
 
 const nativeDir = process.env.NATIVE_DIR;
 const programs = {
@@ -18,30 +19,9 @@ const programs = {
   make_big_snapshot: path.join(nativeDir, 'bench/guidedump/make_big_snapshot'),
 };
 
-// The browser and puppeteer-core: without either the test is skipped
-// naming what is missing, but under CI=true that is a failure.
 const k_firefox = process.env.BROWSER === 'firefox';
 const k_browser_program = process.env.BROWSER_PROGRAM;
-function requirement() {
-  if (!k_browser_program || !fs.existsSync(k_browser_program)) {
-    return (k_firefox ? 'firefox-esr' : 'chromium') + ' (the Debian package) is not installed';
-  }
-  try {
-    require.resolve('puppeteer-core');
-  } catch (error) {
-    return 'puppeteer-core is not installed (npm ci in the build\'s web/npm)';
-  }
-  return null;
-}
-const k_missing = requirement();
-if (k_missing) {
-  if (process.env.CI === 'true') {
-    console.error('page tests: ' + k_missing);
-    process.exit(1);
-  }
-  console.log('skipped: ' + k_missing);
-  process.exit(77);
-}
+requireBrowser('page tests', k_browser_program, k_firefox ? 'firefox-esr' : 'chromium');
 const puppeteer = require('puppeteer-core');
 
 let scratch;
