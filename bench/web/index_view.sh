@@ -5,11 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-export NODE_PATH=/usr/share/nodejs
-cmake --preset web >/dev/null
-cmake --build --preset web >/dev/null
-mkdir -p bench/out
-native=build/web/web/native
+source bench/web/build.sh
 [[ -f bench/out/huge.idx ]] || "$native/bench/commercial/commercial_make_big_index" bench/out/huge.idx $((1 << 21)) rising
 NODE_PATH=build/web/web/npm/node_modules node bench/web/index_view_bench.cjs \
   build/web/orvane-viewer.html bench/out/huge.idx "${RUNS:-3}"

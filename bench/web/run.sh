@@ -7,11 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-export NODE_PATH=/usr/share/nodejs
-cmake --preset web >/dev/null
-cmake --build --preset web >/dev/null
-mkdir -p bench/out
-native=build/web/web/native
+source bench/web/build.sh
 [[ -f bench/out/big.snapshot ]] || "$native/bench/guidedump/make_big_snapshot" bench/out/big.snapshot 100000
 NODE_PATH=build/web/web/npm/node_modules node bench/web/page_bench.cjs \
   build/web/orvane-viewer.html build/web/web/orvane_module.js "$native/guidedump/guidedump" \
