@@ -82,6 +82,13 @@ std::string refused_argument(char** argv, int option_index) {
   return std::string("-") + static_cast<char>(value);
 }
 
+// True when getopt_long has just read a long option: one it took (it gives
+// its index), or one it refused, whose argument begins with "--".
+bool read_long_option(int option, int index, char** argv) {
+  if (index >= 0) return true;
+  return (option == '?' || option == ':') && refused_argument(argv, optind).rfind("--", 0) == 0;
+}
+
 }  // namespace
 
 parsed_number parse_number(const char* text) {
@@ -144,6 +151,7 @@ void read_options(command_line& line, int argc, char** argv) {
       option = k_option_edl_format;
     }
     if (option >= k_option_list && option != '?') line.own_options = true;
+    if (read_long_option(option, index, argv)) line.long_options = true;
     if (option == k_option_dry_run) line.dry_run = true;
     if (stopped) continue;
     switch (option) {

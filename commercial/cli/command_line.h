@@ -25,6 +25,10 @@ inline constexpr char k_usage_text[] =
     "If -r is given with no start or end time, all commercial breaks are removed\n"
     "If -r is not given, start and end time must be given\n";
 
+// What follows a usage error of a command line with a long option, in the
+// place of the usage text, which names none of them.
+inline constexpr char k_try_help_text[] = "Try 'commercial --help' for more information.\n";
+
 // --help: every option with a line each, the exit statuses and where to
 // read more. Printed on standard output.
 inline constexpr char k_help_text[] =
@@ -90,7 +94,7 @@ enum class command_action {
   help,         // -h: the usage text alone, status 0
   long_help,    // --help: the help text on standard output, status 0
   version,      // --version: the version on standard output, status 0
-  usage_error,  // message (possibly empty), then the usage text, status 1
+  usage_error,  // message (possibly empty), then the usage text or the Try line, status 1
   fatal_error,  // message alone, status 1
 };
 
@@ -119,6 +123,11 @@ struct command_line {
   // once every check has passed (never under --dry-run). Without one, -o is
   // created when it is met.
   bool own_options = false;
+  // With a long option anywhere as getopt_long reads it (a letter's synonym
+  // and one it refuses included, not an option's value nor an operand
+  // after "--"), a usage error ends with the Try line rather than the usage
+  // text, and a file that cannot be opened is named with the reason.
+  bool long_options = false;
   std::uint32_t start = 0;
   bool start_given = false;
   std::uint32_t end = 0;
@@ -153,7 +162,8 @@ struct command_line {
 // "i:o:s:e:rhf:" and the long options (argument permutation, "--",
 // unambiguous abbreviations and POSIXLY_CORRECT included), handling each
 // option as it comes; the first error, -h, --help or --version stops the
-// reading, and the pass goes on only to find the options of their own.
+// reading, and the pass goes on only to find the options of their own
+// and the long options.
 // getopt prints nothing here (its diagnostic is kept in refused). Resets
 // getopt first (optind = 0), so it may be called again in one process.
 command_line parse_command_line(int argc, char** argv);

@@ -159,6 +159,74 @@ TEST_F(LongOptions, FpsIsCarriedExactlyToTheListReader) {
   EXPECT_EQ(bad.message, "Frame rate must be a number above 0, as 25, 29.97 or 30000/1001");
 }
 
+// Any argument that getopt_long reads as a long option, taken or refused,
+// anywhere among the options; not an option's value, nor an operand.
+TEST_F(LongOptions, CommandLineWithALongOptionIsKnownWhereverItStands) {
+  struct long_case {
+    std::vector<std::string> args;
+    bool long_options;
+  };
+  const long_case cases[] = {
+      {{}, false},
+      {{"-s", "1", "-e", "2", "-r", "-f", "3", "file"}, false},
+      {{"-h"}, false},
+      {{"-z"}, false},
+      {{"-", "-r"}, false},
+      {{"-r", "--"}, false},
+      {{"-r", "--", "--list"}, false},
+      {{"-o", "--list", "-r"}, false},
+      {{"-o--list", "-r"}, false},
+      {{"-ro", "--dry-run"}, false},
+      {{"--list"}, true},
+      {{"--input=in", "-s", "1"}, true},
+      {{"-s", "1", "--end", "2"}, true},
+      {{"--inp", "in"}, true},
+      {{"--word"}, true},
+      {{"--e", "5"}, true},
+      {{"--remove=yes"}, true},
+      {{"--edl"}, true},
+      {{"---x"}, true},
+      {{"file", "--dry-run", "-r"}, true},
+      // After the option that stopped the reading.
+      {{"-z", "--list"}, true},
+      {{"-s", "bad", "--word"}, true},
+      {{"-h", "--help"}, true},
+  };
+  for (const long_case& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    EXPECT_EQ(parse(c.args).long_options, c.long_options);
+  }
+}
+
+// With a long option, an open that fails names the file and the reason; a
+// command line of letters keeps its messages.
+TEST_F(LongOptions, FileThatCannotBeOpenedIsNamedWithALongOption) {
+  const std::string missing = path("missing");
+  const std::string why = ": No such file or directory";
+  struct open_case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const open_case cases[] = {
+      {{"-i", missing}, "Couldn't open input file"},
+      {{"--input", missing}, "Couldn't open " + missing + why},
+      {{"-i", missing, "--list"}, "Couldn't open " + missing + why},
+      {{"-o", folder_}, "Couldn't open output file"},
+      {{"--output", folder_}, "Couldn't open " + folder_ + ": Is a directory"},
+      {{"-o", path("no/such"), "--dry-run"}, "Couldn't open " + path("no/such") + why},
+      {{"-o", path("no/such"), "--replace"}, "Couldn't open " + path("no/such") + why},
+      {{"-o", path("new/"), "--replace"}, "Couldn't open " + path("new/") + ": Is a directory"},
+  };
+  for (const open_case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const settled s = settle(c.args);
+    EXPECT_EQ(s.stop.action, command_action::fatal_error);
+    EXPECT_EQ(s.stop.message, c.message);
+  }
+}
+
 }  // namespace
 
 }  // namespace commercial

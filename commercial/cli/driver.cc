@@ -132,7 +132,7 @@ int settle_options(const command_line& line, const driver_streams& streams, run_
       return print_text(streams, orvane::version_text("commercial"));
     case command_action::usage_error:
       print_refused_option(line);
-      return print_usage(streams.messages, line.message.c_str());
+      return print_usage_error(streams.messages, line, line.message.c_str());
     case command_action::fatal_error:
       return print_error(streams.messages, line.message.c_str());
   }
@@ -149,35 +149,41 @@ int settle_options(const command_line& line, const driver_streams& streams, run_
 int choose_streams(const command_line& line, const driver_streams& streams, run_state& run) {
   named_files& files = run.files;
   if (line.operands.size() > 1) {
-    return print_usage(streams.messages,
-                       "If input and output are separate files, must use -i and -o");
+    return print_usage_error(streams.messages, line,
+                             "If input and output are separate files, must use -i and -o");
   }
   run.input = files.input.valid() ? files.input.get() : streams.input;
   if (files.input.valid()) run.input_name = line.input_name();
   run.output = files.output.valid() ? files.output.get() : streams.output;
   if (line.operands.size() == 1) {
     if (files.input.valid() || files.output.valid()) {
-      return print_usage(streams.messages, "If you use -i or -o, use both or std{in,out}");
+      return print_usage_error(streams.messages, line,
+                               "If you use -i or -o, use both or std{in,out}");
     }
     // The one file, opened twice: once to read, once to update in place.
-    const char* name = line.operands.front().c_str();
+    const std::string& name = line.operands.front();
     run.input_name = name;
-    run.file_to_read = open_without_waiting(name);
-    if (!run.file_to_read.valid())
-      return print_error(streams.messages, "Couldn't open file to read");
+    run.file_to_read = open_without_waiting(name.c_str());
+    if (!run.file_to_read.valid()) {
+      const std::string error = open_error(line, "Couldn't open file to read", name, errno);
+      return print_error(streams.messages, error.c_str());
+    }
     run.input = run.file_to_read.get();
     // --list only reads the file.
     if (!line.list) {
       if (is_pipe(run.file_to_read.get()))
         return print_error(streams.messages, "A pipe cannot be edited in place");
-      run.file_to_write = orvane::unique_fd(open(name, O_RDWR | O_CLOEXEC));
-      if (!run.file_to_write.valid())
-        return print_error(streams.messages, "Couldn't open file to write");
+      run.file_to_write = orvane::unique_fd(open(name.c_str(), O_RDWR | O_CLOEXEC));
+      if (!run.file_to_write.valid()) {
+        const std::string error = open_error(line, "Couldn't open file to write", name, errno);
+        return print_error(streams.messages, error.c_str());
+      }
       run.output = run.file_to_write.get();
       run.in_place = true;
     }
   }
-  if (const char* error = combination_error(line)) return print_usage(streams.messages, error);
+  if (const char* error = combination_error(line))
+    return print_usage_error(streams.messages, line, error);
 
   // Editing the list as if it were the index would rewrite the list's own
   // bytes; a dry run refuses it too, as the real run would.
@@ -229,8 +235,11 @@ int run_pass(const command_line& line, const driver_streams& streams, run_state&
 
   named_files& files = run.files;
   if (!files.output_to_create.empty()) {
-    if (open_output_file(files) != 0)
-      return print_error(streams.messages, "Couldn't open output file");
+    const std::string name = files.output_to_create;
+    if (open_output_file(files) != 0) {
+      const std::string error = open_error(line, "Couldn't open output file", name, errno);
+      return print_error(streams.messages, error.c_str());
+    }
     run.output = files.output.get();
   }
   if (!line.dry_run && !run.in_place && files.output.valid() && is_regular_file(run.output) &&
@@ -286,6 +295,14 @@ int print_usage(message_sink* messages, const char* message) {
   if (message != nullptr) text = std::string("*** ERROR: ") + message + "\n\n";
   messages->report(text + k_usage_text);
   return message != nullptr ? 1 : 0;
+}
+
+int print_usage_error(message_sink* messages, const command_line& line, const char* message) {
+  if (!line.long_options) return print_usage(messages, message);
+  // getopt's own diagnostic, printed already, stands for an empty message.
+  std::string text = *message != '\0' ? error_message(message) : std::string();
+  messages->report(text + k_try_help_text);
+  return 1;
 }
 
 int print_error(message_sink* messages, const char* message) {

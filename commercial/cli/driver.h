@@ -21,6 +21,12 @@ struct driver_streams {
 // with a message, 0 without.
 int print_usage(message_sink* messages, const char* message);
 
+// A usage error of line: without a long option, print_usage's; with one,
+// "*** ERROR: %s\n" with the message (nothing for the empty message of a
+// refused option, whose diagnostic stands in its place), then the Try
+// line, as one message. Returns the exit status, 1.
+int print_usage_error(message_sink* messages, const command_line& line, const char* message);
+
 // "*** ERROR: %s\n" with the message. Returns the exit status, 1.
 int print_error(message_sink* messages, const char* message);
 

@@ -138,6 +138,21 @@ TEST(PrintUsage, MessageOrNone) {
   EXPECT_EQ(out.messages().size(), 3u);
 }
 
+TEST(PrintUsageError, TryLineInPlaceOfTheUsageTextWithALongOption) {
+  command_line letters;
+  command_line long_options;
+  long_options.long_options = true;
+  collecting_sink out;
+  EXPECT_EQ(print_usage_error(&out, letters, "Only use -r once"), 1);
+  EXPECT_EQ(print_usage_error(&out, long_options, "Only use -r once"), 1);
+  EXPECT_EQ(print_usage_error(&out, long_options, ""), 1);
+  EXPECT_EQ(out.text(), std::string("*** ERROR: Only use -r once\n\n") + k_usage_text +
+                            "*** ERROR: Only use -r once\n"
+                            "Try 'commercial --help' for more information.\n"
+                            "Try 'commercial --help' for more information.\n");
+  EXPECT_EQ(out.messages().size(), 3u);
+}
+
 }  // namespace
 
 }  // namespace commercial

@@ -21,24 +21,31 @@ std::string folder_of(const std::string& name) {
   return slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
 }
 
-// True when opening name, which does not exist, with O_CREAT would create
-// a file: its folder exists and may be written, after following a dangling
-// symbolic link to the name it points at, as the open would.
-bool could_create(std::string name) {
+// Whether opening name, which does not exist, with O_CREAT would create a
+// file: 0 when its folder exists and may be written, after following a
+// dangling symbolic link to the name it points at, as the open would;
+// otherwise the error number the open would fail with.
+int creation_error(std::string name) {
   // The kernel's own limit on the links one name may lead through.
   constexpr int k_most_links = 40;
-  for (int links = 0; !name.empty() && name.back() != '/'; ++links) {
+  if (name.empty()) return ENOENT;
+  for (int links = 0; name.back() != '/'; ++links) {
     struct stat st;
-    if (lstat(name.c_str(), &st) != 0)
-      return errno == ENOENT && access(folder_of(name).c_str(), W_OK | X_OK) == 0;
-    if (!S_ISLNK(st.st_mode) || links == k_most_links) return false;
+    if (lstat(name.c_str(), &st) != 0) {
+      if (errno != ENOENT) return errno;
+      return access(folder_of(name).c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+    }
+    if (!S_ISLNK(st.st_mode)) return ENOENT;  // made since the open found nothing
+    if (links == k_most_links) return ELOOP;
     std::string target(PATH_MAX, '\0');
     const ssize_t length = readlink(name.c_str(), target.data(), target.size());
-    if (length <= 0 || static_cast<std::size_t>(length) == target.size()) return false;
+    if (length < 0) return errno;
+    if (length == 0 || static_cast<std::size_t>(length) == target.size()) return ENAMETOOLONG;
     target.resize(static_cast<std::size_t>(length));
     name = target.front() == '/' ? target : folder_of(name) + "/" + target;
   }
-  return false;
+  // A name that ends in a slash is a folder, which an open never creates.
+  return EISDIR;
 }
 
 // An -o checked without creating it: the descriptor, and whether it only
@@ -46,6 +53,7 @@ bool could_create(std::string name) {
 struct checked_output {
   orvane::unique_fd fd;
   bool stand_in = false;
+  int error = 0;  // without a descriptor: what the real open would fail with
 };
 
 // The -o file checked, refused exactly when the real run's open would fail,
@@ -64,13 +72,16 @@ checked_output check_output_file(const char* name) {
     return checked;
   }
   checked.stand_in = true;
-  if (errno == ENXIO) {
+  checked.error = errno;
+  if (checked.error == ENXIO) {
     struct stat st;
     if (stat(name, &st) == 0 && S_ISFIFO(st.st_mode))
       checked.fd = orvane::unique_fd(open(name, O_PATH | O_CLOEXEC));
-  } else if (errno == ENOENT && could_create(name)) {
-    checked.fd = orvane::unique_fd(open("/dev/null", O_WRONLY | O_CLOEXEC));
+  } else if (checked.error == ENOENT) {
+    checked.error = creation_error(name);
+    if (checked.error == 0) checked.fd = orvane::unique_fd(open("/dev/null", O_WRONLY | O_CLOEXEC));
   }
+  if (!checked.fd.valid() && checked.error == 0) checked.error = errno;
   return checked;
 }
 
@@ -96,14 +107,19 @@ file_stop read_edl_list(const command_line& line, int fd, named_files& files) {
 // later error leaves an existing file as it was.
 file_stop open_output_option(const command_line& line, const std::string& name,
                              named_files& files) {
+  int error = 0;
   if (!line.own_options) {
     files.output = orvane::unique_fd(open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+    error = errno;
   } else {
     checked_output checked = check_output_file(name.c_str());
     files.output = std::move(checked.fd);
+    error = checked.error;
     if (checked.stand_in && !line.dry_run) files.output_to_create = name;
   }
-  if (!files.output.valid()) return {command_action::fatal_error, "Couldn't open output file"};
+  if (!files.output.valid())
+    return {command_action::fatal_error,
+            open_error(line, "Couldn't open output file", name, error)};
   return {};
 }
 
@@ -119,13 +135,22 @@ file_stop read_list_option(const command_line& line, const std::string& name, na
 
 }  // namespace
 
+std::string open_error(const command_line& line, const char* message, const std::string& name,
+                       int error) {
+  if (!line.long_options) return message;
+  return "Couldn't open " + name + ": " + std::strerror(error);
+}
+
 file_stop open_named_files(const command_line& line, named_files& files) {
   for (const file_option& file : line.files) {
     file_stop stop;
     switch (file.kind) {
       case named_file::input:
         files.input = orvane::unique_fd(open(file.name.c_str(), O_RDONLY | O_CLOEXEC));
-        if (!files.input.valid()) stop = {command_action::fatal_error, "Couldn't open input file"};
+        if (!files.input.valid()) {
+          stop = {command_action::fatal_error,
+                  open_error(line, "Couldn't open input file", file.name, errno)};
+        }
         break;
       case named_file::output:
         stop = open_output_option(line, file.name, files);

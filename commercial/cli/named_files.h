@@ -40,6 +40,12 @@ struct file_stop {
   std::string message;
 };
 
+// The fatal error of a file that could not be opened, error its error
+// number: with a long option on the line, "Couldn't open NAME: REASON";
+// without one, message, which names neither, as such lines always have.
+std::string open_error(const command_line& line, const char* message, const std::string& name,
+                       int error);
+
 // Opens -i and -o and reads and checks the list of --edl, in the order of
 // line.files. -o is created when met, unless the line has an option of its
 // own: then it is checked, refused exactly when the real open would fail,

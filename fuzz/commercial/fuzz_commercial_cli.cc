@@ -8,8 +8,8 @@
 // -o creates them. The long options (--edl l, --list, --dry-run, ...) come
 // from the seeds.
 //
-// Checked on every run: the status is 0 or 1; status 1 comes with an error,
-// after nothing but notes;
+// Checked on every run: the status is 0 or 1; status 1 comes with an error
+// (or the Try line that follows getopt's diagnostic), after nothing but notes;
 // a usage error or a fatal error of the command line leaves every existing
 // file as it was; a dry run leaves every file as it was and creates none;
 // no descriptor is left open.
@@ -223,7 +223,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (status != 0 && status != 1) std::abort();
   // A note about the break list comes before any error of the run.
   const std::string error = after_notes(text);
-  if (status == 1 && error.rfind("*** ERROR: ", 0) != 0) std::abort();
+  // With getopt's diagnostic off, an option refused on a command line with
+  // a long option leaves the line that follows the diagnostic alone.
+  if (status == 1 && error.rfind("*** ERROR: ", 0) != 0 && error != k_try_help_text) std::abort();
   if (status == 0 && text.find("*** ERROR") != std::string::npos) std::abort();
   // Nothing but a run of the pass may change a file.
   const bool pass_ran = status == 0 || error.rfind("*** ERROR: Couldn't read input", 0) == 0 ||

@@ -73,8 +73,8 @@ run_options with_stdin(const std::string& bytes) {
   return options;
 }
 
-// Arguments that the program refuses with its usage: status 1, nothing
-// written, the diagnostic after the program's name and then the usage.
+// Long options that getopt refuses: status 1, nothing written, the
+// diagnostic after the program's name and then the Try line.
 struct diagnostic_case {
   std::vector<std::string> args;
   std::string diagnostic;
@@ -86,7 +86,7 @@ void expect_usage_errors(const std::vector<diagnostic_case>& cases) {
     const run_result r = run_program(k_program, c.args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, k_program + c.diagnostic + usage_error(""));
+    EXPECT_EQ(r.err, k_program + c.diagnostic + k_try_help);
   }
 }
 
@@ -126,9 +126,9 @@ TEST_F(BreakLists, LongOptionsAreSynonymsOfTheLetters) {
   // The checks of the letters hold for their synonyms, with their messages.
   const run_result twice = run_program(k_program, {"-s", "1", "--start", "2"});
   EXPECT_EQ(twice.status, 1);
-  EXPECT_EQ(twice.err, usage_error("Can only specify one start time"));
+  EXPECT_EQ(twice.err, long_usage_error("Can only specify one start time"));
   const run_result lone = run_program(k_program, {"--end=4"});
-  EXPECT_EQ(lone.err, usage_error("If you specify start or end, specify both"));
+  EXPECT_EQ(lone.err, long_usage_error("If you specify start or end, specify both"));
 }
 
 TEST_F(BreakLists, HelpGoesToStandardOutputAndNamesEveryOption) {
@@ -371,40 +371,43 @@ TEST_F(BreakLists, RefusedCombinations) {
     std::string error;
   };
   const refused_case cases[] = {
-      {{"--list", "-s", "1", "-e", "2"}, usage_error(list_only)},
-      {{"--list", "-r"}, usage_error(list_only)},
-      {{"--list", "-o", file("out.idx")}, usage_error(list_only)},
-      {{"--list", "--edl", list}, usage_error(list_only)},
-      {{"--list", "--dry-run"}, usage_error(list_only)},
+      {{"--list", "-s", "1", "-e", "2"}, long_usage_error(list_only)},
+      {{"--list", "-r"}, long_usage_error(list_only)},
+      {{"--list", "-o", file("out.idx")}, long_usage_error(list_only)},
+      {{"--list", "--edl", list}, long_usage_error(list_only)},
+      {{"--list", "--dry-run"}, long_usage_error(list_only)},
       {{"--list=json"},
-       usage_error("Unknown list format json (edl, ffmetadata, comskip, vdr or chapters)")},
-      {{"--list=comskip", in}, usage_error("--list=comskip needs --fps")},
-      {{"--list=vdr", in}, usage_error("--list=vdr needs --fps")},
-      {{"--list=comskip", "--fps", "25", "-r", in}, usage_error(list_only)},
+       long_usage_error("Unknown list format json (edl, ffmetadata, comskip, vdr or chapters)")},
+      {{"--list=comskip", in}, long_usage_error("--list=comskip needs --fps")},
+      {{"--list=vdr", in}, long_usage_error("--list=vdr needs --fps")},
+      {{"--list=comskip", "--fps", "25", "-r", in}, long_usage_error(list_only)},
       // The format goes only after "=": otherwise it is the file's name.
-      {{"--list", file("ffmetadata")}, fatal_error("Couldn't open file to read")},
-      {{"--edl", list, "--edl", list}, usage_error("Can only specify one break list")},
+      {{"--list", file("ffmetadata")},
+       fatal_error("Couldn't open " + file("ffmetadata") + ": No such file or directory")},
+      {{"--edl", list, "--edl", list}, long_usage_error("Can only specify one break list")},
       {{"--edl", list, "-s", "1", "-e", "2"},
-       usage_error("--edl takes the place of -s and -e: use one or the other")},
+       long_usage_error("--edl takes the place of -s and -e: use one or the other")},
       {{"-s", "1", "--edl", list},
-       usage_error("--edl takes the place of -s and -e: use one or the other")},
-      {{"--replace", "-s", "1", "-e", "2"}, usage_error("--replace needs --edl")},
-      {{"--fps", "25", "-s", "1", "-e", "2"}, usage_error("--fps needs --edl or --list")},
-      {{"--fps", "25", "-r"}, usage_error("--fps needs --edl or --list")},
-      {{"--fps", "25", "--list", "-r"}, usage_error(list_only)},
+       long_usage_error("--edl takes the place of -s and -e: use one or the other")},
+      {{"--replace", "-s", "1", "-e", "2"}, long_usage_error("--replace needs --edl")},
+      {{"--fps", "25", "-s", "1", "-e", "2"}, long_usage_error("--fps needs --edl or --list")},
+      {{"--fps", "25", "-r"}, long_usage_error("--fps needs --edl or --list")},
+      {{"--fps", "25", "--list", "-r"}, long_usage_error(list_only)},
       {{"--fps", "0", "--edl", list},
-       usage_error("Frame rate must be a number above 0, as 25, 29.97 or 30000/1001")},
-      {{"--fps", "25", "--fps=25", "--edl", list}, usage_error("Can only specify one frame rate")},
-      {{"--edl-format=edl", "-s", "1", "-e", "2"}, usage_error("--edl-format needs --edl")},
+       long_usage_error("Frame rate must be a number above 0, as 25, 29.97 or 30000/1001")},
+      {{"--fps", "25", "--fps=25", "--edl", list},
+       long_usage_error("Can only specify one frame rate")},
+      {{"--edl-format=edl", "-s", "1", "-e", "2"}, long_usage_error("--edl-format needs --edl")},
       {{"--edl-format=txt", "--edl", list},
-       usage_error("Unknown break list format txt (edl, comskip, ffmetadata, videoredo, beyondtv, "
-                   "vdr or chapters)")},
+       long_usage_error(
+           "Unknown break list format txt (edl, comskip, ffmetadata, videoredo, beyondtv, "
+           "vdr or chapters)")},
       {{"--edl-format=edl", "--edl-format=edl", "--edl", list},
-       usage_error("Can only specify one break list format")},
+       long_usage_error("Can only specify one break list format")},
       {{"--replace", "--edl", list, "-r"},
-       usage_error("--replace clears and sets the marks: it takes no -r")},
+       long_usage_error("--replace clears and sets the marks: it takes no -r")},
       {{"--edl", "-"},
-       usage_error(
+       long_usage_error(
            "--edl - reads the list from standard input: name the index with -i or as the file")},
       {{"--edl", file("missing.edl")},
        fatal_error("Couldn't open break list " + file("missing.edl") +
@@ -412,13 +415,16 @@ TEST_F(BreakLists, RefusedCombinations) {
       {{"--edl", dir_.path()},
        fatal_error("Couldn't read break list " + dir_.path() + ": Is a directory")},
       {{"--dry-run"},
-       usage_error("It doesn't make much sense to set the whole stream to commercial")},
-      {{"--dry-run", "-s", "1"}, usage_error("If you specify start or end, specify both")},
+       long_usage_error("It doesn't make much sense to set the whole stream to commercial")},
+      {{"--dry-run", "-s", "1"}, long_usage_error("If you specify start or end, specify both")},
       {{"--dry-run", in, file("b")},
-       usage_error("If input and output are separate files, must use -i and -o")},
-      {{"--dry-run", "-i", file("missing"), "-r"}, fatal_error("Couldn't open input file")},
-      {{"--dry-run", "-r", "-o", file("no/such/dir/x")}, fatal_error("Couldn't open output file")},
-      {{"--dry-run", "-r", file("missing")}, fatal_error("Couldn't open file to read")},
+       long_usage_error("If input and output are separate files, must use -i and -o")},
+      {{"--dry-run", "-i", file("missing"), "-r"},
+       fatal_error("Couldn't open " + file("missing") + ": No such file or directory")},
+      {{"--dry-run", "-r", "-o", file("no/such/dir/x")},
+       fatal_error("Couldn't open " + file("no/such/dir/x") + ": No such file or directory")},
+      {{"--dry-run", "-r", file("missing")},
+       fatal_error("Couldn't open " + file("missing") + ": No such file or directory")},
   };
   for (const refused_case& c : cases) {
     std::string line;
@@ -744,20 +750,22 @@ TEST_F(BreakLists, FailedRunWithAnOptionOfItsOwnCreatesNoOutput) {
     std::string error;
   };
   const refused_case cases[] = {
-      {{"-i", in, "-o", out, "--list"}, usage_error(list_only)},
+      {{"-i", in, "-o", out, "--list"}, long_usage_error(list_only)},
       {{"-o", out, "-i", in, "--edl", bad}, fatal_error(bad + ":2: end 12.5 is before start 30")},
-      {{"-o", out, "--edl", list, "-i", file("missing")}, fatal_error("Couldn't open input file")},
+      {{"-o", out, "--edl", list, "-i", file("missing")},
+       fatal_error("Couldn't open " + file("missing") + ": No such file or directory")},
       {{"-o", out, "--edl", list, "-s", "1"},
-       usage_error("--edl takes the place of -s and -e: use one or the other")},
-      {{"-o", out, "--edl", list, in}, usage_error("If you use -i or -o, use both or std{in,out}")},
+       long_usage_error("--edl takes the place of -s and -e: use one or the other")},
+      {{"-o", out, "--edl", list, in},
+       long_usage_error("If you use -i or -o, use both or std{in,out}")},
       {{"-o", out, "--edl", "-"},
-       usage_error(
+       long_usage_error(
            "--edl - reads the list from standard input: name the index with -i or as the file")},
-      {{"-o", out, "--replace", "-s", "1", "-e", "2"}, usage_error("--replace needs --edl")},
+      {{"-o", out, "--replace", "-s", "1", "-e", "2"}, long_usage_error("--replace needs --edl")},
       {{"-o", out, "-o", file("other.idx"), "--edl", list},
-       usage_error("Can only specify output once")},
+       long_usage_error("Can only specify output once")},
       {{"-o", out, "-i", in, "--edl", list, "-z"},
-       k_program + ": invalid option -- 'z'\n" + usage_error("")},
+       k_program + ": invalid option -- 'z'\n" + k_try_help},
   };
   for (const refused_case& c : cases) {
     std::string line;
@@ -959,11 +967,16 @@ TEST_F(BreakLists, DryRunRefusesAWriteProtectedFileAsTheRealRunDoes) {
   const std::string rec = put("ro.idx", index_of({{0, 0}}));
   ASSERT_EQ(chmod(rec.c_str(), 0444), 0);
   if (access(rec.c_str(), W_OK) == 0) GTEST_SKIP() << "file permissions do not bind this user";
+  const run_result real = run_program(k_program, {rec, "-r"});
+  EXPECT_EQ(real.status, 1);
+  EXPECT_EQ(real.err, fatal_error("Couldn't open file to write"));
+  // A long option names the file and the reason.
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{rec, "-r"}, {rec, "-r", "--dry-run"}}) {
+       {std::vector<std::string>{rec, "--remove"}, {rec, "-r", "--dry-run"}}) {
+    SCOPED_TRACE(args.back());
     const run_result r = run_program(k_program, args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, fatal_error("Couldn't open file to write"));
+    EXPECT_EQ(r.err, fatal_error("Couldn't open " + rec + ": Permission denied"));
   }
 }
 
@@ -1022,7 +1035,9 @@ TEST_F(BreakLists, DryRunOutputRefusesExactlyWhatTheRealRunRefuses) {
     const std::size_t before = entries_in(dir.path());
     const run_result dry = run_program(k_program, {"--dry-run", "-r", "-o", c.output}, options);
     EXPECT_EQ(entries_in(dir.path()), before);
-    const run_result real = run_program(k_program, {"-r", "-o", c.output}, options);
+    // --remove, which has a letter, creates -o where it stands, as -r does,
+    // and its messages name the file as the dry run's do.
+    const run_result real = run_program(k_program, {"--remove", "-o", c.output}, options);
     EXPECT_EQ(dry.status, real.status);
     EXPECT_EQ(dry.err, real.err);
     EXPECT_EQ(dry.out, real.status == 0 ? "## 1 record would change\n" : "");

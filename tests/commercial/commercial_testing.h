@@ -1,6 +1,6 @@
 #pragma once
 // What commercial's black-box tests share: the usage text, byte for byte as
-// the program must print it, and the two message forms built on it.
+// the program must print it, and the message forms built on it.
 
 #include <string>
 
@@ -22,4 +22,11 @@ inline std::string usage_error(const std::string& message) {
 }
 inline std::string fatal_error(const std::string& message) {
   return "*** ERROR: " + message + "\n";
+}
+
+// A command line with a long option ends a usage error with this line in
+// the place of the usage text, which names none of them.
+inline const std::string k_try_help = "Try 'commercial --help' for more information.\n";
+inline std::string long_usage_error(const std::string& message) {
+  return "*** ERROR: " + message + "\n" + k_try_help;
 }
