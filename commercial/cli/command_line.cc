@@ -89,6 +89,8 @@ bool read_long_option(int option, int index, char** argv) {
   return (option == '?' || option == ':') && refused_argument(argv, optind).rfind("--", 0) == 0;
 }
 
+bool is_list(const file_option& file) { return file.kind == named_file::break_list; }
+
 }  // namespace
 
 parsed_number parse_number(const char* text) {
@@ -135,9 +137,10 @@ namespace {
 
 // Handles the options one at a time, in the order getopt returns them; the
 // first error stops the handling, and the rest of the pass only looks for
-// the options of their own.
+// the options of their own, the long options and a bad --fps.
 void read_options(command_line& line, int argc, char** argv) {
   bool stopped = false;
+  bool rate_refused = false;  // a --fps anywhere, even after the stop, is bad
   auto stop_at = [&line, &stopped](command_action action, std::string message) {
     stop(line, action, std::move(message));
     stopped = true;
@@ -153,6 +156,7 @@ void read_options(command_line& line, int argc, char** argv) {
     if (option >= k_option_list && option != '?') line.own_options = true;
     if (read_long_option(option, index, argv)) line.long_options = true;
     if (option == k_option_dry_run) line.dry_run = true;
+    if (option == k_option_fps && !parse_frame_rate(optarg)) rate_refused = true;
     if (stopped) continue;
     switch (option) {
       case 'i':
@@ -287,6 +291,9 @@ void read_options(command_line& line, int argc, char** argv) {
         break;
     }
   }
+  // A list that counts frames would be refused as lacking the rate that
+  // the bad --fps failed to give: the --fps is reported, the list unread.
+  if (rate_refused) std::erase_if(line.files, is_list);
   if (stopped) return;
   for (int i = optind; i < argc; ++i) line.operands.emplace_back(argv[i]);
   if (line.edl_from_standard_input && !line.names(named_file::input) && line.operands.empty()) {

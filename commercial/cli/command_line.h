@@ -108,7 +108,8 @@ struct file_option {
 
 // The options as they were read. The driver opens and reads the files in
 // the order they were met, then takes the decision's action: an open that
-// fails before the option that stopped the reading wins over it.
+// fails before the option that stopped the reading wins over it, but for a
+// break list, which waits for the rate of --fps.
 struct command_line {
   command_action action = command_action::run;
   std::string message;
@@ -116,7 +117,9 @@ struct command_line {
   // refused, so that its own diagnostic is printed where the error stands.
   std::string program;
   std::string refused;
-  std::vector<file_option> files;  // as met, up to the option that stopped the reading
+  // As met, up to the option that stopped the reading; never a list when
+  // a --fps anywhere is bad, since the list would be read without its rate.
+  std::vector<file_option> files;
   // With an option of its own (one without a letter) anywhere, even after
   // the one that stopped the reading, -o is only checked when it is met: a
   // file that does not exist yet, or a FIFO without a reader, is created
@@ -162,8 +165,8 @@ struct command_line {
 // "i:o:s:e:rhf:" and the long options (argument permutation, "--",
 // unambiguous abbreviations and POSIXLY_CORRECT included), handling each
 // option as it comes; the first error, -h, --help or --version stops the
-// reading, and the pass goes on only to find the options of their own
-// and the long options.
+// reading, and the pass goes on only to find the options of their own,
+// the long options and a bad --fps.
 // getopt prints nothing here (its diagnostic is kept in refused). Resets
 // getopt first (optind = 0), so it may be called again in one process.
 command_line parse_command_line(int argc, char** argv);

@@ -227,6 +227,40 @@ TEST_F(LongOptions, FileThatCannotBeOpenedIsNamedWithALongOption) {
   }
 }
 
+// A list that counts frames needs the rate of --fps: with a bad --fps
+// anywhere, no list is read, and the first error of the options stands.
+TEST_F(LongOptions, BadFpsAnywhereKeepsEveryListUnread) {
+  struct rate_case {
+    std::vector<std::string> args;
+    const char* message;
+    std::vector<named_file> files;  // what the driver is to open, in order
+  };
+  const char* const bad_rate = "Frame rate must be a number above 0, as 25, 29.97 or 30000/1001";
+  const rate_case cases[] = {
+      {{"--edl", "marks", "--fps", "0/0"}, bad_rate, {}},
+      {{"--fps", "-25", "--edl", "marks"}, bad_rate, {}},
+      {{"-i", "in", "--edl", "marks", "--fps", "1e9"}, bad_rate, {named_file::input}},
+      {{"--edl", "marks", "-s", "x", "--fps", "0"}, "Start time must be numeric", {}},
+      {{"--edl", "marks", "-z", "--fps", "0"}, "", {}},
+      {{"--fps", "25", "--edl", "marks", "--fps", "0"}, "Can only specify one frame rate", {}},
+      // A good second --fps is refused as one too many, after the list.
+      {{"--fps", "25", "--edl", "marks", "--fps", "25"},
+       "Can only specify one frame rate",
+       {named_file::break_list}},
+  };
+  for (const rate_case& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    const command_line line = parse(c.args);
+    EXPECT_EQ(line.action, command_action::usage_error);
+    EXPECT_EQ(line.message, c.message);
+    std::vector<named_file> kinds;
+    for (const file_option& file : line.files) kinds.push_back(file.kind);
+    EXPECT_EQ(kinds, c.files);
+  }
+}
+
 }  // namespace
 
 }  // namespace commercial

@@ -1,7 +1,7 @@
 // Black-box tests of the messages of a command line with a long option: a
-// usage error ends with the Try line and a file that cannot be opened is
-// named with the reason; a command line of letters alone keeps its
-// messages byte for byte.
+// usage error ends with the Try line, a file that cannot be opened is named
+// with the reason, a bad --fps is reported before any list is read; and a
+// command line of letters alone keeps its messages byte for byte.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -21,6 +21,8 @@ using namespace commercial;
 namespace {
 
 const std::string k_program = COMMERCIAL_PATH;
+
+const std::string k_bad_rate = "Frame rate must be a number above 0, as 25, 29.97 or 30000/1001";
 
 // Record 0, then 10,001 records 40 ms apart, no flags set.
 std::string index_of_10001() {
@@ -86,6 +88,32 @@ class LongOptionMessages : public ::testing::Test {
 
   temp_dir dir_;
 };
+
+TEST_F(LongOptionMessages, BadFpsAnywhereIsReportedBeforeAnyListIsRead) {
+  std::vector<message_case> cases;
+  for (const char* list : {"marks", "frames.edl"}) {
+    for (const char* rate : {"0/0", "-25", "1e9"}) {
+      cases.push_back({{"--edl", list, "--fps", rate, "a.idx"}, long_usage_error(k_bad_rate)});
+      cases.push_back(
+          {{"--fps=" + std::string(rate), "--edl", list, "a.idx"}, long_usage_error(k_bad_rate)});
+    }
+  }
+  const std::vector<message_case> more = {
+      {{"--edl", "-", "--fps", "0", "a.idx"}, long_usage_error(k_bad_rate), "0:00:10.00 start\n"},
+      {{"--edl", "nosuch.edl", "--fps", "0", "a.idx"}, long_usage_error(k_bad_rate)},
+      {{"--fps", "25", "--edl", "marks", "--fps", "0", "a.idx"},
+       long_usage_error("Can only specify one frame rate")},
+      // The list is not read for an error met earlier than the bad --fps
+      // either: that error is reported, as it would be without the list.
+      {{"--edl", "marks", "-s", "x", "--fps", "0", "a.idx"},
+       long_usage_error("Start time must be numeric")},
+      // Without --fps, the list says what it lacks.
+      {{"--edl", "marks", "a.idx"},
+       fatal_error("marks:1: mark 0:00:10.00 counts frames and needs --fps")},
+  };
+  cases.insert(cases.end(), more.begin(), more.end());
+  expect_refused(cases);
+}
 
 TEST_F(LongOptionMessages, FileThatCannotBeOpenedIsNamedWithTheReason) {
   const std::string missing = ": No such file or directory";
