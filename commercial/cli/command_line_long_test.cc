@@ -179,6 +179,7 @@ TEST_F(LongOptions, CommandLineWithALongOptionIsKnownWhereverItStands) {
       {{"-ro", "--dry-run"}, false},
       {{"--list"}, true},
       {{"--input=in", "-s", "1"}, true},
+      {{"--input="}, true},
       {{"-s", "1", "--end", "2"}, true},
       {{"--inp", "in"}, true},
       {{"--word"}, true},

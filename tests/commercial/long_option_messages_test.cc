@@ -122,6 +122,7 @@ TEST_F(LongOptionMessages, FileThatCannotBeOpenedIsNamedWithTheReason) {
       {{"--input=nosuch.idx", "-s", "1", "-e", "2"},
        fatal_error("Couldn't open nosuch.idx" + missing)},
       {{"-i", "nosuch.idx", "--list"}, fatal_error("Couldn't open nosuch.idx" + missing)},
+      {{"--input=", "-r"}, fatal_error("Couldn't open " + missing)},
       {{"--remove", "nosuch.idx"}, fatal_error("Couldn't open nosuch.idx" + missing)},
       // In place, the file is read, then opened for update.
       {{"--remove", "d"}, fatal_error("Couldn't open d: Is a directory")},
