@@ -25,7 +25,8 @@ recording rules, every show with its channel and program data) as an
 indented, labelled listing, as JSON for jq and scripts, or as XMLTV for
 other television software, and can check a snapshot for damage.
 commercial marks or unmarks a stretch of a recording's index file as a
-commercial break, lists the breaks it holds as an EDL or FFmpeg chapters,
+commercial break, lists the breaks it holds as a Kodi EDL, FFmpeg
+chapters, a Comskip frame list, VDR marks or mkvmerge simple chapters,
 and applies a commercial detector's break list in one pass.
 A self-contained web page, orvane-viewer.html, shows a snapshot or an
 index file in a browser, offline, from the same code.
