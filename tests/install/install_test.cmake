@@ -23,6 +23,8 @@ set(expected
   usr/share/doc/orvane-tools/README.md
   usr/share/doc/orvane-tools/changelog.gz
   usr/share/doc/orvane-tools/copyright
+  usr/share/doc/orvane-tools/doc/viewer-index.png
+  usr/share/doc/orvane-tools/doc/viewer-snapshot.png
   usr/share/doc/orvane-tools/sample.snapshot
   usr/share/man/man1/commercial.1.gz
   usr/share/man/man1/guidedump.1.gz
