@@ -85,6 +85,15 @@ for page in "1 guidedump" "1 commercial" "5 orvane-formats"; do
     echo "man -w $page: $path"
 done
 man guidedump 2>/dev/null | grep -q 'guidedump' || fail "man guidedump shows nothing"
+# The pages name the package's files where the package puts them.
+for page in /usr/share/man/man1/guidedump.1.gz /usr/share/man/man1/commercial.1.gz; do
+    named=$(zcat "$page" | grep -o '/usr/[^ ,]*' | sed 's/\\-/-/g' | sort -u)
+    [[ -n $named ]] || fail "$page names no installed file"
+    for path in $named; do
+        [[ -e $path ]] || fail "$page names $path, which the package does not hold"
+    done
+    echo "$page names" $named
+done
 offered=$(bash --norc --noprofile -c '
     source /usr/share/bash-completion/bash_completion
     _completion_loader commercial
