@@ -72,7 +72,8 @@ inline constexpr char k_help_text[] =
     "usage error, a bad break list, or a file that could not be opened, read or\n"
     "written.\n"
     "\n"
-    "The README's commercial section describes the index record, the list\n"
+    "Full documentation: 'man commercial' (the list formats: 'man orvane-formats');\n"
+    "the README's commercial section describes the index record, the list\n"
     "formats and the time rules, with a worked example.\n";
 
 // A number of -s, -e or -f: its value and the first character after it.

@@ -142,6 +142,13 @@ TEST_F(BreakLists, HelpGoesToStandardOutputAndNamesEveryOption) {
         "--list[=FORMAT]", "--dry-run", "  -h ", "--help", "--version", "Exit status:", "README"}) {
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
   }
+  // It ends with where to read more: the manual pages, then the README.
+  const std::string more =
+      "Full documentation: 'man commercial' (the list formats: 'man orvane-formats');\n"
+      "the README's commercial section describes the index record, the list\n"
+      "formats and the time rules, with a worked example.\n";
+  ASSERT_GE(r.out.size(), more.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - more.size()), more);
   // -h stays the usage text on standard error, as it was.
   const run_result short_help = run_program(k_program, {"-h"});
   EXPECT_EQ(short_help.out, "");
