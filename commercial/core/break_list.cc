@@ -14,15 +14,9 @@ namespace commercial {
 
 namespace {
 
-constexpr std::string_view k_frame_header = "FILE PROCESSING COMPLETE";
-constexpr std::string_view k_ffmetadata_header = ";FFMETADATA1";
 constexpr std::string_view k_byte_order_mark = "\xEF\xBB\xBF";
 // The most bytes of markup before its root element.
 constexpr std::size_t k_markup_head_limit = 65536;
-
-bool is_dashes(std::string_view line) {
-  return !line.empty() && line.find_first_not_of('-') == std::string_view::npos;
-}
 
 // Hundredths as a decimal: 2997 is 29.97, 2500 is 25, 2990 is 29.9.
 std::string hundredths_text(std::uint64_t hundredths) {
@@ -48,27 +42,6 @@ std::optional<frame_rate> comskip_header_rate(std::uint64_t hundredths) {
     }
   }
   return frame_rate_from_hundredths(hundredths);
-}
-
-bool parse_list_format(std::string_view name, list_format& format) {
-  if (name == "edl") {
-    format = list_format::edl;
-  } else if (name == "comskip") {
-    format = list_format::comskip;
-  } else if (name == "ffmetadata") {
-    format = list_format::ffmetadata;
-  } else if (name == "videoredo") {
-    format = list_format::videoredo;
-  } else if (name == "beyondtv") {
-    format = list_format::beyondtv;
-  } else if (name == "vdr") {
-    format = list_format::vdr;
-  } else if (name == "chapters") {
-    format = list_format::chapters;
-  } else {
-    return false;
-  }
-  return true;
 }
 
 bool comskip_frame_time(std::uint64_t frame, const frame_rate& rate, bool first,
@@ -128,7 +101,7 @@ bool break_list_reader::take_head(std::string_view& bytes) {
     } else if ((is_blank(c) || c == '\r') && head_blanks_.size() < k_break_line_limit) {
       head_blanks_ += c;
     } else {
-      return start_mode(c == '<' || markup_only ? mode::markup : mode::lines);
+      return start_mode(starts_markup(c) || markup_only ? mode::markup : mode::lines);
     }
     bytes.remove_prefix(1);
   }
@@ -288,7 +261,7 @@ bool break_list_reader::take_line(std::string_view line, bool too_long) {
       format_ == format::edl ||
       (format_ == format::unknown &&
        (options_.format == list_format::automatic || options_.format == list_format::edl));
-  if (edl_comments && line.substr(0, 2) == "##") {
+  if (edl_comments && is_edl_comment(line)) {
     format_ = format::edl;
     return true;
   }
@@ -325,40 +298,39 @@ bool break_list_reader::take_line(std::string_view line, bool too_long) {
 }
 
 bool break_list_reader::take_first_line(std::string_view line) {
-  if (options_.format == list_format::edl) {
-    format_ = format::edl;
-    return take_edl_line(line);
-  }
-  if (options_.format == list_format::vdr) {
-    format_ = format::vdr;
-    vdr_.emplace(options_.rate);
-    return take_vdr_line(line);
-  }
-  if (options_.format == list_format::chapters) {
-    format_ = format::chapters;
-    return take_chapter_line(line);
-  }
-  if (options_.format == list_format::ffmetadata && line != k_ffmetadata_header) {
-    return fail("expected " + std::string(k_ffmetadata_header) + ", found " + shown(line));
-  }
-  if (line == k_ffmetadata_header && options_.format != list_format::comskip) {
-    format_ = format::ffmetadata;
-    return true;
-  }
-  if (line.substr(0, k_frame_header.size()) == k_frame_header) return take_frame_header(line);
-  if (options_.format == list_format::comskip) {
-    if (!start_frames_without_header()) return false;
-    return is_dashes(line) || take_frame_line(line);
-  }
-  if (is_dashes(line)) return fail("a frame list without its FILE PROCESSING COMPLETE line");
-  if (options_.format == list_format::chapters || looks_like_simple_chapter(line)) {
-    format_ = format::chapters;
-    return take_chapter_line(line);
-  }
-  if (options_.format == list_format::vdr || looks_like_vdr_mark(line)) {
-    format_ = format::vdr;
-    vdr_.emplace(options_.rate);
-    return take_vdr_line(line);
+  // The format that --edl-format names, or the one the line is of.
+  const list_format chosen = options_.format != list_format::automatic
+                                 ? options_.format
+                                 : recognise_list_format(line).value_or(list_format::edl);
+  switch (chosen) {
+    case list_format::ffmetadata:
+      if (line != k_ffmetadata_header) {
+        return fail("expected " + std::string(k_ffmetadata_header) + ", found " + shown(line));
+      }
+      format_ = format::ffmetadata;
+      return true;
+    case list_format::comskip:
+      if (line.substr(0, k_frame_header.size()) == k_frame_header) return take_frame_header(line);
+      if (options_.format != list_format::comskip) {
+        return fail("a frame list without its FILE PROCESSING COMPLETE line");
+      }
+      if (!start_frames_without_header()) return false;
+      return is_dashes(line) || take_frame_line(line);
+    case list_format::chapters:
+      format_ = format::chapters;
+      return take_chapter_line(line);
+    case list_format::vdr:
+      format_ = format::vdr;
+      vdr_.emplace(options_.rate);
+      return take_vdr_line(line);
+    case list_format::automatic:
+    case list_format::edl:
+    case list_format::videoredo:
+    case list_format::beyondtv:
+      // Markup is read as lines only when its first byte did not start the
+      // list; the EDL's reader says what is wrong with it, as with any line
+      // that no format claims.
+      break;
   }
   format_ = format::edl;
   return take_edl_line(line);

@@ -3,7 +3,7 @@
 // players read, turned into sorted spans of nanoseconds after record 1.
 //
 // The formats, told apart by their content (the first line, or the root
-// element of markup) unless --edl-format names one:
+// element of markup: list_formats) unless --edl-format names one:
 // - Kodi/MPlayer EDL: "START END [ACTION]" a line, separated by spaces or
 //   tabs; a time is seconds with an optional fraction, [HH:]MM:SS[.frac],
 //   or #FRAME at --fps. Actions 0 (cut) and 3 (commercial break) are
@@ -35,6 +35,7 @@
 
 #include "commercial/core/ffmetadata_list.h"
 #include "commercial/core/frame_rate.h"
+#include "commercial/core/list_formats.h"
 #include "commercial/core/list_text.h"
 #include "commercial/core/markup_list.h"
 #include "commercial/core/simple_chapters.h"
@@ -52,17 +53,6 @@ struct break_list {
   // or two frames that end at its last frame, skipped; 0 without one.
   std::uint64_t closing_entry_line = 0;
 };
-
-// The formats that --edl-format names; automatic recognises the list from
-// its content.
-enum class list_format { automatic, edl, comskip, ffmetadata, videoredo, beyondtv, vdr, chapters };
-
-// The names of --edl-format as a message lists them.
-inline constexpr char k_list_format_names[] =
-    "edl, comskip, ffmetadata, videoredo, beyondtv, vdr or chapters";
-
-// The format of a name of --edl-format; false for an unknown name.
-bool parse_list_format(std::string_view name, list_format& format);
 
 // What the command line tells the readers beyond the list's own bytes.
 struct break_list_options {

@@ -505,6 +505,41 @@ TEST(BreakList, EdlFrameNumbersLieAtFrameOverRate) {
   }
 }
 
+// A #FRAME word is a time: a first line of two time words is an EDL line
+// whatever the form of its first, never a VDR mark with a comment.
+TEST(BreakList, AnEdlLineOfAMarkShapedTimeAndAFrameIsAnEdlLine) {
+  struct mixed_case {
+    std::string text;
+    spans expected;
+    std::string error;  // empty: read
+  };
+  const mixed_case cases[] = {
+      {"0:00:10 #500 3\n0:01:00 #1600 3\n", {{10 * k_s, 20 * k_s}, {60 * k_s, 64 * k_s}}, ""},
+      {"0:00:01 #50 3\n", {{1 * k_s, 2 * k_s}}, ""},
+      {"0:00:01.12 #50\t3\n", {{1120000000, 2 * k_s}}, ""},
+      {"0:00:01 #99999999999999999999 3\n",
+       {},
+       "breaks.edl:1: end #99999999999999999999 is not a frame number"},
+      {"0:00:01 #50\n",
+       {},
+       "breaks.edl:1: not a break list (a Comskip frame list needs its \"FILE PROCESSING "
+       "COMPLETE\" line)"},
+  };
+  for (const mixed_case& c : cases) {
+    SCOPED_TRACE(c.text);
+    break_list_options options;
+    options.rate = frame_rate{25, 1};
+    options.rate_text = "25";
+    break_list list;
+    std::string error;
+    EXPECT_EQ(parse_break_list(c.text, "breaks.edl", list, error, options), c.error.empty());
+    EXPECT_EQ(error, c.error);
+    if (c.error.empty()) {
+      EXPECT_EQ(spans_of(list), c.expected);
+    }
+  }
+}
+
 TEST(BreakList, AMillionLinesAreRead) {
   std::string text;
   for (int i = 0; i < 1000000; ++i)

@@ -2,6 +2,7 @@
 #include "commercial/core/vdr_marks.h"
 
 #include "commercial/core/exact_time.h"
+#include "commercial/core/list_formats.h"
 #include "commercial/core/list_text.h"
 
 namespace commercial {
@@ -35,13 +36,11 @@ bool split_mark(std::string_view word, std::string_view& whole, std::string_view
 }  // namespace
 
 bool looks_like_vdr_mark(std::string_view line) {
-  std::string_view words[2];
-  const std::size_t count = split_words(line, words, 2);
+  std::string_view words[1];
   std::string_view whole;
   std::string_view frame;
-  if (count == 0 || !split_mark(words[0], whole, frame)) return false;
-  exact_time ignored;
-  return count == 1 || parse_exact_time(words[1], ignored) == time_status::not_a_time;
+  return split_words(line, words, 1) != 0 && split_mark(words[0], whole, frame) &&
+         !looks_like_edl_line(line);
 }
 
 std::string vdr_marks::take_line(std::string_view line, std::uint64_t line_number,

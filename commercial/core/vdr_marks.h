@@ -18,7 +18,8 @@
 namespace commercial {
 
 // True when the line reads as a mark and not as an EDL line: a first word
-// H:MM:SS[.FF], and no second word that is a time.
+// H:MM:SS[.FF], and no second word that is a time of an EDL (#FRAME
+// included).
 bool looks_like_vdr_mark(std::string_view line);
 
 class vdr_marks {

@@ -580,6 +580,28 @@ TEST_F(BreakLists, ComskipFrameListWithFpsMustAgreeWithItsHeader) {
   EXPECT_EQ(read_file(rec), index_of(entries));
 }
 
+// A first line of an H:MM:SS time and a #FRAME is an EDL line, not a VDR
+// mark with a comment: 10 s to frame 500 and 60 s to frame 1600 at 25.
+TEST_F(BreakLists, AnEdlOfMarkShapedTimesAndFramesIsReadAsAnEdl) {
+  const std::string a = put("a.idx", index_of(frames_at_25(10001)));
+  struct mixed_case {
+    std::string list;
+    std::string out;
+  };
+  const mixed_case cases[] = {
+      {"0:00:10 #500 3\n0:01:00 #1600 3\n", "10\t20\t3\n60\t64\t3\n## 352 records would change\n"},
+      {"0:00:01 #50 3\n", "1\t2\t3\n## 26 records would change\n"},
+  };
+  for (const mixed_case& c : cases) {
+    SCOPED_TRACE(c.list);
+    const std::string list = put("mix.edl", c.list);
+    const run_result r = run_program(k_program, {"--dry-run", "--edl", list, "--fps", "25", a});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, c.out);
+  }
+}
+
 TEST_F(BreakLists, FrameListWithoutItsHeaderIsReadWhenForcedWithARate) {
   const std::vector<entry> entries = frames_at_25(100);
   const std::vector<entry> expected = frames_at_25(100, tenth_to_twentieth);

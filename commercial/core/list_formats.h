@@ -1,0 +1,85 @@
+#pragma once
+// list_formats: the break-list formats, a row each: the name that
+// --edl-format gives it and how a list of it is told from the others by
+// its content. A list whose first byte other than blanks (a byte order
+// mark aside) is '<' is markup, whose root element then says which format
+// it is (markup_list); any other list is lines, of the format whose row
+// claims its first line that is neither blank nor a "##" comment. No two
+// rows of line formats claim one line. A line that none claims is read as
+// an EDL's, whose reader then says what is wrong with it.
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "commercial/core/simple_chapters.h"
+#include "commercial/core/vdr_marks.h"
+
+namespace commercial {
+
+// The formats that --edl-format names; automatic recognises the list from
+// its content.
+enum class list_format { automatic, edl, comskip, ffmetadata, videoredo, beyondtv, vdr, chapters };
+
+// The names of --edl-format as a message lists them.
+inline constexpr char k_list_format_names[] =
+    "edl, comskip, ffmetadata, videoredo, beyondtv, vdr or chapters";
+
+struct list_format_row {
+  list_format format;
+  std::string_view name;  // as --edl-format names it
+  // True when a list whose first line (trimmed, without its CR and byte
+  // order mark) is line is of the format. The two markup formats claim
+  // every line that starts markup: their root element tells them apart.
+  bool (*claims)(std::string_view line);
+};
+
+// The format of a name of --edl-format; false for an unknown name.
+bool parse_list_format(std::string_view name, list_format& format);
+
+// The format of the row that claims the first line; empty when none does.
+std::optional<list_format> recognise_list_format(std::string_view line);
+
+// The first line of a Comskip frame list begins with this.
+inline constexpr std::string_view k_frame_header = "FILE PROCESSING COMPLETE";
+// The first line of FFmpeg metadata.
+inline constexpr std::string_view k_ffmetadata_header = ";FFMETADATA1";
+
+// True for the first byte other than blanks of a list of markup: '<'.
+inline bool starts_markup(char first) { return first == '<'; }
+
+// True for a comment line of an EDL, "##" and anything after it.
+bool is_edl_comment(std::string_view line);
+
+// True for a word that an EDL line holds as a time: seconds or
+// [HH:]MM:SS with an optional fraction and sign, too large or not, or
+// #FRAME, digits after '#'.
+bool is_edl_time_word(std::string_view word);
+
+// True for a line of dashes alone, the second line of a frame list.
+bool is_dashes(std::string_view line);
+
+// The claims of the rows, beside looks_like_vdr_mark (vdr_marks) and
+// looks_like_simple_chapter (simple_chapters).
+// An EDL's first line: a comment, or two time words first.
+bool looks_like_edl_line(std::string_view line);
+// A Comskip frame list's: its header, or the line of dashes of a list
+// that lost it.
+bool looks_like_frame_list(std::string_view line);
+// FFmpeg metadata's: its header.
+bool looks_like_ffmetadata(std::string_view line);
+// Markup's: '<' first.
+bool looks_like_markup(std::string_view line);
+
+// Every format but automatic, in the order of k_list_format_names.
+inline constexpr std::array<list_format_row, 7> k_list_formats = {{
+    {list_format::edl, "edl", looks_like_edl_line},
+    {list_format::comskip, "comskip", looks_like_frame_list},
+    {list_format::ffmetadata, "ffmetadata", looks_like_ffmetadata},
+    {list_format::videoredo, "videoredo", looks_like_markup},
+    {list_format::beyondtv, "beyondtv", looks_like_markup},
+    {list_format::vdr, "vdr", looks_like_vdr_mark},
+    {list_format::chapters, "chapters", looks_like_simple_chapter},
+}};
+
+}  // namespace commercial
