@@ -5,6 +5,7 @@
 #include <limits>
 #include <numeric>
 
+#include "commercial/core/break_listing.h"
 #include "commercial/core/exact_time.h"
 #include "commercial/core/list_text.h"
 #include "commercial/core/pass_messages.h"
@@ -28,6 +29,13 @@ std::string hundredths_text(std::uint64_t hundredths) {
     if (fraction % 10 != 0) text += static_cast<char>('0' + fraction % 10);
   }
   return text;
+}
+
+// True when a header of hundredths is what --list=comskip writes for rate
+// (cut to a whole number) or what rate rounds to: one written by hand may
+// well round.
+bool header_agrees(const frame_rate& rate, std::uint64_t hundredths) {
+  return comskip_hundredths(rate) == hundredths || rounds_to_hundredths(rate, hundredths);
 }
 
 }  // namespace
@@ -422,7 +430,7 @@ bool break_list_reader::take_frame_header(std::string_view line) {
   }
   const std::optional<frame_rate> header_rate = comskip_header_rate(rate);
   if (!header_rate) return fail("the frame rate is 0");
-  if (options_.rate && !rounds_to_hundredths(*options_.rate, rate)) {
+  if (options_.rate && !header_agrees(*options_.rate, rate)) {
     return fail("the list's frame rate of " + hundredths_text(rate) +
                 " frames per second disagrees with --fps " + shown(options_.rate_text));
   }

@@ -57,7 +57,9 @@ struct break_list {
 // What the command line tells the readers beyond the list's own bytes.
 struct break_list_options {
   // --fps: the rate of the formats that count frames; a Comskip list whose
-  // header gives a rate uses its own, which must agree with this one.
+  // header gives a rate uses its own, which must agree with this one: be
+  // what --list=comskip writes for it (cut to hundredths) or what it
+  // rounds to.
   std::optional<frame_rate> rate;
   std::string rate_text;  // as given, for messages
   // --edl-format: the list is read as this format, not recognised. A

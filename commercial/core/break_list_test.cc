@@ -361,6 +361,57 @@ TEST(BreakList, AFrameListUsesItsHeaderRateAndFpsMustRoundToIt) {
             "rec.txt:1: the list's frame rate of 24.9 frames per second disagrees with --fps 25");
 }
 
+// A --fps agrees with the header that --list=comskip writes for it (its
+// frames per second times 100, cut to a whole number) and with the one it
+// rounds to; the list is read at the header's rate either way.
+TEST(BreakList, AFrameListHeaderAgreesWithTheFpsItIsWrittenForOrRoundsTo) {
+  struct header_case {
+    const char* fps;
+    std::vector<const char*> agreeing;  // headers, frames per second x 100
+    // Headers that disagree, with the rate as the message gives it.
+    std::vector<std::pair<const char*, const char*>> disagreeing;
+  };
+  const header_case cases[] = {
+      {"25", {"2500"}, {{"2499", "24.99"}, {"2501", "25.01"}}},
+      {"29.97", {"2997"}, {{"2996", "29.96"}, {"2998", "29.98"}}},
+      {"30000/1001", {"2997"}, {{"2996", "29.96"}, {"2998", "29.98"}}},
+      {"24000/1001", {"2397", "2398"}, {{"2396", "23.96"}, {"2399", "23.99"}}},
+      {"23.976", {"2397", "2398"}, {{"2396", "23.96"}, {"2399", "23.99"}}},
+      {"12.499", {"1249", "1250"}, {{"1248", "12.48"}, {"1251", "12.51"}}},
+      {"12.495", {"1249", "1250"}, {{"1248", "12.48"}, {"1251", "12.51"}}},
+      {"59.94", {"5994"}, {{"5993", "59.93"}, {"5995", "59.95"}}},
+      {"60000/1001", {"5994"}, {{"5993", "59.93"}, {"5995", "59.95"}}},
+      {"50", {"5000"}, {{"4999", "49.99"}, {"5001", "50.01"}}},
+      {"0.004", {"1"}, {{"2", "0.02"}}},
+  };
+  for (const header_case& c : cases) {
+    SCOPED_TRACE(c.fps);
+    break_list_options options;
+    options.rate = parse_frame_rate(c.fps);
+    options.rate_text = c.fps;
+    ASSERT_TRUE(options.rate.has_value());
+    for (const char* header : c.agreeing) {
+      SCOPED_TRACE(header);
+      const std::string text =
+          std::string("FILE PROCESSING COMPLETE 9000 FRAMES AT ") + header + "\n---\n2 1001\n";
+      break_list list;
+      std::string error;
+      EXPECT_TRUE(parse_break_list(text, "rec.txt", list, error, options)) << error;
+      EXPECT_EQ(spans_of(list), spans_of(parsed(text)));
+    }
+    for (const auto& [header, rate] : c.disagreeing) {
+      SCOPED_TRACE(header);
+      break_list list;
+      std::string error;
+      EXPECT_FALSE(parse_break_list(
+          std::string("FILE PROCESSING COMPLETE 9000 FRAMES AT ") + header + "\n---\n", "rec.txt",
+          list, error, options));
+      EXPECT_EQ(error, std::string("rec.txt:1: the list's frame rate of ") + rate +
+                           " frames per second disagrees with --fps " + c.fps);
+    }
+  }
+}
+
 TEST(BreakList, AForcedFormatIsReadAsItsOwnFromTheFirstLine) {
   const frame_rate k_25{25, 1};
   struct forced_case {

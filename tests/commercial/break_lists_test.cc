@@ -657,6 +657,53 @@ TEST_F(BreakLists, ComskipListingReadsBackToTheSameRecords) {
   }
 }
 
+// --list=comskip at a rate whose hundredths its header cuts (24000/1001 to
+// 2397, 12.499 to 1249) is read back at the same --fps: a header agrees
+// with the rate it is written for as with the one the rate rounds to.
+// Three records a frame apart, the second marked, come back as they were
+// wherever the header keeps the rate; 12.499 is listed at its header's
+// 12.49, and the break may gain a record at its edge.
+TEST_F(BreakLists, ComskipListingAtAnyRateIsReadBackAtThatRate) {
+  struct rate_case {
+    const char* fps;
+    std::int64_t numerator;
+    std::int64_t denominator;
+    bool same_records;
+  };
+  const rate_case cases[] = {
+      {"25", 25, 1, true},
+      {"29.97", 2997, 100, true},
+      {"30000/1001", 30000, 1001, true},
+      {"24000/1001", 24000, 1001, true},
+      {"23.976", 23976, 1000, true},
+      {"12.499", 12499, 1000, false},
+      {"59.94", 5994, 100, true},
+      {"60000/1001", 60000, 1001, true},
+      {"50", 50, 1, true},
+  };
+  for (const rate_case& c : cases) {
+    SCOPED_TRACE(c.fps);
+    std::vector<entry> entries;
+    for (std::int64_t f = 0; f < 3; ++f) {
+      const std::int64_t offset = (f * c.denominator * 1000000000 + c.numerator - 1) / c.numerator;
+      entries.push_back({static_cast<std::uint8_t>(f == 1 ? 1 : 0), offset});
+    }
+    const std::string rec = put("c.idx", index_of(entries));
+    const run_result listed = run_program(k_program, {"--list=comskip", "--fps", c.fps, rec});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    const run_result read = run_program(k_program, {"--replace", "--edl", "-", "--fps", c.fps, rec},
+                                        with_stdin(listed.out));
+    EXPECT_EQ(read.status, 0);
+    EXPECT_EQ(read.err,
+              "*** NOTE: (standard input):4: skipped the closing entry at the last frame, which is "
+              "not a break\n");
+    EXPECT_EQ(read.out, "");
+    if (c.same_records) {
+      EXPECT_TRUE(read_file(rec) == index_of(entries)) << listed.out;
+    }
+  }
+}
+
 // The lists that count frames need the rate; a listing never needs it
 // otherwise but may be given it.
 TEST_F(BreakLists, FrameListingsNeedTheRateAndOthersTakeIt) {
