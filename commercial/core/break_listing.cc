@@ -3,6 +3,9 @@
 #include "commercial/core/break_listing.h"
 
 #include <algorithm>
+#include <compare>
+#include <utility>
+#include <vector>
 
 #include "commercial/core/break_list.h"
 #include "commercial/core/exact_time.h"
@@ -45,23 +48,36 @@ std::uint64_t comskip_frame(std::int64_t nanoseconds, const frame_rate& rate, bo
   return frame < 0 ? 0 : static_cast<std::uint64_t>(frame);
 }
 
-// H:MM:SS.FF, FF the frames past the second at rate: the last such time at
-// or before the time, or the first at or after it. Times before 0 are 0.
-std::string vdr_time(std::int64_t nanoseconds, const frame_rate& rate, bool at_or_after) {
+// A VDR mark: whole seconds and the frames past them, in time order.
+struct vdr_mark {
+  std::uint64_t seconds = 0;
+  std::uint64_t frames = 0;
+  friend auto operator<=>(const vdr_mark&, const vdr_mark&) = default;
+};
+
+// The mark of the frames past the second at rate: the last such time at or
+// before the time, or the first at or after it. Times before 0 are 0.
+vdr_mark vdr_mark_at(std::int64_t nanoseconds, const frame_rate& rate, bool at_or_after) {
   const std::int64_t time = nanoseconds < 0 ? 0 : nanoseconds;
-  std::uint64_t seconds = static_cast<std::uint64_t>(time / k_nanoseconds_per_second);
+  vdr_mark mark{static_cast<std::uint64_t>(time / k_nanoseconds_per_second), 0};
   i128 frames = frames_in(time % k_nanoseconds_per_second, rate, at_or_after);
   // A whole second of frames or more is the next second itself.
   if (frames * static_cast<i128>(rate.denominator) >= static_cast<i128>(rate.numerator)) {
-    ++seconds;
+    ++mark.seconds;
     frames = 0;
   }
-  std::string text = std::to_string(seconds / 3600) + ":";
-  append_padded(text, seconds / 60 % 60, 2);
+  mark.frames = static_cast<std::uint64_t>(frames);
+  return mark;
+}
+
+// H:MM:SS.FF.
+std::string vdr_time(const vdr_mark& mark) {
+  std::string text = std::to_string(mark.seconds / 3600) + ":";
+  append_padded(text, mark.seconds / 60 % 60, 2);
   text += ':';
-  append_padded(text, seconds % 60, 2);
+  append_padded(text, mark.seconds % 60, 2);
   text += '.';
-  append_padded(text, static_cast<std::uint64_t>(frames), 2);
+  append_padded(text, mark.frames, 2);
   return text;
 }
 
@@ -84,6 +100,27 @@ std::string chapter_time(std::uint64_t milliseconds) {
   text += '.';
   append_padded(text, milliseconds % 1000, 3);
   return text;
+}
+
+// The breaks of runs sorted by their first record, in a list's unit:
+// unit(run) gives the run's start and end there. A run that starts before
+// the break before it ends joins that break: the unit cannot tell them
+// apart, and the readers of VDR marks and of chapters refuse a mark that
+// lies before the one before it. Calls write(start, end) for each break.
+template <typename Unit, typename Write>
+void write_in_units(const std::vector<time_span>& runs, Unit unit, Write write) {
+  if (runs.empty()) return;
+  auto current = unit(runs.front());
+  for (std::size_t i = 1; i < runs.size(); ++i) {
+    const auto next = unit(runs[i]);
+    if (next.first < current.second) {
+      current.second = std::max(current.second, next.second);
+      continue;
+    }
+    write(current.first, current.second);
+    current = next;
+  }
+  write(current.first, current.second);
 }
 
 }  // namespace
@@ -131,33 +168,13 @@ void break_listing::add_run(std::int64_t first, std::int64_t last) {
       if (last > covered_) covered_ = last;
       break;
     case listing_format::comskip:
-      if (!rate_) return;
-      entries_ += std::to_string(comskip_frame(first, *rate_, false));
-      entries_ += '\t';
-      entries_ += std::to_string(comskip_frame(last, *rate_, true));
-      entries_ += '\n';
-      return;
     case listing_format::vdr:
       if (!rate_) return;
-      buffer_ += vdr_time(first, *rate_, false);
-      buffer_ += " start\n";
-      buffer_ += vdr_time(last, *rate_, true);
-      buffer_ += " end\n";
-      break;
-    case listing_format::chapters: {
-      const std::uint64_t starts = chapter_milliseconds(first, false);
-      // A break within one millisecond ends a millisecond after it starts,
-      // so that programs that sort chapters by time keep the pair in order.
-      const std::uint64_t ends = std::max(chapter_milliseconds(last, true), starts + 1);
-      for (const bool start : {true, false}) {
-        std::string number;
-        append_padded(number, ++chapter_number_, 2);
-        buffer_ += "CHAPTER" + number + "=" + chapter_time(start ? starts : ends) + "\n";
-        buffer_ +=
-            "CHAPTER" + number + (start ? "NAME=Commercial starts\n" : "NAME=Commercial ends\n");
-      }
-      break;
-    }
+      held_.push_back({first, last});
+      return;
+    case listing_format::chapters:
+      held_.push_back({first, last});
+      return;
   }
   flush_if_full();
 }
@@ -172,26 +189,97 @@ int break_listing::finish(std::int64_t end) {
   if (format_ == listing_format::ffmetadata && (end > covered_ || !any_chapter_)) {
     chapter(covered_, end > covered_ ? end : covered_, "Show");
   }
-  if (format_ == listing_format::comskip && rate_) {
-    // Frames 1 to the last record's frame, nearest its time; the list ends
-    // with the entry of its last two frames that Comskip always writes,
-    // which readers skip, so that no break is taken for it.
-    const i128 scale = static_cast<i128>(rate_->denominator) * k_nanoseconds_per_second;
-    const i128 last_frame = divided(
-        static_cast<i128>(end < 0 ? 0 : end) * 2 * rate_->numerator + scale, 2 * scale, false);
-    const auto frames = static_cast<std::uint64_t>(last_frame) + 1;
-    std::string header = "FILE PROCESSING COMPLETE ";
-    append_padded(header, frames, 6, ' ');
-    header += " FRAMES AT ";
-    append_padded(header, comskip_hundredths(*rate_), 5, ' ');
-    header += "\n-------------------\n";
-    entries_.insert(0, header);
-    entries_ += std::to_string(frames - 1) + "\t" + std::to_string(frames) + "\n";
-    entries_ += buffer_;
-    buffer_.swap(entries_);
-    entries_.clear();
+  if (format_ != listing_format::edl && format_ != listing_format::ffmetadata) {
+    // Lines of their own follow the breaks.
+    std::string lines;
+    lines.swap(buffer_);
+    const bool frame_list = format_ == listing_format::comskip && rate_;
+    std::uint64_t frames = 0;
+    if (frame_list) {
+      // Frames 1 to the last record's frame, nearest its time; the list
+      // ends with the entry of its last two frames that Comskip always
+      // writes, which readers skip, so that no break is taken for it.
+      const i128 scale = static_cast<i128>(rate_->denominator) * k_nanoseconds_per_second;
+      const i128 last_frame = divided(
+          static_cast<i128>(end < 0 ? 0 : end) * 2 * rate_->numerator + scale, 2 * scale, false);
+      frames = static_cast<std::uint64_t>(last_frame) + 1;
+      buffer_ += "FILE PROCESSING COMPLETE ";
+      append_padded(buffer_, frames, 6, ' ');
+      buffer_ += " FRAMES AT ";
+      append_padded(buffer_, comskip_hundredths(*rate_), 5, ' ');
+      buffer_ += "\n-------------------\n";
+    }
+    write_held();
+    if (frame_list) buffer_ += std::to_string(frames - 1) + "\t" + std::to_string(frames) + "\n";
+    buffer_ += lines;
   }
   return flush();
+}
+
+void break_listing::write_held() {
+  // The runs come in the index's order, which is time order unless time
+  // went back.
+  const auto earlier = [](const time_span& a, const time_span& b) { return a.first < b.first; };
+  if (!std::is_sorted(held_.begin(), held_.end(), earlier)) {
+    std::sort(held_.begin(), held_.end(), earlier);
+  }
+  switch (format_) {
+    case listing_format::comskip:
+      write_in_units(
+          held_,
+          [&](const time_span& run) {
+            return std::pair{comskip_frame(run.first, *rate_, false),
+                             comskip_frame(run.last, *rate_, true)};
+          },
+          [&](std::uint64_t start, std::uint64_t end) {
+            buffer_ += std::to_string(start);
+            buffer_ += '\t';
+            buffer_ += std::to_string(end);
+            buffer_ += '\n';
+            flush_if_full();
+          });
+      break;
+    case listing_format::vdr:
+      write_in_units(
+          held_,
+          [&](const time_span& run) {
+            return std::pair{vdr_mark_at(run.first, *rate_, false),
+                             vdr_mark_at(run.last, *rate_, true)};
+          },
+          [&](const vdr_mark& start, const vdr_mark& end) {
+            buffer_ += vdr_time(start);
+            buffer_ += " start\n";
+            buffer_ += vdr_time(end);
+            buffer_ += " end\n";
+            flush_if_full();
+          });
+      break;
+    case listing_format::chapters:
+      write_in_units(
+          held_,
+          [](const time_span& run) {
+            const std::uint64_t starts = chapter_milliseconds(run.first, false);
+            // A break within one millisecond ends a millisecond after it
+            // starts, so that programs that sort chapters by time keep the
+            // pair in order.
+            return std::pair{starts, std::max(chapter_milliseconds(run.last, true), starts + 1)};
+          },
+          [&](std::uint64_t starts, std::uint64_t ends) {
+            for (const bool start : {true, false}) {
+              std::string number;
+              append_padded(number, ++chapter_number_, 2);
+              buffer_ += "CHAPTER" + number + "=" + chapter_time(start ? starts : ends) + "\n";
+              buffer_ += "CHAPTER" + number +
+                         (start ? "NAME=Commercial starts\n" : "NAME=Commercial ends\n");
+            }
+            flush_if_full();
+          });
+      break;
+    case listing_format::edl:
+    case listing_format::ffmetadata:
+      break;
+  }
+  held_ = {};
 }
 
 void break_listing::flush_if_full() {

@@ -1,14 +1,19 @@
 #pragma once
-// break_listing: the marked breaks of an index, written as they are found,
-// as a Kodi EDL ("START<TAB>END<TAB>3" a break), as an FFmpeg metadata
-// file whose chapters alternate "Show" and "Commercial" over the recording,
-// as a Comskip frame list, as VDR marks or as mkvmerge simple chapters.
+// break_listing: the marked breaks of an index as a Kodi EDL
+// ("START<TAB>END<TAB>3" a break) or as an FFmpeg metadata file whose
+// chapters alternate "Show" and "Commercial" over the recording, both
+// written as the breaks are found; or as a Comskip frame list, VDR marks or
+// mkvmerge simple chapters, which count frames or milliseconds: these hold
+// the breaks until the end, and write them in time order, a break that
+// starts before the one before it ends (in their unit) joined to it.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "commercial/core/frame_rate.h"
+#include "commercial/core/time_span.h"
 #include "common/byte_sink.h"
 
 namespace commercial {
@@ -41,6 +46,7 @@ class break_listing {
 
  private:
   void chapter(std::int64_t start, std::int64_t end, const char* title);
+  void write_held();
   void flush_if_full();
   int flush();
 
@@ -48,8 +54,8 @@ class break_listing {
   orvane::byte_sink& sink_;
   std::optional<frame_rate> rate_;  // comskip: the rate its header is read as
   std::string buffer_;
-  // comskip: the entries, held until finish writes the header before them.
-  std::string entries_;
+  // comskip, vdr and chapters: the runs, until finish writes them.
+  std::vector<time_span> held_;
   int error_ = 0;
   std::int64_t covered_ = 0;  // FFmpeg metadata: where the last chapter ended
   bool any_chapter_ = false;

@@ -75,9 +75,10 @@ TEST(BreakListing, VdrMarksCountFramesPastTheSecond) {
                    {{120480000000, 184440000000}, {3600 * k_s + 1, 3601 * k_s - 1}}, 0),
             "0:02:00.12 start\n0:03:04.11 end\n1:00:00.00 start\n1:00:01.00 end\n");
   // 30000/1001: 29 frames fill 0.9676 s; a later end is the next second.
+  // The marks go in time order.
   EXPECT_EQ(listed(listing_format::vdr, frame_rate{30000, 1001},
                    {{120487033334, 120987033334}, {-5, 0}}, 0),
-            "0:02:00.14 start\n0:02:01.00 end\n0:00:00.00 start\n0:00:00.00 end\n");
+            "0:00:00.00 start\n0:00:00.00 end\n0:02:00.14 start\n0:02:01.00 end\n");
   EXPECT_EQ(
       listed(listing_format::vdr, frame_rate{60000, 1001}, {{59 * k_s + 999999999, 61 * k_s}}, 0),
       "0:00:59.59 start\n0:01:01.00 end\n");
@@ -99,6 +100,95 @@ TEST(BreakListing, SimpleChaptersStartAndEndEachBreak) {
   EXPECT_EQ(text.substr(0, expected.size()), expected);
   EXPECT_NE(text.find("\nCHAPTER100=111:07:27.001\nCHAPTER100NAME=Commercial ends\n"),
             std::string::npos);
+}
+
+struct unit_case {
+  const char* label;
+  listing_format format;
+  std::optional<frame_rate> rate;
+  std::vector<std::pair<std::int64_t, std::int64_t>> runs;
+  std::string expected;
+};
+
+constexpr std::int64_t k_ms = 1000000;
+
+// The lists that count frames or milliseconds write a break for each run
+// they can tell apart from the one before: a run that starts within the
+// frame or millisecond where the break before it ends joins that break,
+// so that no mark lies before the mark before it; a run that starts where
+// the last one ends stays apart.
+TEST(BreakListing, FrameAndMillisecondListsJoinRunsTheyCannotTellApart) {
+  const unit_case cases[] = {
+      {"VDR marks, two runs within a frame",
+       listing_format::vdr,
+       frame_rate{25, 1},
+       {{0, 10 * k_ms}, {30 * k_ms, 30 * k_ms}},
+       "0:00:00.00 start\n0:00:00.01 end\n"},
+      {"VDR marks, three runs of which the last two share a frame",
+       listing_format::vdr,
+       frame_rate{25, 1},
+       {{0, 0}, {50 * k_ms, 60 * k_ms}, {70 * k_ms, 130 * k_ms}},
+       "0:00:00.00 start\n0:00:00.00 end\n0:00:00.01 start\n0:00:00.04 end\n"},
+      {"VDR marks, a run that starts on the frame where the last ends",
+       listing_format::vdr,
+       frame_rate{25, 1},
+       {{0, 40 * k_ms}, {40 * k_ms, 40 * k_ms}, {90 * k_ms, 90 * k_ms}},
+       "0:00:00.00 start\n0:00:00.01 end\n0:00:00.01 start\n0:00:00.01 end\n"
+       "0:00:00.02 start\n0:00:00.03 end\n"},
+      {"simple chapters, two runs within a millisecond",
+       listing_format::chapters,
+       std::nullopt,
+       {{100000, 100000}, {300000, 300000}},
+       "CHAPTER01=00:00:00.000\nCHAPTER01NAME=Commercial starts\n"
+       "CHAPTER02=00:00:00.001\nCHAPTER02NAME=Commercial ends\n"},
+      {"simple chapters, a run in the millisecond after a run of one",
+       listing_format::chapters,
+       std::nullopt,
+       {{5 * k_ms, 5 * k_ms}, {6 * k_ms + 1, 7 * k_ms}},
+       "CHAPTER01=00:00:00.005\nCHAPTER01NAME=Commercial starts\n"
+       "CHAPTER02=00:00:00.006\nCHAPTER02NAME=Commercial ends\n"
+       "CHAPTER03=00:00:00.006\nCHAPTER03NAME=Commercial starts\n"
+       "CHAPTER04=00:00:00.007\nCHAPTER04NAME=Commercial ends\n"},
+      {"Comskip frames, two runs within a frame",
+       listing_format::comskip,
+       frame_rate{25, 1},
+       {{0, 10 * k_ms}, {30 * k_ms, 30 * k_ms}, {200 * k_ms, 200 * k_ms}},
+       "FILE PROCESSING COMPLETE     26 FRAMES AT  2500\n-------------------\n"
+       "1\t2\n6\t6\n25\t26\n"},
+  };
+  for (const unit_case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(listed(c.format, c.rate, c.runs, k_s), c.expected);
+  }
+}
+
+// Where time went back, the runs of those lists are written in time order
+// (their readers refuse a mark or a chapter before the one before it), and
+// a run that starts before the break before it ends joins it.
+TEST(BreakListing, FrameAndMillisecondListsPutRunsInTimeOrder) {
+  const std::vector<std::pair<std::int64_t, std::int64_t>> runs = {{10 * k_s, 10 * k_s},
+                                                                   {5 * k_s, 6 * k_s},
+                                                                   {5 * k_s + 500 * k_ms, 7 * k_s},
+                                                                   {2 * k_s, 2 * k_s}};
+  const unit_case cases[] = {
+      {"VDR marks", listing_format::vdr, frame_rate{25, 1}, runs,
+       "0:00:02.00 start\n0:00:02.00 end\n0:00:05.00 start\n0:00:07.00 end\n"
+       "0:00:10.00 start\n0:00:10.00 end\n"},
+      {"simple chapters", listing_format::chapters, std::nullopt, runs,
+       "CHAPTER01=00:00:02.000\nCHAPTER01NAME=Commercial starts\n"
+       "CHAPTER02=00:00:02.001\nCHAPTER02NAME=Commercial ends\n"
+       "CHAPTER03=00:00:05.000\nCHAPTER03NAME=Commercial starts\n"
+       "CHAPTER04=00:00:07.000\nCHAPTER04NAME=Commercial ends\n"
+       "CHAPTER05=00:00:10.000\nCHAPTER05NAME=Commercial starts\n"
+       "CHAPTER06=00:00:10.001\nCHAPTER06NAME=Commercial ends\n"},
+      {"Comskip frames", listing_format::comskip, frame_rate{25, 1}, runs,
+       "FILE PROCESSING COMPLETE    301 FRAMES AT  2500\n-------------------\n"
+       "51\t51\n126\t176\n251\t251\n300\t301\n"},
+  };
+  for (const unit_case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(listed(c.format, c.rate, c.runs, 12 * k_s), c.expected);
+  }
 }
 
 // A write that fails is reported by finish, and nothing more is written

@@ -783,6 +783,52 @@ TEST_F(BreakLists, ChaptersListingReadsBackToTheSameRecords) {
   EXPECT_TRUE(read_file(b) == index_of(marked)) << listed.out;
 }
 
+// Two runs within one frame (VDR) or one millisecond (chapters) are one
+// break, which --edl takes back; it then holds the records between them
+// too, coarser than the records. Runs where time went back are listed in
+// time order.
+TEST_F(BreakLists, FrameAndMillisecondListingsAreReadBack) {
+  struct unit_case {
+    const char* form;
+    std::int64_t step;  // between records 1 to 4
+    std::string listing;
+  };
+  const unit_case cases[] = {
+      {"--list=vdr", 10000000, "0:00:00.00 start\n0:00:00.01 end\n"},
+      {"--list=chapters", 100000,
+       "CHAPTER01=00:00:00.000\nCHAPTER01NAME=Commercial starts\n"
+       "CHAPTER02=00:00:00.001\nCHAPTER02NAME=Commercial ends\n"},
+  };
+  for (const unit_case& c : cases) {
+    SCOPED_TRACE(c.form);
+    const std::vector<entry> marked = {
+        {0, 0}, {1, c.step}, {0, 2 * c.step}, {1, 3 * c.step}, {0, 1000000000}};
+    const std::string in = put("in.idx", index_of(marked));
+    const run_result listed = run_program(k_program, {c.form, "--fps", "25", in});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.err, "");
+    EXPECT_EQ(listed.out, c.listing);
+    const run_result read = run_program(k_program, {"--edl", "-", "--fps", "25", "--replace", in},
+                                        with_stdin(listed.out));
+    EXPECT_EQ(read.status, 0);
+    EXPECT_EQ(read.err, "");
+    EXPECT_EQ(read_file(in),
+              index_of({{1, 0}, {1, c.step}, {1, 2 * c.step}, {1, 3 * c.step}, {0, 1000000000}}));
+  }
+  const std::int64_t s = 1000000000;
+  const std::string back =
+      put("back.idx", index_of({{0, 0}, {1, 10 * s}, {1, 5 * s}, {0, 20 * s}}));
+  const run_result vdr = run_program(k_program, {"--list=vdr", "--fps", "25", back});
+  EXPECT_EQ(vdr.status, 0);
+  EXPECT_EQ(vdr.out, "0:00:05.00 start\n0:00:05.00 end\n0:00:10.00 start\n0:00:10.00 end\n");
+  EXPECT_EQ(vdr.err, "*** NOTE: " + back +
+                         ": times go backwards at record 3; breaks are listed run by run\n");
+  const run_result read =
+      run_program(k_program, {"--edl", "-", "--fps", "25", back}, with_stdin(vdr.out));
+  EXPECT_EQ(read.status, 0);
+  EXPECT_EQ(read.err, "");
+}
+
 TEST_F(BreakLists, BadListNeverTouchesTheIndex) {
   const edl_sample s;
   const std::string bad = put("breaks.edl", "10 20 3\n\n## c\n1 2 3\n5 6 3\n7 8 3\n30 12.5 3\n");
