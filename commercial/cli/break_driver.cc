@@ -50,6 +50,9 @@ int run_marking_pass(const command_line& line, const break_list& breaks,
   if (result.backwards_record != 0) {
     messages->report(backwards_note(index_name(line), result.backwards_record));
   }
+  if (listing.left_out() != 0) {
+    messages->report(left_out_note(index_name(line), listing.left_out()));
+  }
   if (status == 0 && line.dry_run) {
     listing.add_line("## " + std::to_string(result.changed) +
                      (result.changed == 1 ? " record" : " records") + " would change");

@@ -40,12 +40,11 @@ void append_padded(std::string& text, std::uint64_t value, std::size_t width, ch
   text += digits;
 }
 
-// A Comskip frame of the time, counted from 1 (frame 1 is at 0 s): the
-// last frame at or before it (a run's first record), or the first at or
-// after it; frame 0, a frame before frame 1, is the earliest there is.
+// A Comskip frame of the time, at or after 0, counted from 1 (frame 1 is
+// at 0 s): the last frame at or before it (a run's first record), or the
+// first at or after it.
 std::uint64_t comskip_frame(std::int64_t nanoseconds, const frame_rate& rate, bool at_or_after) {
-  const i128 frame = frames_in(nanoseconds, rate, at_or_after) + 1;
-  return frame < 0 ? 0 : static_cast<std::uint64_t>(frame);
+  return static_cast<std::uint64_t>(frames_in(nanoseconds, rate, at_or_after) + 1);
 }
 
 // A VDR mark: whole seconds and the frames past them, in time order.
@@ -55,12 +54,11 @@ struct vdr_mark {
   friend auto operator<=>(const vdr_mark&, const vdr_mark&) = default;
 };
 
-// The mark of the frames past the second at rate: the last such time at or
-// before the time, or the first at or after it. Times before 0 are 0.
+// The mark of the time, at or after 0, in frames past the second at rate:
+// the last such time at or before the time, or the first at or after it.
 vdr_mark vdr_mark_at(std::int64_t nanoseconds, const frame_rate& rate, bool at_or_after) {
-  const std::int64_t time = nanoseconds < 0 ? 0 : nanoseconds;
-  vdr_mark mark{static_cast<std::uint64_t>(time / k_nanoseconds_per_second), 0};
-  i128 frames = frames_in(time % k_nanoseconds_per_second, rate, at_or_after);
+  vdr_mark mark{static_cast<std::uint64_t>(nanoseconds / k_nanoseconds_per_second), 0};
+  i128 frames = frames_in(nanoseconds % k_nanoseconds_per_second, rate, at_or_after);
   // A whole second of frames or more is the next second itself.
   if (frames * static_cast<i128>(rate.denominator) >= static_cast<i128>(rate.numerator)) {
     ++mark.seconds;
@@ -81,11 +79,10 @@ std::string vdr_time(const vdr_mark& mark) {
   return text;
 }
 
-// The last millisecond at or before the time, or the first at or after it.
-// Times before 0 are 0.
+// The last millisecond at or before the time (at or after 0), or the
+// first at or after it.
 std::uint64_t chapter_milliseconds(std::int64_t nanoseconds, bool at_or_after) {
-  return static_cast<std::uint64_t>(
-      divided(nanoseconds < 0 ? 0 : nanoseconds, 1000000, at_or_after));
+  return static_cast<std::uint64_t>(divided(nanoseconds, 1000000, at_or_after));
 }
 
 // Milliseconds as HH:MM:SS.mmm.
@@ -154,6 +151,16 @@ void break_listing::chapter(std::int64_t start, std::int64_t end, const char* ti
 }
 
 void break_listing::add_run(std::int64_t first, std::int64_t last) {
+  // A negative START is refused by the readers of FFmpeg metadata, and the
+  // other forms have no time before 0 (Comskip's frame 0 lies a frame
+  // before it): a break there would not read back as it was meant.
+  if (format_ != listing_format::edl) {
+    if (last < 0) {
+      ++left_out_;
+      return;
+    }
+    if (first < 0) first = 0;
+  }
   switch (format_) {
     case listing_format::edl:
       buffer_ += format_exact_seconds(first);

@@ -35,6 +35,9 @@ class break_listing {
 
   // The next run of marked records: the offsets of its first and its last
   // record from record 1, in nanoseconds. Runs come in the index's order.
+  // The forms other than the EDL hold no time before record 1's: there a
+  // run that ends before 0 is left out, and one that starts before 0
+  // starts at 0.
   void add_run(std::int64_t first, std::int64_t last);
   // A line of its own ("## ..." in an EDL), after the breaks.
   void add_line(const std::string& line);
@@ -43,6 +46,8 @@ class break_listing {
   // and which gives a Comskip list its frame count.
   // Returns 0, or the error number of the first write that failed.
   int finish(std::int64_t end);
+  // The runs left out so far, which end before record 1's time.
+  std::uint64_t left_out() const { return left_out_; }
 
  private:
   void chapter(std::int64_t start, std::int64_t end, const char* title);
@@ -60,6 +65,7 @@ class break_listing {
   std::int64_t covered_ = 0;  // FFmpeg metadata: where the last chapter ended
   bool any_chapter_ = false;
   std::uint64_t chapter_number_ = 0;  // simple chapters: the last one written
+  std::uint64_t left_out_ = 0;
 };
 
 // A frame list's header rate, frames per second times 100 cut to a whole

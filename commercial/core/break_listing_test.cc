@@ -61,9 +61,9 @@ TEST(BreakListing, ComskipFrameListAsComskipWritesIt) {
               "3612\t5532\n"
               "9139\t9140\n");
   }
-  // No record after record 0; a time before frame 0 is frame 0.
+  // No record after record 0; a break before record 1's time is left out.
   EXPECT_EQ(listed(listing_format::comskip, frame_rate{25, 1}, {{-k_s, -k_s}}, 0),
-            "FILE PROCESSING COMPLETE      1 FRAMES AT  2500\n-------------------\n0\t0\n0\t1\n");
+            "FILE PROCESSING COMPLETE      1 FRAMES AT  2500\n-------------------\n0\t1\n");
   EXPECT_EQ(comskip_hundredths(frame_rate{24000, 1001}), 2397u);
   EXPECT_EQ(comskip_hundredths(frame_rate{1, 1000}), 1u);
 }
@@ -188,6 +188,55 @@ TEST(BreakListing, FrameAndMillisecondListsPutRunsInTimeOrder) {
   for (const unit_case& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(listed(c.format, c.rate, c.runs, 12 * k_s), c.expected);
+  }
+}
+
+// Where time went back before record 1's, the EDL keeps its negative
+// times; the other forms hold none (FFmpeg's START is a count, Comskip's
+// frame 0 lies a frame before 0 s), so a run that ends before 0 is left out
+// and counted, and one that starts before 0 starts at 0.
+TEST(BreakListing, FormsWithoutNegativeTimesLeaveOutBreaksBeforeRecordOne) {
+  const std::vector<std::pair<std::int64_t, std::int64_t>> runs = {
+      {-3 * k_s, -2 * k_s}, {-k_s, k_s}, {2 * k_s, 2 * k_s}, {-500 * k_ms, -500 * k_ms}, {-5, 0}};
+  auto chapter = [](std::int64_t start, std::int64_t end, const char* title) {
+    return "[CHAPTER]\nTIMEBASE=1/1000000000\nSTART=" + std::to_string(start) +
+           "\nEND=" + std::to_string(end) + "\ntitle=" + title + "\n";
+  };
+  struct negative_case {
+    listing_format format;
+    std::optional<frame_rate> rate;
+    std::string expected;
+    std::uint64_t left_out;
+  };
+  const negative_case cases[] = {
+      {listing_format::edl, std::nullopt,
+       "-3\t-2\t3\n-1\t1\t3\n2\t2\t3\n-0.5\t-0.5\t3\n-0.000000005\t0\t3\n", 0},
+      {listing_format::ffmetadata, std::nullopt,
+       ";FFMETADATA1\n" + chapter(0, k_s, "Commercial") + chapter(k_s, 2 * k_s, "Show") +
+           chapter(2 * k_s, 2 * k_s, "Commercial") + chapter(0, 0, "Commercial") +
+           chapter(2 * k_s, 3 * k_s, "Show"),
+       2},
+      {listing_format::comskip, frame_rate{25, 1},
+       "FILE PROCESSING COMPLETE     76 FRAMES AT  2500\n-------------------\n"
+       "1\t26\n51\t51\n75\t76\n",
+       2},
+      {listing_format::vdr, frame_rate{25, 1},
+       "0:00:00.00 start\n0:00:01.00 end\n0:00:02.00 start\n0:00:02.00 end\n", 2},
+      {listing_format::chapters, std::nullopt,
+       "CHAPTER01=00:00:00.000\nCHAPTER01NAME=Commercial starts\n"
+       "CHAPTER02=00:00:01.000\nCHAPTER02NAME=Commercial ends\n"
+       "CHAPTER03=00:00:02.000\nCHAPTER03NAME=Commercial starts\n"
+       "CHAPTER04=00:00:02.001\nCHAPTER04NAME=Commercial ends\n",
+       2},
+  };
+  for (const negative_case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.format));
+    orvane::memory_sink out;
+    break_listing listing(c.format, out, c.rate);
+    for (const auto& [first, last] : runs) listing.add_run(first, last);
+    EXPECT_EQ(listing.finish(3 * k_s), 0);
+    EXPECT_EQ(out.bytes(), c.expected);
+    EXPECT_EQ(listing.left_out(), c.left_out);
   }
 }
 

@@ -31,6 +31,11 @@ std::string backwards_note(std::string_view name, std::uint64_t record) {
          std::to_string(record) + "; breaks are listed run by run\n";
 }
 
+std::string left_out_note(std::string_view name, std::uint64_t n) {
+  return "*** NOTE: " + std::string(name) + ": left out " + std::to_string(n) +
+         (n == 1 ? " break that ends" : " breaks that end") + " before the first record's time\n";
+}
+
 std::string fragment_warning(std::size_t bytes, std::string_view fate) {
   return "*** WARNING: input ends with a partial record of " + std::to_string(bytes) +
          (bytes == 1 ? " byte; " : " bytes; ") + std::string(fate) + "\n";

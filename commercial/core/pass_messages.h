@@ -29,6 +29,10 @@ std::string skipped_lines_note(std::string_view list_name, std::uint64_t n);
 // first at record.
 std::string backwards_note(std::string_view name, std::uint64_t record);
 
+// The listing of the index name left out n breaks (n > 0) that end before
+// record 1's time.
+std::string left_out_note(std::string_view name, std::uint64_t n);
+
 // The 1 to 31 bytes after the last whole record, and their fate ("ignored",
 // "left unchanged", "copied unchanged").
 std::string fragment_warning(std::size_t bytes, std::string_view fate);

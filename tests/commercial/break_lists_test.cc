@@ -829,6 +829,58 @@ TEST_F(BreakLists, FrameAndMillisecondListingsAreReadBack) {
   EXPECT_EQ(read.err, "");
 }
 
+// Times before record 1's: the EDL keeps them; the other forms leave out a
+// break that ends before 0, with a note, and start one that begins before
+// 0 at 0, so that --edl takes each listing back.
+TEST_F(BreakLists, ListingsWithoutNegativeTimesLeaveOutBreaksBeforeRecordOne) {
+  const std::int64_t ms = 1000000;
+  const std::string in = put("early.idx", index_of({{0, 0},
+                                                    {1, -2000 * ms},
+                                                    {1, -1500 * ms},
+                                                    {0, 1000 * ms},
+                                                    {1, -500 * ms},
+                                                    {1, 500 * ms},
+                                                    {0, 2000 * ms}}));
+  const std::string note =
+      "*** NOTE: " + in + ": left out 1 break that ends before the first record's time\n";
+  struct form_case {
+    const char* form;
+    std::string out;
+    std::string err;
+    std::string read_err;  // of --edl reading it back
+  };
+  const form_case cases[] = {
+      {"--list", "-2\t-1.5\t3\n-0.5\t0.5\t3\n", "", ""},
+      {"--list=ffmetadata",
+       ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000000000\nSTART=0\nEND=500000000\n"
+       "title=Commercial\n[CHAPTER]\nTIMEBASE=1/1000000000\nSTART=500000000\n"
+       "END=2000000000\ntitle=Show\n",
+       note, ""},
+      {"--list=comskip",
+       "FILE PROCESSING COMPLETE     51 FRAMES AT  2500\n-------------------\n1\t14\n50\t51\n",
+       note,
+       "*** NOTE: (standard input):4: skipped the closing entry at the last frame, which is not "
+       "a break\n"},
+      {"--list=vdr", "0:00:00.00 start\n0:00:00.13 end\n", note, ""},
+      {"--list=chapters",
+       "CHAPTER01=00:00:00.000\nCHAPTER01NAME=Commercial starts\n"
+       "CHAPTER02=00:00:00.500\nCHAPTER02NAME=Commercial ends\n",
+       note, ""},
+  };
+  for (const form_case& c : cases) {
+    SCOPED_TRACE(c.form);
+    const run_result listed = run_program(k_program, {c.form, "--fps", "25", in});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.out, c.out);
+    EXPECT_EQ(listed.err, c.err);
+    const run_result read =
+        run_program(k_program, {"--edl", "-", "--fps", "25", "-i", in, "-o", file("out.idx")},
+                    with_stdin(listed.out));
+    EXPECT_EQ(read.status, 0);
+    EXPECT_EQ(read.err, c.read_err);
+  }
+}
+
 TEST_F(BreakLists, BadListNeverTouchesTheIndex) {
   const edl_sample s;
   const std::string bad = put("breaks.edl", "10 20 3\n\n## c\n1 2 3\n5 6 3\n7 8 3\n30 12.5 3\n");

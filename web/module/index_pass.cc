@@ -54,6 +54,7 @@ int list_index(std::span<std::uint8_t> index, std::string_view name, listing_for
   break_pass_result pass;
   int status = run_break_pass(input, nullptr, options, &listing, pass);
   if (pass.backwards_record != 0) messages.report(backwards_note(name, pass.backwards_record));
+  if (listing.left_out() != 0) messages.report(left_out_note(name, listing.left_out()));
   if (status == 0) {
     if (const int error = listing.finish(pass.last_offset); error != 0) {
       pass.failure = marking_failure::write;

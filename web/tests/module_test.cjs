@@ -252,6 +252,18 @@ describe('index files', () => {
   test('listings of generated indexes are the program\'s', () => {
     checkListing('rising.idx', generate('make_big_index', 'rising.idx', '20000', 'rising'));
     checkListing('back.idx', generate('make_big_index', 'back.idx', '3000', 'alternating'));
+    // Marked records before record 1's time: FFmpeg metadata leaves out the
+    // break that ends before 0, with the program's note.
+    const early = Buffer.alloc(32 * 5);
+    const stamps = [0n, -2000000000n, 1000000000n, 500000000n];
+    stamps.forEach((offset, i) => {
+      early[32 * (i + 1) + 1] = i % 2;
+      early.writeBigUInt64BE(10n ** 18n + offset, 32 * (i + 1) + 16);
+    });
+    checkListing('early.idx', early);
+    const listed = runModuleList('early.idx', early, 'ffmetadata', 1);
+    assert.strictEqual(listed.stderr.toString(),
+        '*** NOTE: early.idx: left out 1 break that ends before the first record\'s time\n');
   });
 
   test('marking with EDL and Comskip lists writes the program\'s bytes', () => {
