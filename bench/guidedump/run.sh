@@ -3,6 +3,9 @@
 # floor that any program printing the same listing faces: cat pushing the
 # finished listing through the same kind of pipe; and the --json and
 # --xmltv forms beside the listing, with the rate each writes its output.
+# Then, where valgrind is installed, counts the instructions of each form
+# on two snapshots of 10,000 shows: the large one's kind, and one of random
+# flag bits and credited shows (make_random_snapshot).
 # Usage: bench/guidedump/run.sh [repetitions]   (default 5; best run counts,
 # and the ratios to cat are also the median of as many back-to-back pairs;
 # PROGRAM measures another guidedump binary, which must know the forms)
@@ -11,7 +14,7 @@ cd "$(dirname "$0")/../.."
 runs=${1:-5}
 
 cmake --preset release >/dev/null
-cmake --build --preset release --target guidedump make_big_snapshot >/dev/null
+cmake --build --preset release --target guidedump make_big_snapshot make_random_snapshot >/dev/null
 
 out=bench/out
 mkdir -p "$out"
@@ -79,3 +82,27 @@ rate() { awk -v n="$(stat -c %s "$2")" -v ns="$3" -v l="$1" 'BEGIN {printf "%-10
 rate listing "$out/listing.txt" "$guidedump_ns"
 rate json "$out/listing.json" "$json_ns"
 awk -v a="$xmltv_ns" -v b="$guidedump_ns" 'BEGIN {printf "xmltv      %8.2f of the listing'"'"'s time\n", a / b}'
+
+# Instructions counted by callgrind, which the machine's load does not move
+# as it moves times: the local time of the listing in UTC, output to
+# /dev/null.
+if ! command -v valgrind >/dev/null; then
+  echo "instruction counts skipped: valgrind is not installed"
+  exit 0
+fi
+build/release/bench/guidedump/make_big_snapshot "$out/big-10000.snapshot" 10000
+build/release/bench/guidedump/make_random_snapshot "$out/random.snapshot"
+# count LABEL ARGUMENTS...: the instructions of one run of guidedump.
+count() {
+  local label=$1
+  shift
+  local refs
+  refs=$(TZ=UTC valgrind --tool=callgrind --callgrind-out-file=/dev/null "$guidedump" "$@" 2>&1 \
+    >/dev/null | awk '/refs:/ { print $NF }')
+  printf '%-30s %14s instructions\n' "$label" "$refs"
+}
+for snapshot in big-10000 random; do
+  count "$snapshot listing" "$out/$snapshot.snapshot"
+  count "$snapshot --json" --json "$out/$snapshot.snapshot"
+  count "$snapshot --xmltv" --xmltv "$out/$snapshot.snapshot"
+done
