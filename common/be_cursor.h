@@ -48,23 +48,39 @@ inline std::uint8_t get_u8(be_cursor& c) {
   return *c.pos++;
 }
 
+// A value of count bytes (at most 8), high first, where fewer remain: the
+// bytes present, then a zero for each missing one.
+inline std::uint64_t get_cut(be_cursor& c, std::size_t count) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < count; ++i) value = value << 8 | get_u8(c);
+  return value;
+}
+
+// Each wider read tests once whether all its bytes remain and then takes
+// them in one expression, which compilers turn into a single load; only a
+// read that runs past the end goes byte by byte.
 inline std::uint16_t get_u16(be_cursor& c) {
-  const unsigned high = get_u8(c);
-  const unsigned low = get_u8(c);
-  return static_cast<std::uint16_t>(high << 8 | low);
+  if (!c.has(2)) return static_cast<std::uint16_t>(get_cut(c, 2));
+  const std::uint8_t* const p = c.pos;
+  c.pos += 2;
+  return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
 }
 
 inline std::uint32_t get_u32(be_cursor& c) {
-  const std::uint32_t high = get_u16(c);
-  const std::uint32_t low = get_u16(c);
-  return high << 16 | low;
+  if (!c.has(4)) return static_cast<std::uint32_t>(get_cut(c, 4));
+  const std::uint8_t* const p = c.pos;
+  c.pos += 4;
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 |
+         std::uint32_t{p[3]};
 }
 
-// The first four bytes are the high half.
 inline std::uint64_t get_u64(be_cursor& c) {
-  const std::uint64_t high = get_u32(c);
-  const std::uint64_t low = get_u32(c);
-  return high << 32 | low;
+  if (!c.has(8)) return get_cut(c, 8);
+  const std::uint8_t* const p = c.pos;
+  c.pos += 8;
+  return std::uint64_t{p[0]} << 56 | std::uint64_t{p[1]} << 48 | std::uint64_t{p[2]} << 40 |
+         std::uint64_t{p[3]} << 32 | std::uint64_t{p[4]} << 24 | std::uint64_t{p[5]} << 16 |
+         std::uint64_t{p[6]} << 8 | std::uint64_t{p[7]};
 }
 
 // Copies count bytes unchanged (no swapping, no terminator added).

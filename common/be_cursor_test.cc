@@ -81,6 +81,27 @@ TEST(BeCursor, ReadsPastTheEndYieldZerosAndStayAtTheEnd) {
   EXPECT_EQ(c.pos, c.end);
 }
 
+// Every width cut at every length: the bytes present, high first, then a
+// zero for each missing one, and the cursor past them; a whole value read
+// just before the end reads the same as one with bytes after it.
+TEST(BeCursor, EveryWidthCutAtEveryLengthReadsTheBytesPresentThenZeros) {
+  const std::vector<std::uint8_t> bytes = {0x81, 0x42, 0x23, 0x14, 0x95, 0x66, 0x37, 0x08, 0xFF};
+  const std::uint64_t whole = 0x8142231495663708ull;
+  for (const std::size_t width : {std::size_t{2}, std::size_t{4}, std::size_t{8}}) {
+    for (std::size_t size = 0; size <= width + 1; ++size) {
+      SCOPED_TRACE(testing::Message() << "width " << width << ", bytes " << size);
+      const std::size_t present = size < width ? size : width;
+      const std::uint64_t high = whole >> (64 - 8 * width);
+      const std::uint64_t expected =
+          present == 0 ? 0 : high >> (8 * (width - present)) << (8 * (width - present));
+      orvane::be_cursor c(bytes.data(), size);
+      const std::uint64_t value = width == 2 ? get_u16(c) : width == 4 ? get_u32(c) : get_u64(c);
+      EXPECT_EQ(value, expected);
+      EXPECT_EQ(c.remaining(), size - present);
+    }
+  }
+}
+
 TEST(BeCursor, WritesPastTheEndAreDropped) {
   std::array<std::uint8_t, 4> out{};
   orvane::be_out_cursor c(out.data(), 3);
