@@ -101,25 +101,49 @@ void text_writer::open_input(const char* name) {
 
 void text_writer::close_input() { close_block(); }
 
+// Writes what format writes at the pointer it is given (room bytes at
+// most), returning its end. The common case (room in the buffer) calls
+// nothing, so it saves no registers.
+template <typename Format>
+inline void text_writer::put_formatted(std::size_t room, Format format) {
+  if (out_.has_room(room)) {
+    out_.commit(format(out_.reserve(room)));
+    return;
+  }
+  put_formatted_after_flush(room, format);
+}
+
+// put_formatted without room: kept out of its common path.
+template <typename Format>
+[[gnu::noinline]] void text_writer::put_formatted_after_flush(std::size_t room, Format format) {
+  out_.commit(format(out_.reserve(room)));
+}
+
 void text_writer::open_block(const dump_field& field) {
   const bool printed = field.label != nullptr;
   if (printed) {
     const field_form* form = field.form;
     if (form != nullptr && form->block_head_size != 0) {
-      char* p = out_.reserve(2 * k_room);
-      std::memcpy(p, k_spaces, k_room);
-      p += indent_;
-      std::memcpy(p, form->block_head, k_room);
-      out_.commit(p + form->block_head_size);
+      put_formatted(2 * k_room, [this, form](char* p) {
+        std::memcpy(p, k_spaces, k_room);
+        p += indent_;
+        std::memcpy(p, form->block_head, k_room);
+        return p + form->block_head_size;
+      });
     } else {
-      out_.put(k_spaces, indent_);
-      out_.put(field.label, std::strlen(field.label));
-      out_.put(" {\n", 3);
+      measured_block_line(field.label);
     }
     set_depth(depth_ + 1);
   }
   if (open_ < k_max_open) printed_[open_] = printed;
   ++open_;
+}
+
+// open_block's line for a label without a form, or too long for one.
+void text_writer::measured_block_line(const char* label) {
+  out_.put(k_spaces, indent_);
+  out_.put(label, std::strlen(label));
+  out_.put(" {\n", 3);
 }
 
 void text_writer::close_block() {
@@ -131,12 +155,13 @@ void text_writer::close_block() {
   }
   if (!printed) return;
   if (depth_ > 0) set_depth(depth_ - 1);
-  char* p = out_.reserve(k_room + 2);
-  std::memcpy(p, k_spaces, k_room);
-  p += indent_;
-  p[0] = '}';
-  p[1] = '\n';
-  out_.commit(p + 2);
+  put_formatted(k_room + 2, [this](char* p) {
+    std::memcpy(p, k_spaces, k_room);
+    p += indent_;
+    p[0] = '}';
+    p[1] = '\n';
+    return p + 2;
+  });
 }
 
 // Starts a value line (indent, label padded to 24 columns, tab) and returns
@@ -250,19 +275,24 @@ void text_writer::u64(const dump_field& field, std::uint64_t value) {
 
 void text_writer::time(const dump_field& field, std::uint32_t value) {
   if (field.label == nullptr) return;
-  char* p = begin_line(field, k_value_room);
-  p = put_decimal_right(p, value, 10);
-  std::memcpy(p, k_spaces, 16);
-  p += 13;
+  if (date_size_ == 0 || value != date_value_) keep_date(value);
   // The date goes straight into the line: the room holds its 32 bytes.
-  if (date_size_ == 0 || value != date_value_) {
-    date_size_ = format_local_time(local_time_, value, date_);
-    date_value_ = value;
-  }
-  std::memcpy(p, date_, sizeof date_);
-  p += date_size_;
-  *p++ = '\n';
-  out_.commit(p);
+  line(field, k_value_room, [this, value](char* p) {
+    p = put_decimal_right(p, value, 10);
+    std::memcpy(p, k_spaces, 16);
+    p += 13;
+    std::memcpy(p, date_, sizeof date_);
+    p += date_size_;
+    *p++ = '\n';
+    return p;
+  });
+}
+
+// Formats value's date and keeps it, out of time's common path (a run of
+// equal values), which then saves no registers.
+void text_writer::keep_date(std::uint32_t value) {
+  date_size_ = format_local_time(local_time_, value, date_);
+  date_value_ = value;
 }
 
 void text_writer::text(const dump_field& field, const char* text, std::size_t size) {
@@ -279,6 +309,12 @@ void text_writer::text(const dump_field& field, const char* text, std::size_t si
     });
     return;
   }
+  long_text_line(field, text, size);
+}
+
+// A text line whose text may not fit in the room of its line: kept out of
+// text's common path, which then saves no registers.
+void text_writer::long_text_line(const dump_field& field, const char* text, std::size_t size) {
   size = number_text::text_size(text, size);
   out_.commit(begin_line(field, 0));
   out_.put(text, size);
@@ -300,6 +336,13 @@ void text_writer::enumeration(const dump_field& field, std::uint32_t value,
     });
     return;
   }
+  long_name_line(field, value, found);
+}
+
+// An enumeration line whose name is long: kept out of enumeration's common
+// path, which then saves no registers.
+void text_writer::long_name_line(const dump_field& field, std::uint32_t value,
+                                 const value_name& found) {
   char* p = begin_line(field, k_value_room);
   p = put_decimal(p, value);
   *p++ = ' ';

@@ -46,12 +46,22 @@ class text_writer final : public dump_writer {
   int flush() override { return out_.flush(); }
 
  private:
+  template <typename Format>
+  void put_formatted(std::size_t room, Format format);
+  template <typename Format>
+  void put_formatted_after_flush(std::size_t room, Format format);
+  [[gnu::noinline]] void measured_block_line(const char* label);
+  [[gnu::noinline]] void keep_date(std::uint32_t value);
   char* begin_line(const dump_field& field, std::size_t room);
   char* begin_measured_line(const char* label, std::size_t room);
   template <typename Format>
   void line(const dump_field& field, std::size_t room, Format format);
   template <typename Format>
   void measured_line(const dump_field& field, std::size_t room, Format format);
+  [[gnu::noinline]] void long_text_line(const dump_field& field, const char* text,
+                                        std::size_t size);
+  [[gnu::noinline]] void long_name_line(const dump_field& field, std::uint32_t value,
+                                        const value_name& found);
   void hex_and_decimal_line(const dump_field& field, std::uint32_t value, std::size_t digits);
   void set_depth(std::size_t depth);
 
