@@ -284,6 +284,70 @@ TEST(Commercial, FullDiskOnStandardOutputIsAFailure) {
   EXPECT_EQ(r.err, fatal_error("Couldn't write output: No space left on device"));
 }
 
+// A file-size limit (ulimit -f) makes the write that passes it fail with
+// EFBIG, reported as any failed write is. What was written up to the limit
+// stays: file to file and into standard output the records before it, the
+// input untouched; in place every record is its old self or its marked
+// self, since a rewrite changes only flag bytes.
+TEST(Commercial, FileSizeLimitIsAWriteFailure) {
+  // The header and 10,001 records 40 ms apart, the first at 0 s: 320,064
+  // bytes, every record in [0, 400] s.
+  sample big;
+  big.input = make_record(0x00, 999, 0x11);
+  big.expected = big.input;
+  for (std::uint64_t i = 0; i <= 10000; ++i) {
+    big.input += make_record(0x00, i * (k_second / 25), static_cast<std::uint8_t>(i));
+    big.expected += make_record(0x01, i * (k_second / 25), static_cast<std::uint8_t>(i));
+  }
+  temp_dir dir;
+  const std::string in = dir.file("big.idx");
+  const std::string out = dir.file("small.idx");
+  const std::string err = fatal_error("Couldn't write output: File too large");
+  auto limited = [](unsigned long bytes, run_options options = {}) {
+    options.file_size_limit = bytes;
+    return options;
+  };
+  run_options to_out = limited(1000, with_stdin(big.input));
+  to_out.stdout_path = out;
+  const std::string older = std::string(5000, 'z');
+  const run_case cases[] = {
+      {.name = "file to file, 64 KiB",
+       .args = {"-i", in, "-o", out, "-s", "0", "-e", "400"},
+       .options = limited(65536),
+       .before = {{in, big.input}},
+       .status = 1,
+       .err = err,
+       .after = {{out, big.expected.substr(0, 65536)}, {in, big.input}}},
+      {.name = "file to an older file, 1000 bytes",
+       .args = {"-i", in, "-o", out, "-s", "0", "-e", "400"},
+       .options = limited(1000),
+       .before = {{in, big.input}, {out, older}},
+       .status = 1,
+       .err = err,
+       .after = {{out, big.expected.substr(0, 1000)}, {in, big.input}}},
+      {.name = "standard input to standard output, 1000 bytes",
+       .args = {"-s", "0", "-e", "400"},
+       .options = to_out,
+       .status = 1,
+       .err = err,
+       .after = {{out, big.expected.substr(0, 1000)}}},
+      {.name = "in place, 64 KiB + 1",
+       .args = {in, "-s", "0", "-e", "400"},
+       .options = limited(65537),
+       .before = {{in, big.input}},
+       .status = 1,
+       .err = err,
+       .after = {{in, big.expected.substr(0, 65537) + big.input.substr(65537)}}},
+      // Nothing to write past the limit: the run succeeds.
+      {.name = "in place, changes below the limit",
+       .args = {in, "-s", "0", "-e", "10"},
+       .options = limited(65536),
+       .before = {{in, big.input}},
+       .after = {{in, big.expected.substr(0, 252 * 32) + big.input.substr(252 * 32)}}},
+  };
+  expect_runs(cases);
+}
+
 TEST(Commercial, HelpPrintsTheUsageTextAloneWithStatusZero) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"-h"},
                                                {"-h", "-x"},

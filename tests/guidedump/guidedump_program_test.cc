@@ -267,6 +267,40 @@ TEST_F(GuidedumpProgram, FullStandardOutputIsAnErrorWithStatus1) {
   EXPECT_EQ(both.err, "guidedump: error writing standard output: No space left on device\n");
 }
 
+// A file-size limit (ulimit -f) fails the write that passes it, with EFBIG,
+// like a full disk: every form says so and ends with status 1, its output
+// cut at the limit; a later file is never opened.
+TEST_F(GuidedumpProgram, FileSizeLimitIsAWriteErrorWithStatus1) {
+  const std::string a = write("a.snap", snapshot_bytes({2, 3}));
+  const std::string missing = dir_.file("missing");
+  const std::string out = dir_.file("out");
+  const std::string error = "guidedump: error writing standard output: File too large\n";
+  struct limit_case {
+    std::vector<std::string> args;
+    bool from_stdin;
+  };
+  const limit_case cases[] = {
+      {{a}, false},
+      {{}, true},
+      {{"--json", a}, false},
+      {{"--xmltv", a}, false},
+      {{a, missing, a}, false},
+  };
+  for (const limit_case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? std::string("stdin") : c.args.front());
+    run_options options = c.from_stdin ? stdin_from(a) : run_options{};
+    const run_result whole = run_program(k_program, c.args, options);
+    ASSERT_GT(whole.out.size(), 1024u);
+    options.stdout_path = out;
+    options.file_size_limit = 1024;
+    const run_result r = run_program(k_program, c.args, options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.err, error);
+    EXPECT_EQ(read_file(out), whole.out.substr(0, 1024));
+  }
+}
+
 TEST_F(GuidedumpProgram, StandardOutputCarriesOnlyTheListing) {
   std::vector<std::uint8_t> bytes = snapshot_bytes({1, 1});
   bytes[3] = 0x02;  // version 0x00030002

@@ -124,6 +124,10 @@ run_result run_program(const std::string& program, const std::vector<std::string
       const rlimit limit{options.address_space_limit, options.address_space_limit};
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
     }
+    if (options.file_size_limit != 0) {
+      const rlimit limit{options.file_size_limit, options.file_size_limit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    }
     execve(program.c_str(), native_argv, envp.data());
     // A program that this machine cannot execute (one of a cross build, with
     // no binfmt_misc handler for it) runs under the build's emulator; the

@@ -26,6 +26,10 @@ struct run_options {
   std::string directory;
   // A limit on the program's address space in bytes (RLIMIT_AS), when not 0.
   unsigned long address_space_limit = 0;
+  // A limit on the size of every file the program writes, in bytes
+  // (RLIMIT_FSIZE, as `ulimit -f` sets it), when not 0. The program's
+  // standard output and error, when they go to files, are bound by it too.
+  unsigned long file_size_limit = 0;
   // Standard descriptors closed in the program, as "<&-", ">&-" and "2>&-"
   // leave them; what a closed one would have carried stays empty here.
   bool close_stdin = false;
