@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "commercial/core/index_record.h"
 #include "common/be_cursor.h"
 
 namespace commercial {
@@ -12,17 +13,50 @@ namespace {
 using bytes = std::span<const std::uint8_t>;
 
 // MPEG transport stream: packets of 188 bytes, each beginning with the sync
-// byte 0x47; eight of them in a row.
+// byte 0x47. From the file's start, eight of them in a row; cut inside a
+// packet, the next nine, from the first sync byte on (offset 1 to 187).
+// Neither is matched by an index that holds 0x47 in a few columns of every
+// record: 188 is 28 modulo 32, so eight packets in a row fall into eight
+// different columns of the 32-byte records.
 constexpr std::size_t k_ts_packet_size = 188;
 constexpr std::size_t k_ts_packets = 8;
+constexpr std::size_t k_ts_packets_cut = 9;
 constexpr std::uint8_t k_ts_sync_byte = 0x47;
 
-bool is_transport_stream(bytes head) {
-  if (head.size() < (k_ts_packets - 1) * k_ts_packet_size + 1) return false;
-  for (std::size_t i = 0; i < k_ts_packets; ++i) {
-    if (head[i * k_ts_packet_size] != k_ts_sync_byte) return false;
+// True when the sync byte stands at first + step * k for k = 0 to count - 1.
+bool has_sync_bytes(bytes head, std::size_t first, std::size_t step, std::size_t count) {
+  if (head.size() < first + (count - 1) * step + 1) return false;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (head[first + k * step] != k_ts_sync_byte) return false;
   }
   return true;
+}
+
+bool is_transport_stream(bytes head) {
+  if (has_sync_bytes(head, 0, k_ts_packet_size, k_ts_packets)) return true;
+  for (std::size_t offset = 1; offset < k_ts_packet_size; ++offset) {
+    if (has_sync_bytes(head, offset, k_ts_packet_size, k_ts_packets_cut)) return true;
+  }
+  return false;
+}
+
+// BDAV MPEG-2 transport stream (m2ts): packets of 192 bytes, a 4-byte
+// arrival time stamp, then a 188-byte packet with its sync byte; eight of
+// them in a row. 192 is six records of 32 bytes, so an index whose column 4
+// holds 0x47 in every record shows the same eight sync bytes: the file is
+// an m2ts only when column 4 of the records in between does not hold 0x47
+// throughout as well.
+constexpr std::size_t k_m2ts_packet_size = 192;
+constexpr std::size_t k_m2ts_sync_offset = 4;
+constexpr std::size_t k_m2ts_packets = 8;
+
+bool is_m2ts(bytes head) {
+  if (!has_sync_bytes(head, k_m2ts_sync_offset, k_m2ts_packet_size, k_m2ts_packets)) return false;
+  constexpr std::size_t k_records = (k_m2ts_packets - 1) * k_m2ts_packet_size / k_index_record_size;
+  for (std::size_t j = 1; j < k_records; ++j) {
+    if (head[k_m2ts_sync_offset + j * k_index_record_size] != k_ts_sync_byte) return true;
+  }
+  return false;
 }
 
 // A start code of a program stream's system layer at offset at: the prefix
@@ -153,7 +187,7 @@ foreign_kind recognise_foreign_file(std::span<const std::uint8_t> head) {
   if (is_mp4(head)) return foreign_kind::mp4;
   if (is_matroska(head)) return foreign_kind::matroska;
   if (is_program_stream(head)) return foreign_kind::mpeg_program_stream;
-  if (is_transport_stream(head)) return foreign_kind::mpeg_transport_stream;
+  if (is_transport_stream(head) || is_m2ts(head)) return foreign_kind::mpeg_transport_stream;
   return foreign_kind::none;
 }
 

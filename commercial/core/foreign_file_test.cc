@@ -16,6 +16,13 @@ namespace {
 
 std::vector<std::uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
 
+// bytes with 0x47 at offset 4 and every 32 bytes after it, as an index
+// whose column 4 holds 0x47 in every record.
+std::string with_sync_bytes_32_apart(std::string bytes) {
+  for (std::size_t at = 4; at < bytes.size(); at += 32) bytes[at] = '\x47';
+  return bytes;
+}
+
 struct recognition_case {
   const char* name;
   std::string head;
@@ -30,6 +37,22 @@ TEST(RecogniseForeignFile, EachSignature) {
       {"eight packets, the eighth cut after its sync byte", ts_packets(8).substr(0, 7 * 188 + 1),
        foreign_kind::mpeg_transport_stream},
       {"a long transport stream", ts_packets(40), foreign_kind::mpeg_transport_stream},
+      {"cut after the first byte of a packet", ts_packets(10).substr(1),
+       foreign_kind::mpeg_transport_stream},
+      {"cut in the middle of a packet", ts_packets(16).substr(1000),
+       foreign_kind::mpeg_transport_stream},
+      {"cut just after a sync byte, nine packets left", ts_packets(10).substr(1, 187 + 8 * 188 + 1),
+       foreign_kind::mpeg_transport_stream},
+      {"m2ts", m2ts_packets(8), foreign_kind::mpeg_transport_stream},
+      {"m2ts, the eighth packet cut after its sync byte", m2ts_packets(8).substr(0, 7 * 192 + 5),
+       foreign_kind::mpeg_transport_stream},
+      {"m2ts with 0x47 every 32 bytes from its first sync byte on, but once",
+       [] {
+         std::string bytes = with_sync_bytes_32_apart(m2ts_packets(8));
+         bytes[4 + 32 * 41] = '\x10';
+         return bytes;
+       }(),
+       foreign_kind::mpeg_transport_stream},
       {"MPEG-2 pack header", k_mpeg2_pack + k_system_header, foreign_kind::mpeg_program_stream},
       {"MPEG-2 pack header with stuffing", stuffed + "\xFF\xFF" + k_system_header,
        foreign_kind::mpeg_program_stream},
@@ -81,6 +104,19 @@ TEST(RecogniseForeignFile, NearMissesStayAnIndex) {
       {"seven packets, then fill", ts_packets(7) + std::string(400, '\x10'), foreign_kind::none},
       {"eighth sync byte wrong", eighth_wrong, foreign_kind::none},
       {"packets of 187 bytes", std::string(ts_packets(8)).erase(187, 1), foreign_kind::none},
+      {"cut inside a packet, eight packets left", ts_packets(9).substr(100), foreign_kind::none},
+      {"cut just after a sync byte, nine packets but for the last sync byte",
+       ts_packets(10).substr(1, 187 + 8 * 188), foreign_kind::none},
+      {"seven m2ts packets", m2ts_packets(7), foreign_kind::none},
+      {"m2ts packets of 191 bytes",
+       [] {
+         std::string bytes = m2ts_packets(8);
+         for (std::size_t k = 7; k > 0; --k) bytes.erase(k * 192 - 1, 1);
+         return bytes;
+       }(),
+       foreign_kind::none},
+      {"m2ts with 0x47 every 32 bytes from its first sync byte on",
+       with_sync_bytes_32_apart(m2ts_packets(8)), foreign_kind::none},
       {"pack header alone", k_mpeg2_pack, foreign_kind::none},
       {"MPEG-2 marker bit clear", marker2 + k_system_header, foreign_kind::none},
       {"MPEG-2 mux rate marker clear", mux2 + k_system_header, foreign_kind::none},
@@ -122,6 +158,35 @@ TEST(RecogniseForeignFile, NearMissesStayAnIndex) {
   for (const recognition_case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(recognise_foreign_file(bytes_of(c.head)), c.kind);
+  }
+}
+
+// An index that holds 0x47 in one column of every record, or in two, is an
+// index: a sync byte 192 bytes apart is in column 4 of every sixth record,
+// and none of the transport stream's rules is met by two columns.
+TEST(RecogniseForeignFile, IndexesWithSyncBytesInOneOrTwoColumnsAreAnIndex) {
+  std::mt19937 random(20270101);
+  std::string index;
+  for (std::uint64_t i = 0; i < 60; ++i) {
+    index += make_record(static_cast<std::uint8_t>(random()), i * k_second / 25,
+                         static_cast<std::uint8_t>(random()));
+    for (std::size_t at = index.size() - 32; at < index.size(); ++at) {
+      if (at % 32 != 1 && (at % 32 < 16 || at % 32 > 23)) index[at] = static_cast<char>(random());
+    }
+  }
+  ASSERT_EQ(recognise_foreign_file(bytes_of(index)), foreign_kind::none);
+  auto with_columns = [&](std::size_t a, std::size_t b) {
+    std::string bytes = index;
+    for (std::size_t at = 0; at < bytes.size(); at += 32) bytes[at + a] = bytes[at + b] = '\x47';
+    return bytes;
+  };
+  for (std::size_t a = 0; a < 32; ++a) {
+    SCOPED_TRACE(a);
+    EXPECT_EQ(recognise_foreign_file(bytes_of(with_columns(a, a))), foreign_kind::none);
+    for (std::size_t b = a + 1; b < 32; ++b) {
+      SCOPED_TRACE(b);
+      EXPECT_EQ(recognise_foreign_file(bytes_of(with_columns(a, b))), foreign_kind::none);
+    }
   }
 }
 

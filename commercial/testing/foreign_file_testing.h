@@ -23,6 +23,18 @@ inline std::string ts_packets(std::size_t count, char fill = '\x10') {
   return text;
 }
 
+// count m2ts packets: a 4-byte arrival time stamp (rising, as a recorder
+// writes it), then a transport stream packet of 188 bytes.
+inline std::string m2ts_packets(std::size_t count, char fill = '\x10') {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto stamp = static_cast<unsigned>(0x0A000000 + i * 2700);
+    text += byte_string({stamp >> 24 & 0x3F, stamp >> 16 & 0xFF, stamp >> 8 & 0xFF, stamp & 0xFF});
+    text += ts_packets(1, fill);
+  }
+  return text;
+}
+
 // An MPEG-2 pack header without stuffing, an MPEG-1 one, and the start of
 // a system header to follow either.
 inline const std::string k_mpeg2_pack = byte_string(

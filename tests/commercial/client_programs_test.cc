@@ -328,16 +328,26 @@ TEST(ClientPrograms, ComskipDetectedBreaksAreMarkedExactly) {
 }
 
 // What FFmpeg writes, in each container a recording may come in, named as
-// the index: refused, and left as it was.
+// the index: refused, and left as it was. A transport stream is refused
+// also as m2ts and when it starts inside a packet (the first bytes cut off,
+// as `tail -c +1001` cuts them), its first sync byte at any offset.
 TEST(ClientPrograms, FfmpegRecordingsAndContainersAreRefusedAsNoIndex) {
   REQUIRE_PROGRAM(ffmpeg, "ffmpeg", "ffmpeg");
   struct container_case {
     const char* format;
     const char* codec;
     const char* what;
+    std::vector<std::string> muxer_options = {};
+    std::size_t cut = 0;  // bytes taken off the file's start
   };
+  const char* const ts = "an MPEG transport stream";
   const container_case cases[] = {
-      {"mpegts", "mpeg2video", "an MPEG transport stream"},
+      {"mpegts", "mpeg2video", ts},
+      {"mpegts", "mpeg2video", ts, {"-mpegts_m2ts_mode", "1"}},
+      {"mpegts", "mpeg2video", ts, {}, 1000},
+      {"mpegts", "mpeg2video", ts, {}, 1},
+      {"mpegts", "mpeg2video", ts, {}, 187},
+      {"mpegts", "mpeg2video", ts, {"-mpegts_m2ts_mode", "1"}, 192 * 5},
       {"mpeg", "mpeg1video", "an MPEG program stream"},
       {"vob", "mpeg2video", "an MPEG program stream"},
       {"mp4", "mpeg4", "an MP4/QuickTime file"},
@@ -346,19 +356,24 @@ TEST(ClientPrograms, FfmpegRecordingsAndContainersAreRefusedAsNoIndex) {
       {"webm", "libvpx", "a Matroska/WebM file"},
   };
   for (const container_case& c : cases) {
-    SCOPED_TRACE(c.format);
+    SCOPED_TRACE(std::string(c.format) + (c.muxer_options.empty() ? "" : " m2ts") + ", cut " +
+                 std::to_string(c.cut));
     temp_dir dir;
     const std::string clip = dir.file("clip");
-    const run_result made = run_program(
-        ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-t", "1", "-i",
-                 "testsrc=size=160x120:rate=25", "-c:v", c.codec, "-f", c.format, clip});
+    std::vector<std::string> args = {
+        "-v",   "error", "-y", "-f", "lavfi", "-t", "1", "-i", "testsrc=size=160x120:rate=25",
+        "-c:v", c.codec};
+    args.insert(args.end(), c.muxer_options.begin(), c.muxer_options.end());
+    args.insert(args.end(), {"-f", c.format, clip});
+    const run_result made = run_program(ffmpeg, args);
     ASSERT_EQ(made.status, 0) << made.err;
-    const std::string bytes = read_file(clip);
+    const std::string bytes = read_file(clip).substr(c.cut);
+    write_file(clip, bytes);
     const std::string refusal = "*** ERROR: " + clip + " is " + c.what + ", not an index file\n";
-    for (const std::vector<std::string>& args :
+    for (const std::vector<std::string>& line :
          {std::vector<std::string>{"-s", "0", "-e", "4000000000", "-f", "2", clip},
           {"--list", clip}}) {
-      const run_result r = run_program(k_program, args);
+      const run_result r = run_program(k_program, line);
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.out, "");
       EXPECT_EQ(r.err, refusal);

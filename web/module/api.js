@@ -275,11 +275,14 @@ Module.edlOf = function (breaks) {
 
 Module.openIndex = function (name, bytes) { return new IndexFile(name, bytes); };
 
+// How many of a file's first bytes recognise looks at.
+Module.foreignHeadSize = function () { return _commercial_foreign_head_size(); };
+
 // What the first bytes of a file say it plainly is: {kind, name}, kind 0
 // (nothing recognised, so it may be an index) or commercial's kind number,
 // name how commercial's refusal names it; a guide snapshot is kind 5.
 Module.recognise = function (head) {
-  const size = Math.min(head.length, 8 * 188);
+  const size = Math.min(head.length, Module.foreignHeadSize());
   const pointer = heapBytes(head.subarray(0, size));
   try {
     const kind = _commercial_recognise(pointer, size);

@@ -119,8 +119,7 @@ function start_page() {
     delete area.dataset.view;
     choice.hidden = true;
     // The worker reads the file itself, in pieces where it can, so that
-    // the page never holds all of its bytes.
-    const head = new Uint8Array(await picked.slice(0, 8 * 188).arrayBuffer());
+    // the page never holds any of its bytes.
     if (current) await worker.call('drop_file', {name: current.name});
     current = {name: picked.name, size: picked.size};
     try {
@@ -128,8 +127,8 @@ function start_page() {
     } catch (error) {
       return say('The viewer\'s module could not start: ' + error.message, 'error');
     }
-    const recognised = await worker.call('recognise', {head: head});
     await worker.call('put_file', {name: current.name, file: picked});
+    const recognised = await worker.call('recognise', {name: current.name});
     current.kind = recognised.kind;
     say(kind_text(current, recognised), recognised.kind !== 0 && recognised.kind !== k_guide_snapshot_kind ? 'error' : '');
     choice.hidden = false;

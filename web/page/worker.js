@@ -70,9 +70,11 @@ function snapshot_file(name) {
   return k_snapshots[name];
 }
 
-// {kind, name} of commercial's recogniser for the file's first bytes.
+// {kind, name} of commercial's recogniser for the first bytes of the file
+// handed over as name, as many as the recogniser looks at.
 register_operation('recognise', function (request, reply) {
-  reply.done(k_module_instance.recognise(request.head));
+  const head = handed_over(request.name).slice(0, k_module_instance.foreignHeadSize());
+  reply.done(k_module_instance.recognise(new Uint8Array(new FileReaderSync().readAsArrayBuffer(head))));
 });
 
 let k_module_instance = null;

@@ -412,12 +412,20 @@ describe('recognising files', () => {
   // that are none of them.
   const transport = Buffer.alloc(8 * 188);
   for (let i = 0; i < 8; ++i) transport[i * 188] = 0x47;
+  // An m2ts (a 4-byte time stamp before each packet), and a transport
+  // stream cut one byte into a packet, whose first sync byte is at 187.
+  const m2ts = Buffer.alloc(8 * 192);
+  for (let i = 0; i < 8; ++i) m2ts[4 + i * 192] = 0x47;
+  const cut = Buffer.alloc(9 * 188);
+  for (let i = 0; i < 9; ++i) cut[187 + i * 188] = 0x47;
   const mp4 = Buffer.concat([Buffer.from([0, 0, 0, 24]), Buffer.from('ftypisom'), Buffer.alloc(12)]);
 
   test('the page is told what commercial refuses, in commercial\'s words', () => {
     const cases = [
       {name: 'sample.snapshot', bytes: fs.readFileSync(process.env.ORVANE_SAMPLE)},
       {name: 'stream.ts', bytes: transport},
+      {name: 'stream.m2ts', bytes: m2ts},
+      {name: 'cut.ts', bytes: cut},
       {name: 'movie.mp4', bytes: mp4},
     ];
     for (const c of cases) {

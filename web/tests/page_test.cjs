@@ -424,6 +424,21 @@ describe('a 100,000-show snapshot', () => {
   });
 });
 
+describe('a transport stream that starts inside a packet', () => {
+  test('is recognised from as many bytes as the recogniser needs', async () => {
+    // Cut one byte into a packet: its ninth sync byte is at offset 1691,
+    // past the 1504 bytes of eight packets.
+    const stream = path.join(scratch, 'cut.ts');
+    const bytes = Buffer.alloc(16 * 188);
+    for (let i = 0; i < 15; ++i) bytes[187 + i * 188] = 0x47;
+    fs.writeFileSync(stream, bytes);
+    const page = await openPage(stream);
+    await page.waitForFunction(() => !document.getElementById('choice').hidden);
+    assert.match(await page.$eval('#status', (e) => e.textContent), /^cut\.ts is an MPEG transport stream, neither/);
+    await page.close();
+  });
+});
+
 describe('a file that is not a snapshot', () => {
   test('is refused with commercial\'s name for it, and the choice is offered', async () => {
     const stream = path.join(scratch, 'recording.ts');
