@@ -17,7 +17,21 @@ int xmltv_output::finish() {
   return buffer_.flush();
 }
 
+void check_output::begin_input(const char* name) {
+  input_ = name;
+  reading_ = true;
+  named_ = false;
+}
+
 void check_output::snapshot(guide_snapshot& ss) { dump_snapshot(writer_, ss); }
+
+void check_output::keep(message_kind kind, std::string_view) {
+  if (kind == message_kind::soft_check || kind == message_kind::parse_error) damaged_ = true;
+  if (reading_ && !named_) {
+    named_ = true;
+    pass_on(message_kind::note, input_ + ":");
+  }
+}
 
 int dump_input(snapshot_output& form, const char* name, std::span<const std::uint8_t> bytes) {
   form.begin_input(name);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "common/byte_sink.h"
@@ -68,25 +69,28 @@ class xmltv_output final : public snapshot_output {
   bool written_ = false;
 };
 
-// No listing: only the messages, and whether any says that an input is
-// damaged (a soft check, an input cut short, a section refused; a note is
-// normal data, and a read error has a status of its own).
+// No listing: only the messages, those of each input after a line of its
+// name ("NAME:"), since no block says which input they are about; and
+// whether any says that an input is damaged (a soft check, an input cut
+// short, a section refused; a note is normal data, and a read error has a
+// status of its own).
 class check_output final : public snapshot_output {
  public:
   explicit check_output(message_sink& next) : snapshot_output(next) {}
-  void begin_input(const char*) override {}
+  void begin_input(const char* name) override;
   void snapshot(guide_snapshot& ss) override;
-  void end_input() override {}
+  void end_input() override { reading_ = false; }
   int flush() override { return 0; }
   bool damaged() const override { return damaged_; }
 
  private:
-  void keep(message_kind kind, std::string_view) override {
-    if (kind == message_kind::soft_check || kind == message_kind::parse_error) damaged_ = true;
-  }
+  void keep(message_kind kind, std::string_view) override;
 
   null_writer writer_;
   bool damaged_ = false;
+  std::string input_;     // the name of the input being read
+  bool reading_ = false;  // between begin_input and end_input
+  bool named_ = false;    // the input's name line is out
 };
 
 // A whole snapshot in memory, named name, parsed and handed to form as

@@ -48,6 +48,25 @@ TEST(OutputForms, CheckCountsSoftChecksAndParseErrorsAsDamageNotNotesOrReadError
   }
 }
 
+// --check names an input on a line of its own before its first message;
+// an input without messages, and the run's own messages, are not named.
+TEST(OutputForms, CheckNamesAnInputBeforeItsFirstMessage) {
+  recording_sink next;
+  check_output form(next);
+  form.report(message_kind::read_error, "before");
+  form.begin_input("a");
+  form.report(message_kind::soft_check, "one");
+  form.report(message_kind::note, "two");
+  form.end_input();
+  form.begin_input("b");
+  form.end_input();
+  form.begin_input("c");
+  form.report(message_kind::parse_error, "three");
+  form.end_input();
+  form.report(message_kind::read_error, "after");
+  EXPECT_EQ(next.lines, "before\na:\none\ntwo\nc:\nthree\nafter\n");
+}
+
 // The sample snapshot driven through the core from memory into memory
 // gives, byte for byte, what the program prints for the file, in every
 // form, with the same messages.

@@ -48,6 +48,8 @@ class snapshot_output : public message_sink {
  protected:
   // What the form keeps of a message before it goes on.
   virtual void keep(message_kind, std::string_view) {}
+  // A line of the form's own, sent on where every message goes.
+  void pass_on(message_kind kind, std::string_view line) { next_.report(kind, line); }
 
  private:
   message_sink& next_;

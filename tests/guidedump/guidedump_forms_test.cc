@@ -471,15 +471,22 @@ TEST_F(GuidedumpForms, CheckPrintsOnlyTheMessagesAndTellsADamagedInputByItsStatu
   std::vector<std::uint8_t> cut_bytes = build_snapshot(snapshot_with({2}));
   cut_bytes.resize(cut_bytes.size() - 1);
   const std::string cut = write("cut.snapshot", cut_bytes);
+  const std::string missing = dir_.file("missing");
+  // Each input's messages as the listing gives them, after its name.
+  const std::string odd_messages = odd + ":\n" + run_program(k_program, {odd}).err;
+  const std::string cut_messages = cut + ":\n" + run_program(k_program, {cut}).err;
+  ASSERT_NE(odd_messages, odd + ":\n");
+  ASSERT_NE(cut_messages, cut + ":\n");
   const struct {
     std::vector<std::string> files;
     int status;
+    std::string err;
   } cases[] = {
-      {{sound}, 0},
-      {{sound, sound}, 0},
-      {{odd}, 3},
-      {{sound, cut}, 3},
-      {{cut, dir_.file("missing")}, 255},
+      {{sound}, 0, ""},
+      {{sound, sound}, 0, ""},
+      {{odd}, 3, odd_messages},
+      {{sound, cut}, 3, cut_messages},
+      {{cut, missing}, 255, cut_messages + "Couldn't open " + missing + "\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.files));
@@ -488,15 +495,59 @@ TEST_F(GuidedumpForms, CheckPrintsOnlyTheMessagesAndTellsADamagedInputByItsStatu
     const run_result r = run_program(k_program, args);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, run_program(k_program, c.files).err);
+    EXPECT_EQ(r.err, c.err);
   }
   // Standard input: a leading channel without shows is normal data.
   const run_result skipping =
       run_program(k_program, {"--check"}, stdin_bytes(build_snapshot(snapshot_with({0, 1}))));
   EXPECT_EQ(skipping.status, 0);
-  EXPECT_EQ(skipping.err, "Skipping channel 0: 0\n");
+  EXPECT_EQ(skipping.err, "stdin:\nSkipping channel 0: 0\n");
   const run_result ended = run_program(k_program, {"--check"}, stdin_bytes(cut_bytes));
   EXPECT_EQ(ended.status, 3);
+}
+
+// With --check nothing else says which input a message is about: each input
+// that has messages is named on a line of its own before the first of them,
+// as the listing names its block, one input alone included; an input
+// without messages is not named.
+TEST_F(GuidedumpForms, CheckNamesEachInputBeforeItsMessages) {
+  const std::string sound = sample_copy();
+  std::vector<std::uint8_t> cut_bytes = build_snapshot(snapshot_with({1, 2}));
+  const std::string header = write(
+      "header.snapshot", std::vector<std::uint8_t>(cut_bytes.begin(), cut_bytes.begin() + 10));
+  cut_bytes.resize(cut_bytes.size() - 1);
+  const std::string cut = write("cut.snapshot", cut_bytes);
+  const std::string header_messages = header + ":\nError parsing guide header\n";
+  const std::string cut_messages = cut + ":\nError parsing orvane show 2\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    run_options options;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"three inputs", {"--check", header, sound, cut}, {}, 3, header_messages + cut_messages},
+      {"one input", {"--check", cut}, {}, 3, cut_messages},
+      {"the same input twice", {"--check", cut, cut}, {}, 3, cut_messages + cut_messages},
+      {"an input without messages", {"--check", sound}, {}, 0, ""},
+      {"standard input",
+       {"--check"},
+       stdin_bytes(cut_bytes),
+       3,
+       "stdin:\nInput ends inside the show section of channel 1: 888 bytes needed, 887 read\n"},
+      {"a file that cannot be opened names itself",
+       {"--check", cut, dir_.file("missing"), sound},
+       {},
+       255,
+       cut_messages + "Couldn't open " + dir_.file("missing") + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const run_result r = run_program(k_program, c.args, c.options);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+  }
 }
 
 }  // namespace

@@ -220,11 +220,14 @@ TEST_F(GuidedumpProgram, CharacterDeviceIsReadOnlyAsFarAsItsSnapshotAnnounces) {
     const run_result device = run_program(k_program, device_args, limited);
     EXPECT_EQ(device.signal, 0) << "the device was read without end";
     EXPECT_EQ(device.status, file.status);
-    EXPECT_EQ(device.err, file.err);
-    std::string expected = file.out;
-    for (std::size_t at; (at = expected.find(zeros)) != std::string::npos;)
-      expected.replace(at, zeros.size(), "/dev/zero");
-    EXPECT_EQ(device.out, expected);
+    // Both outputs name the input: the listing's blocks, --check's messages.
+    auto as_device = [&](std::string text) {
+      for (std::size_t at; (at = text.find(zeros)) != std::string::npos;)
+        text.replace(at, zeros.size(), "/dev/zero");
+      return text;
+    };
+    EXPECT_EQ(device.err, as_device(file.err));
+    EXPECT_EQ(device.out, as_device(file.out));
   }
 }
 
