@@ -103,7 +103,12 @@ async function xOf(page, seconds) {
   }, seconds);
 }
 
-async function drag(page, fromSeconds, toSeconds) {
+// Drags on the time line from one time to another. A drag that edits
+// (edits: true) asks the worker for the records nearest its ends before it
+// changes the view, so the view is busy only some time after the button is
+// let go: the drag waits for the listing to change first.
+async function drag(page, fromSeconds, toSeconds, {edits}) {
+  const before = await listingOf(page);
   const y = await page.$eval('#index-timeline', (e) => {
     const box = e.getBoundingClientRect();
     return box.top + box.height / 2 + 4;
@@ -113,6 +118,7 @@ async function drag(page, fromSeconds, toSeconds) {
   await page.mouse.move(await xOf(page, (fromSeconds + toSeconds) / 2), y, {steps: 3});
   await page.mouse.move(await xOf(page, toSeconds), y, {steps: 3});
   await page.mouse.up();
+  if (edits) await page.waitForFunction((before) => document.querySelector('#index-listing').textContent !== before, {}, before);
   await settled(page);
 }
 
@@ -175,8 +181,8 @@ describe('an index file', () => {
   test('an edge dragged and a break added are saved as --replace --edl writes them', async () => {
     const page = await openIndex(file);
     const [first] = runsOf(await listingOf(page));
-    await drag(page, Number(first[1]), Number(first[1]) + 60);
-    await drag(page, 1000, 1100);
+    await drag(page, Number(first[1]), Number(first[1]) + 60, {edits: true});
+    await drag(page, 1000, 1100, {edits: true});
     const runs = runsOf(await listingOf(page));
     assert.strictEqual(runs.length, 3, await listingOf(page));
     assert.strictEqual(runs[0][0], first[0]);
@@ -235,7 +241,7 @@ describe('an index file', () => {
     const listing = runNative('commercial', ['--list', 'back.idx']).stdout.toString();
     assert.strictEqual(await listingOf(page), listing);
     assert.strictEqual(await page.$eval('#index-import', (e) => e.disabled), true);
-    await drag(page, 0.2, 0.6);
+    await drag(page, 0.2, 0.6, {edits: false});
     assert.strictEqual(await listingOf(page), listing);
     await page.close();
   });

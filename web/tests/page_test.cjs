@@ -161,6 +161,12 @@ function checkRow(row, show) {
                          `row of show ${row.index}`);
 }
 
+// Gives the table the keyboard's focus, and waits until it has it.
+async function focusTable(page) {
+  await page.focus('#shows .shows');
+  await page.waitForFunction(() => document.activeElement === document.querySelector('#shows .shows'));
+}
+
 async function clickHeader(page, title) {
   const headers = await page.$$('#shows .head span');
   for (const header of headers) {
@@ -279,13 +285,17 @@ describe('a snapshot', () => {
 
     // With the keyboard: two rows down from the chosen one, opened with Enter.
     const order = (await drawnRows(page)).map((r) => r.index);
-    await page.focus('#shows .shows');
+    await focusTable(page);
     await page.keyboard.press('ArrowDown');
     await page.keyboard.press('ArrowDown');
-    await page.keyboard.press('Enter');
     const second = order[order.indexOf(4) + 2];
+    await page.waitForFunction((i) => document.querySelector(`#shows .row.chosen[data-index="${i}"]`) !== null, {}, second);
+    await page.keyboard.press('Enter');
     assert.strictEqual(await page.$eval('#shows .row.chosen', (e) => Number(e.dataset.index)), second);
-    await page.waitForFunction((i) => document.querySelector('#detail h3').textContent.startsWith(`Show ${i + 1},`), {}, second);
+    await page.waitForFunction((i) => {
+      const heading = document.querySelector('#detail h3');
+      return heading !== null && heading.textContent.startsWith(`Show ${i + 1},`);
+    }, {}, second);
     assert.deepStrictEqual(JSON.parse(await page.$eval('#show-json', (e) => e.textContent)), json.shows[second]);
     await page.close();
   });
@@ -349,6 +359,19 @@ function settled(page) {
   return page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
 }
 
+// Waits until the table has scrolled at least to top and then kept still
+// for a frame (a wheel may scroll it over several frames), and the rows of
+// where it stopped are drawn.
+async function scrolledTo(page, top) {
+  await page.waitForFunction((top) => {
+    const scrolled = document.querySelector('#shows .shows').scrollTop;
+    const still = window.last_scroll_top_ === scrolled;
+    window.last_scroll_top_ = scrolled;
+    return scrolled >= top && still;
+  }, {}, top);
+  await settled(page);
+}
+
 // The rows in view follow each other from where the table is scrolled to,
 // hold their shows' cells, and are nearly all the rows in the page.
 async function checkVisible(page, json) {
@@ -382,10 +405,9 @@ describe('a 100,000-show snapshot', () => {
     // Scrolled with the mouse wheel, then to the end with the keyboard.
     await (await page.$('#shows .shows')).hover();
     for (let i = 0; i < 5; ++i) await page.mouse.wheel({deltaY: 2000});
-    await page.waitForFunction(() => document.querySelector('#shows .shows').scrollTop >= 4000);
-    await settled(page);
+    await scrolledTo(page, 4000);
     await checkVisible(page, json);
-    await page.focus('#shows .shows');
+    await focusTable(page);
     await page.keyboard.press('End');
     await settled(page);
     rows = await visibleRows(page);
