@@ -2,7 +2,8 @@
 # (cpack -G DEB, or the package preset). lintian must find no error in it:
 # an extended description, stripped programs, the copyright file and the
 # compressed changelog and manual pages (installed by packaging/ and man/).
-# The browser page comes from the web preset's build (ORVANE_VIEWER_PAGE).
+# The browser page comes from the web preset, which the package's build
+# runs (ORVANE_BUILD_VIEWER_PAGE, cmake/viewer_page.cmake).
 set(CPACK_PACKAGE_NAME orvane-tools)
 set(CPACK_PACKAGE_VENDOR "the orvane tools authors")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

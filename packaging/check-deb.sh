@@ -21,9 +21,8 @@ if dpkg-query -W -f '${Status}' orvane-tools 2>/dev/null | grep -q installed; th
 fi
 
 rm -f build/package/orvane-tools_*.deb
-# The package carries the browser page, which the web preset builds.
-cmake --preset web
-cmake --build --preset web --target viewer_page
+# The package carries the browser page, which its build makes through the
+# web preset.
 cmake --workflow --preset package
 debs=(build/package/orvane-tools_*.deb)
 [[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "expected one package in build/package"
