@@ -61,6 +61,10 @@ std::string ffmetadata_list::take_line(std::string_view line, std::uint64_t& fau
                                        std::vector<time_span>& breaks) {
   const std::uint64_t line_number = fault_line;
   if (!continued_.empty()) {
+    // The lines of a continued value make one line, whose limit is that
+    // of every line: a value that never ends is refused where it passes it.
+    if (continued_.size() + 1 + line.size() > k_break_line_limit)
+      return "line is longer than " + std::to_string(k_break_line_limit) + " bytes";
     continued_ += '\n';
     continued_ += line;
     if (ends_escaped(line)) return "";
@@ -82,10 +86,8 @@ std::string ffmetadata_list::take_line(std::string_view line, std::uint64_t& fau
   const std::size_t equals = unescaped_equals(line);
   if (equals == std::string_view::npos) return "expected KEY=VALUE, found " + shown(line);
   if (ends_escaped(line)) {
-    if (line.size() > k_break_line_limit)
-      return "a value longer than " + std::to_string(k_break_line_limit) + " bytes";
+    // The backslash stays: escaping the line feed after it, it reads as one.
     continued_ = line;
-    continued_.pop_back();
     return "";
   }
   return take_entry(unescaped(line.substr(0, equals)), unescaped(line.substr(equals + 1)));

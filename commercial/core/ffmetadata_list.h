@@ -4,7 +4,9 @@
 // TIMEBASE=NUM/DEN (1/1000000000 when absent), START and END, whole
 // counts of the time base, and a title. A chapter whose title begins with
 // "Commercial" is a break from START to END, both included, as
-// --list=ffmetadata writes them; other chapters and sections are not.
+// --list=ffmetadata writes them; other chapters and sections are not. A
+// value continued over lines with backslashes is one line of at most
+// k_break_line_limit bytes, the line feeds within it counted.
 
 #include <cstdint>
 #include <string>
@@ -40,7 +42,9 @@ class ffmetadata_list {
   bool has_end_ = false;
   bool has_timebase_ = false;
   bool commercial_ = false;
-  std::string continued_;  // a line that ended with a backslash, and those after it
+  // A line that ended with a backslash and those after it, joined by
+  // their line feeds, at most k_break_line_limit bytes.
+  std::string continued_;
 };
 
 }  // namespace commercial

@@ -116,6 +116,41 @@ TEST(FfmetadataList, BadChaptersAreNamedWithTheirLine) {
   for (const list_case& c : cases) check(c);
 }
 
+// "title=" and a value of size bytes in all, ending with a backslash.
+std::string continued_title(std::size_t size) {
+  return "title=" + std::string(size - 7, 'a') + "\\\n";
+}
+
+TEST(FfmetadataList, ContinuedValueIsOneLineWithTheLimitOfEveryLine) {
+  const std::string head = ";FFMETADATA1\n[CHAPTER]\nSTART=1\nEND=2\n";
+  // Lines 5 and 6 of 2,000 bytes and the line feed between them: 4,001
+  // bytes, so that a line feed and a line 7 of 94 bytes make 4,096.
+  const std::string two_lines = continued_title(2000) + std::string(1999, 'b') + "\\\n";
+  const list_case cases[] = {
+      {"4096 bytes in three lines", head + two_lines + std::string(94, 'c') + "\n", {}, ""},
+      {"4097 bytes in three lines",
+       head + two_lines + std::string(95, 'c') + "\n",
+       {},
+       "rec.ffmeta:7: line is longer than 4096 bytes"},
+      {"a Commercial title continued to 4096 bytes",
+       head + "title=Commercial\\\n" + std::string(4096 - 18, 'x') + "\n",
+       {{1, 2}},
+       ""},
+      {"a backslash a line from the limit on",
+       head + continued_title(4096) + "\\\n\\\n",
+       {},
+       "rec.ffmeta:6: line is longer than 4096 bytes"},
+  };
+  for (const list_case& c : cases) check(c);
+}
+
+TEST(FfmetadataList, EndlessContinuedValueIsRefusedWhereItPassesTheLimit) {
+  // Lines of a backslash alone, each adding two bytes to the value.
+  std::string text = ";FFMETADATA1\n[CHAPTER]\ntitle=\\\n";
+  for (int i = 0; i < 3000; ++i) text += "\\\n";
+  check({"backslashes", text, {}, "rec.ffmeta:2048: line is longer than 4096 bytes"});
+}
+
 TEST(FfmetadataList, ForcedFormatNeedsItsHeader) {
   check({"no header",
          "[CHAPTER]\nSTART=1\nEND=2\n",

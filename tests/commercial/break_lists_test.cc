@@ -1058,6 +1058,22 @@ TEST_F(BreakLists, EndlessLineIsRefusedAtTheLimit) {
   EXPECT_EQ(read_file(rec), input);
 }
 
+TEST_F(BreakLists, EndlessContinuedValueIsRefusedAtTheLimit) {
+  const std::string input = index_of({{0, 0}, {0, 1000000000}});
+  const std::string rec = put("rec.idx", input);
+  // Line 3 of 7 bytes, then lines of 2 that each add 3 with their line
+  // feed: line 1,367 takes the value past 4,096 bytes.
+  std::string list = ";FFMETADATA1\n[CHAPTER]\ntitle=\\\n";
+  for (int i = 0; i < (1 << 20); ++i) list += "x\\\n";
+  run_options piped = with_stdin(list);
+  piped.time_limit = 10;
+  const run_result r = run_program(k_program, {"--edl", "-", rec}, piped);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, fatal_error("(standard input):1367: line is longer than 4096 bytes"));
+  EXPECT_EQ(read_file(rec), input);
+}
+
 TEST_F(BreakLists, EdlKeepsAFragmentAndReportsWriteErrors) {
   const edl_sample s;
   const std::string list = put("l.edl", "5.5 8 3\n15 16.25 3\n");

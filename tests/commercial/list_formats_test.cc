@@ -128,6 +128,12 @@ TEST_F(ListFormats, EachFormatMarksTheRecordsItsTimesCover) {
   }
 }
 
+std::string repeated(const std::string& text, std::size_t count) {
+  std::string all;
+  for (std::size_t i = 0; i < count; ++i) all += text;
+  return all;
+}
+
 struct bad_case {
   const char* label;
   const char* name;
@@ -158,6 +164,11 @@ TEST_F(ListFormats, EveryBadListLeavesEveryFileAsItWas) {
        ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=3600/1\nSTART=0\nEND=9999999999999\n",
        {},
        ":2: the chapter's END 9999999999999 is too large"},
+      {"FFmpeg metadata continued past the limit",
+       "rec.ffmeta",
+       ";FFMETADATA1\n[CHAPTER]\ntitle=\\\n" + repeated("\\\n", 3000),
+       {},
+       ":2048: line is longer than 4096 bytes"},
       {"FFmpeg metadata forced without its header",
        "rec.ffmeta",
        "[CHAPTER]\n",

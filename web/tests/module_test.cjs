@@ -377,6 +377,19 @@ describe('index files', () => {
     }
   });
 
+  test('an import whose continued value never ends is refused at the line limit, as the program refuses it', () => {
+    const name = 'rising.idx';
+    const bytes = generate('make_big_index', name, '2000', 'rising');
+    // Line 3 of 7 bytes, then lines of 2 that each add 3 with their line
+    // feed: line 1,367 takes the value past 4,096 bytes.
+    const list = {name: 'endless.ffmeta', text: ';FFMETADATA1\n[CHAPTER]\ntitle=\\\n' + 'x\\\n'.repeat(1 << 20)};
+    const expected = markNative(name, bytes, list, false, 1);
+    const actual = runModuleMark(name, bytes, list.name, list.text, false, 1);
+    assert.strictEqual(actual.stderr.toString(), '*** ERROR: endless.ffmeta:1367: line is longer than 4096 bytes\n');
+    assertSameRun(actual, expected);
+    assert.ok(actual.file.equals(bytes), 'the refused import changed the bytes');
+  });
+
   test('a 2^21-record index opens, lists, takes an edit and saves', (t) => {
     const name = 'huge.idx';
     const bytes = generate('make_big_index', name, String(2 ** 21), 'rising');
