@@ -125,6 +125,7 @@ bool break_list_reader::start_mode(mode chosen) {
         options_.format == list_format::videoredo  ? markup_choice::videoredo
         : options_.format == list_format::beyondtv ? markup_choice::beyondtv
                                                    : markup_choice::any);
+    format_ = format::videoredo;
   } else if (!feed_lines(k_byte_order_mark.substr(0, head_mark_))) {
     return false;
   }
@@ -148,26 +149,47 @@ bool break_list_reader::start_mode(mode chosen) {
 
 bool break_list_reader::feed_markup(std::string_view bytes) {
   const bool deciding = !markup_->decided();
-  if (deciding) markup_head_.append(bytes);
-  const bool fed = markup_->feed(bytes);
-  if (markup_->wants_lines()) {
-    // A VideoReDo 2 project: its lines, from the first.
-    const std::string head = std::move(markup_head_);
-    markup_head_.clear();
-    markup_.reset();
-    mode_ = mode::lines;
-    format_ = format::videoredo;
-    return feed_lines(head);
+  // Until the root element says what the list is, its bytes are read as the
+  // lines of a VideoReDo 2 project as well, which it may turn out to be:
+  // the lines' reader keeps no more of them than it would as lines.
+  if (deciding) {
+    markup_head_bytes_ += bytes.size();
+    if (head_lines_error_.empty() && !feed_lines(bytes)) {
+      head_lines_error_ = std::move(error_);
+      error_.clear();
+    }
   }
+  const bool fed = markup_->feed(bytes);
+  if (markup_->wants_lines()) return take_head_lines();
   if (!fed) return markup_fault();
   if (markup_->decided()) {
-    markup_head_.clear();
-    markup_head_.shrink_to_fit();
-  } else if (markup_head_.size() > k_markup_head_limit) {
+    if (deciding) drop_head_lines();
+  } else if (markup_head_bytes_ > k_markup_head_limit) {
     line_number_ = markup_->line();
     return fail("no root element in the first " + std::to_string(k_markup_head_limit) + " bytes");
   }
   return true;
+}
+
+// A VideoReDo 2 project: the lines read so far are its lines, from the
+// first, and the rest follow them.
+bool break_list_reader::take_head_lines() {
+  markup_.reset();
+  mode_ = mode::lines;
+  if (head_lines_error_.empty()) return true;
+  error_ = std::move(head_lines_error_);
+  return false;
+}
+
+// Markup: what was read of it as lines holds nothing of the list.
+void break_list_reader::drop_head_lines() {
+  breaks_read_ = breaks_read();
+  list_ = break_list{};
+  std::string().swap(pending_);
+  std::string().swap(head_lines_error_);
+  skipping_long_line_ = false;
+  line_number_ = 0;
+  format_ = format::unknown;
 }
 
 bool break_list_reader::markup_fault() {
@@ -251,10 +273,15 @@ bool break_list_reader::finish(break_list& list) {
   // A closing entry, the last of the list, holds no break.
   if (held_entry_) list_.closing_entry_line = held_entry_line_;
   held_entry_.reset();
+  breaks_read_ = breaks_read();
   merge_time_spans(list_.breaks);
   list = std::move(list_);
   list_ = break_list{};
   return true;
+}
+
+std::size_t break_list_reader::breaks_read() const {
+  return std::max(breaks_read_, list_.breaks.size() + (markup_ ? markup_->breaks.size() : 0));
 }
 
 bool break_list_reader::take_line(std::string_view line, bool too_long) {

@@ -84,6 +84,9 @@ class break_list_reader {
   bool finish(break_list& list);
   // "NAME:LINE: what is wrong", without "*** ERROR: ".
   const std::string& error() const { return error_; }
+  // The breaks read so far, before they are merged: the reader's memory
+  // is at most 64 KiB and 64 bytes for each, whatever the list's size.
+  std::size_t breaks_read() const;
 
  private:
   enum class format { unknown, edl, frames_header, frames, ffmetadata, videoredo, vdr, chapters };
@@ -94,6 +97,8 @@ class break_list_reader {
   bool feed_lines(std::string_view bytes);
   bool feed_markup(std::string_view bytes);
   bool markup_fault();
+  bool take_head_lines();
+  void drop_head_lines();
   bool take_line(std::string_view line, bool too_long);
   bool take_first_line(std::string_view line);
   bool take_edl_line(std::string_view line);
@@ -114,9 +119,11 @@ class break_list_reader {
   std::uint64_t head_line_feeds_ = 0;
   std::string head_blanks_;
   std::unique_ptr<markup_list> markup_;
-  // The markup read until its root element says what it is: a VideoReDo 2
-  // project is then read again as lines.
-  std::string markup_head_;
+  // The bytes of markup read until its root element says what it is; they
+  // are read as lines as well, for a VideoReDo 2 project, and what is
+  // wrong with them as lines waits here until the root element is known.
+  std::uint64_t markup_head_bytes_ = 0;
+  std::string head_lines_error_;
   std::string pending_;              // the line read so far, up to the limit
   bool skipping_long_line_ = false;  // the rest of a long comment, up to its line feed
   std::uint64_t line_number_ = 0;
@@ -133,6 +140,8 @@ class break_list_reader {
   std::optional<vdr_marks> vdr_;
   simple_chapters chapters_;
   break_list list_;
+  // The breaks read before the list was finished or its lines dropped.
+  std::size_t breaks_read_ = 0;
 };
 
 // The whole list from bytes in memory. Returns true, or false with the

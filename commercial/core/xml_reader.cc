@@ -249,6 +249,7 @@ bool xml_reader::take_tag(std::string_view tag) {
     if (open_.empty()) return fail(joined({"</", shown(name), "> closes no element"}));
     if (name != open_.back())
       return fail(joined({"</", shown(name), "> closes <", shown(open_.back()), ">"}));
+    open_bytes_ -= open_.back().size();
     open_.pop_back();
     const std::string error = handler_.end(name, open_.size());
     return error.empty() || fail(error);
@@ -291,6 +292,10 @@ bool xml_reader::take_tag(std::string_view tag) {
       if (other.name == attribute.name)
         return fail(joined({"<", shown(name), "> has two attributes ", shown(attribute.name)}));
     }
+    if (attributes.size() == k_xml_attribute_limit) {
+      return fail(joined({"<", shown(name), "> has more than ",
+                          std::to_string(k_xml_attribute_limit), " attributes"}));
+    }
     attributes.push_back(std::move(attribute));
     at = close + 1;
   }
@@ -298,6 +303,10 @@ bool xml_reader::take_tag(std::string_view tag) {
     return fail(joined({"a second root element <", shown(name), ">"}));
   if (open_.size() >= k_xml_depth_limit)
     return fail("elements nested deeper than " + std::to_string(k_xml_depth_limit));
+  if (!empty_element && open_bytes_ + name.size() > k_xml_token_limit) {
+    return fail("the names of the elements open at once pass " + std::to_string(k_xml_token_limit) +
+                " bytes");
+  }
   root_seen_ = true;
   const std::size_t depth = open_.size();
   if (std::string error = handler_.start(name, attributes, depth); !error.empty())
@@ -306,6 +315,7 @@ bool xml_reader::take_tag(std::string_view tag) {
     const std::string error = handler_.end(name, depth);
     return error.empty() || fail(error);
   }
+  open_bytes_ += name.size();
   open_.push_back(name);
   return true;
 }

@@ -4,7 +4,10 @@
 // comments, the XML declaration and processing instructions, XML's five
 // entities and character references, and checks that the elements nest and
 // that one root holds them. A DOCTYPE (and with it any entity of its own)
-// is refused, as is a tag or a text longer than k_xml_token_limit.
+// is refused, as is a tag or a text longer than k_xml_token_limit, a tag of
+// more than k_xml_attribute_limit attributes, and elements open at once
+// whose names pass k_xml_token_limit bytes together: what the reader holds
+// stays within a few times k_xml_token_limit, whatever the document.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +19,7 @@ namespace commercial {
 
 inline constexpr std::size_t k_xml_token_limit = 4096;
 inline constexpr std::size_t k_xml_depth_limit = 64;
+inline constexpr std::size_t k_xml_attribute_limit = 64;
 
 struct xml_attribute {
   std::string name;
@@ -60,6 +64,7 @@ class xml_reader {
   std::string token_;  // the markup or text read so far
   char quote_ = 0;     // inside a quoted attribute value of a tag
   std::vector<std::string> open_;
+  std::size_t open_bytes_ = 0;  // the names in open_, together
   bool root_seen_ = false;
   std::uint64_t line_ = 1;
   std::string error_;

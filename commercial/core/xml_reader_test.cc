@@ -59,6 +59,26 @@ std::string nested(int depth) {
   return document;
 }
 
+// A tag of count attributes a0='' a1='' ...
+std::string with_attributes(int count) {
+  std::string tag = "<a";
+  for (int i = 0; i < count; ++i) tag += " a" + std::to_string(i) + "=''";
+  return tag + "/>";
+}
+
+// Elements nested depth deep, each named with its depth and padded to size bytes.
+std::string nested_names(int depth, std::size_t size) {
+  std::string document;
+  for (int i = 0; i < depth; ++i) {
+    const std::string number = std::to_string(i);
+    document += "<n";
+    document += number;
+    document.append(size - 1 - number.size(), 'x');
+    document += '>';
+  }
+  return document;
+}
+
 TEST(XmlReader, ReadsWhatBreakListsUse) {
   const xml_case cases[] = {
       {"declaration, comment, nesting, empty element",
@@ -101,6 +121,9 @@ TEST(XmlReader, RefusesWhatItDoesNotRead) {
       {"twice the attribute", "<a x='1' x='2'/>", "1: <a> has two attributes x"},
       {"a < in a value", "<a x='<'/>", "1: <a> has a < in an attribute"},
       {"too deep", nested(65), "1: elements nested deeper than 64"},
+      {"too many attributes", with_attributes(65), "1: <a> has more than 64 attributes"},
+      {"open names past the limit", nested_names(5, 818) + nested_names(1, 7),
+       "1: the names of the elements open at once pass 4096 bytes"},
       {"endless tag", "<a " + std::string(5000, 'x'), "1: a tag longer than 4096 bytes"},
       {"endless text", "<a>" + std::string(5000, 'x'), "1: a text longer than 4096 bytes"},
   };
@@ -109,6 +132,14 @@ TEST(XmlReader, RefusesWhatItDoesNotRead) {
     EXPECT_EQ(read_in_pieces(c.document, c.document.size()), c.events);
     EXPECT_EQ(read_in_pieces(c.document, 2), c.events);
   }
+  // At the limits: 64 attributes, and open names of 4,096 bytes in all,
+  // the last of them an empty element that is never open.
+  std::string events = "0<a";
+  for (int i = 0; i < 64; ++i) events += " a" + std::to_string(i) + "=";
+  EXPECT_EQ(read_in_pieces(with_attributes(64), 5), events + ">0</a>");
+  const std::string open_names =
+      nested_names(5, 818) + nested_names(1, 6) + "<e" + std::string(100, 'x') + "/>";
+  EXPECT_EQ(read_in_pieces(open_names, 64), "1: the list ends before </n0xxxx>");
   // Space between elements may run on, and is not text.
   const std::string spaced = "<a>" + std::string(10000, ' ') + "<b/></a>";
   EXPECT_EQ(read_in_pieces(spaced, 100), "0<a>1<b>1</b>0</a>");

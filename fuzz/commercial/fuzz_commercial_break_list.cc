@@ -5,9 +5,14 @@
 // (and with bit 3 a rate of 30000/1001 instead). Checked on every run: the list is either
 // refused with a message that names the list and a line, or read as sorted
 // spans, none empty, none overlapping or touching; both cuts give the same
-// result; every span's ends print and read back as the same nanoseconds.
+// result; every span's ends print and read back as the same nanoseconds;
+// and in both reads the bytes live in operator new never pass 64 KiB and
+// 64 bytes for each break read, whatever the list's size.
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -17,6 +22,58 @@
 using namespace commercial;
 
 namespace {
+
+// The bytes live in operator new, and the most live at once since the count
+// was last reset. Each block carries its size in a header of its own.
+std::atomic<std::size_t> g_live{0};
+std::atomic<std::size_t> g_peak{0};
+constexpr std::size_t k_header = alignof(std::max_align_t);
+
+void* counted_new(std::size_t size) {
+  void* block = std::malloc(size + k_header);
+  if (block == nullptr) throw std::bad_alloc();
+  *static_cast<std::size_t*>(block) = size;
+  const std::size_t live = g_live.fetch_add(size, std::memory_order_relaxed) + size;
+  std::size_t peak = g_peak.load(std::memory_order_relaxed);
+  while (live > peak && !g_peak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
+  }
+  return static_cast<unsigned char*>(block) + k_header;
+}
+
+void counted_delete(void* pointer) noexcept {
+  if (pointer == nullptr) return;
+  void* block = static_cast<unsigned char*>(pointer) - k_header;
+  g_live.fetch_sub(*static_cast<std::size_t*>(block), std::memory_order_relaxed);
+  std::free(block);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return counted_new(size); }
+void* operator new[](std::size_t size) { return counted_new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return counted_new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return operator new(size, tag);
+}
+void operator delete(void* pointer) noexcept { counted_delete(pointer); }
+void operator delete[](void* pointer) noexcept { counted_delete(pointer); }
+void operator delete(void* pointer, std::size_t) noexcept { counted_delete(pointer); }
+void operator delete[](void* pointer, std::size_t) noexcept { counted_delete(pointer); }
+void operator delete(void* pointer, const std::nothrow_t&) noexcept { counted_delete(pointer); }
+void operator delete[](void* pointer, const std::nothrow_t&) noexcept { counted_delete(pointer); }
+
+namespace {
+
+// The reader's bound: its memory follows the breaks it reads, not the
+// list's size.
+constexpr std::size_t k_memory_base = 64 * 1024;
+constexpr std::size_t k_memory_per_break = 64;
 
 break_list_options options_of(std::uint8_t choice) {
   constexpr list_format k_forced[] = {
@@ -48,13 +105,22 @@ bool names_the_list(const std::string& error) {
   return at > digits && error.compare(at, 2, ": ") == 0 && error.size() > at + 2;
 }
 
+// Reads the list fed in two pieces, cut apart at cut, and aborts when the
+// bytes the read holds at once ever pass the bound for the breaks it read.
 bool read_in_two(std::string_view text, std::size_t cut, const break_list_options& options,
                  break_list& list, std::string& error) {
-  break_list_reader reader("list.edl", options);
-  const bool fed = reader.feed(text.substr(0, cut)) && reader.feed(text.substr(cut));
-  if (fed && reader.finish(list)) return true;
-  error = reader.error();
-  return false;
+  const std::size_t base = g_live.load();
+  g_peak.store(base);
+  bool read = false;
+  std::size_t breaks = 0;
+  {
+    break_list_reader reader("list.edl", options);
+    read = reader.feed(text.substr(0, cut)) && reader.feed(text.substr(cut)) && reader.finish(list);
+    if (!read) error = reader.error();
+    breaks = reader.breaks_read();
+  }
+  if (g_peak.load() - base > k_memory_base + k_memory_per_break * breaks) std::abort();
+  return read;
 }
 
 void check_reads_back(std::int64_t nanoseconds) {
@@ -75,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   break_list whole;
   std::string whole_error;
-  const bool whole_ok = parse_break_list(text, "list.edl", whole, whole_error, options);
+  const bool whole_ok = read_in_two(text, text.size(), options, whole, whole_error);
   break_list pieces;
   std::string pieces_error;
   const bool pieces_ok = read_in_two(text, cut, options, pieces, pieces_error);
