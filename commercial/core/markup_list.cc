@@ -61,6 +61,7 @@ std::string add_ticks_break(const std::uint64_t (&ticks)[2], std::string_view fi
 std::string markup_list::take_root(std::string_view name,
                                    const std::vector<xml_attribute>& attributes) {
   root_ = name;
+  root_line_ = reader_.line();
   if (name == "VideoReDoProject" && choice_ != markup_choice::beyondtv) {
     const std::string* version = attribute(attributes, "Version");
     if (version == nullptr) return "<VideoReDoProject> has no Version";
@@ -112,8 +113,7 @@ std::string markup_list::start(std::string_view name, const std::vector<xml_attr
       whole_list_fault_ = true;
       return "byte offsets, not times";
     }
-    return joined({"not a break list (the root element <", shown(root_),
-                   "> is none of VideoReDoProject, Version or cutlist)"});
+    return not_a_break_list();
   }
   if (kind_ == kind::videoredo && name == "SceneMarker") {
     ++skipped;
@@ -146,10 +146,7 @@ std::string markup_list::text(std::string_view text) {
 }
 
 std::string markup_list::end(std::string_view name, std::size_t depth) {
-  if (depth == 0 && kind_ == kind::probing) {
-    return joined({"not a break list (the root element <", shown(root_),
-                   "> is none of VideoReDoProject, Version or cutlist)"});
-  }
+  if (depth == 0 && kind_ == kind::probing) return not_a_break_list();
   if (field_ >= 0 && name == (field_ == 0 ? start_ : end_)) {
     const std::string what = joined({"<", name, ">"});
     if (std::string error = parse_ticks(field_text_, what, ticks_[field_]); !error.empty())
@@ -160,6 +157,13 @@ std::string markup_list::end(std::string_view name, std::size_t depth) {
   }
   if (in_cut_ && name == cut_) return end_cut();
   return "";
+}
+
+// A root of none of the formats, named at its own line.
+std::string markup_list::not_a_break_list() {
+  fault_line_ = root_line_;
+  return joined({"not a break list (the root element <", shown(root_),
+                 "> is none of VideoReDoProject, Version or cutlist)"});
 }
 
 std::string markup_list::end_cut() {

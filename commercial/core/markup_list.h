@@ -39,7 +39,8 @@ class markup_list : private xml_handler {
   // The fault concerns the whole list, not a line of it.
   bool whole_list_fault() const { return whole_list_fault_; }
   const std::string& error() const { return reader_.error(); }
-  std::uint64_t line() const { return reader_.line(); }
+  // The line of the fault: the root element's for a list of no format.
+  std::uint64_t line() const { return fault_line_ != 0 ? fault_line_ : reader_.line(); }
 
   std::vector<time_span> breaks;
   std::uint64_t skipped = 0;  // scene markers
@@ -51,6 +52,7 @@ class markup_list : private xml_handler {
   std::string end(std::string_view name, std::size_t depth) override;
   std::string text(std::string_view text) override;
   std::string take_root(std::string_view name, const std::vector<xml_attribute>& attributes);
+  std::string not_a_break_list();
   std::string end_cut();
 
   markup_choice choice_;
@@ -58,6 +60,8 @@ class markup_list : private xml_handler {
   kind kind_ = kind::undecided;
   bool whole_list_fault_ = false;
   std::string root_;
+  std::uint64_t root_line_ = 0;   // the line its start tag ends on
+  std::uint64_t fault_line_ = 0;  // 0: the reader's line
   // The element names of the format: a break and its two times.
   std::string_view cut_;
   std::string_view start_;

@@ -90,6 +90,16 @@ TEST(MarkupList, BadVideoReDo3ProjectsAreNamedWithTheLine) {
        {},
        "rec.list:2: not a break list (the root element <Project> is none of VideoReDoProject, "
        "Version or cutlist)"},
+      {"a root of no format closed on the next line",
+       "<?xml version=\"1.0\"?>\n<Project>\n</Project>\n",
+       {},
+       "rec.list:2: not a break list (the root element <Project> is none of VideoReDoProject, "
+       "Version or cutlist)"},
+      {"a root of no format and an element on its own line",
+       "<Project\n>\n\n<Cut/>",
+       {},
+       "rec.list:2: not a break list (the root element <Project> is none of VideoReDoProject, "
+       "Version or cutlist)"},
       {"an empty root of no format",
        "<Project/>",
        {},
@@ -213,7 +223,7 @@ TEST(MarkupList, EdlxByteOffsetsAreRefusedByName) {
       {"another element in a root of no format",
        "<regionlist>\n<span/>\n</regionlist>",
        {},
-       "rec.list:2: not a break list (the root element <regionlist> is none of VideoReDoProject, "
+       "rec.list:1: not a break list (the root element <regionlist> is none of VideoReDoProject, "
        "Version or cutlist)"},
   };
   for (const list_case& c : cases) check(c);

@@ -185,6 +185,12 @@ TEST_F(ListFormats, EveryBadListLeavesEveryFileAsItWas) {
        {},
        ":2: not a break list (the root element <Project> is none of VideoReDoProject, Version or "
        "cutlist)"},
+      {"a root of no format closed on the next line",
+       "rec.xml",
+       "<?xml version=\"1.0\"?>\n<Project>\n</Project>\n",
+       {},
+       ":2: not a break list (the root element <Project> is none of VideoReDoProject, Version or "
+       "cutlist)"},
       {"VideoReDo 3 backwards",
        "rec.Vprj",
        "<VideoReDoProject Version=\"3\"><Cut><CutTimeStart>5</CutTimeStart><CutTimeEnd>4</"
