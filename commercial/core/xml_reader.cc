@@ -153,8 +153,12 @@ bool xml_reader::flush_text() {
 
 bool xml_reader::take(char c) {
   switch (state_) {
-    case state::text:
     case state::done:
+      // After the root element only space, comments and processing
+      // instructions may follow.
+      if (c != '<' && !is_space(c)) return fail("text after the root element");
+      [[fallthrough]];
+    case state::text:
       if (c == '<') {
         if (!flush_text()) return false;
         state_ = state::markup;
