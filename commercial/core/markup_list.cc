@@ -115,6 +115,9 @@ std::string markup_list::start(std::string_view name, const std::vector<xml_attr
     }
     return not_a_break_list();
   }
+  // A time is a count alone: markup inside it is not the format.
+  if (field_ >= 0)
+    return joined({"<", field_ == 0 ? start_ : end_, "> holds an element, not a count"});
   if (kind_ == kind::videoredo && name == "SceneMarker") {
     ++skipped;
     return "";

@@ -197,6 +197,12 @@ TEST_F(ListFormats, EveryBadListLeavesEveryFileAsItWas) {
        "CutTimeEnd></Cut></VideoReDoProject>",
        {},
        ":1: <CutTimeEnd> 4 is before <CutTimeStart> 5"},
+      {"VideoReDo 3 markup inside a time",
+       "rec.Vprj",
+       "<VideoReDoProject Version=\"3\">\n<Cut><CutTimeStart><b>100000000</b></"
+       "CutTimeStart><CutTimeEnd>200000000</CutTimeEnd></Cut>\n</VideoReDoProject>\n",
+       {},
+       ":2: <CutTimeStart> holds an element, not a count"},
       {"VideoReDo 3 negative",
        "rec.Vprj",
        "<VideoReDoProject Version=\"3\"><Cut><CutTimeStart>-5</CutTimeStart>",
