@@ -231,9 +231,17 @@ bool break_list_reader::finish(break_list& list) {
   if (!error_.empty()) return false;
   if (mode_ == mode::head && !start_mode(mode::lines)) return false;
   if (mode_ == mode::markup) {
-    if (!markup_->finish()) return markup_fault();
-    list_.breaks = std::move(markup_->breaks);
-    list_.skipped = markup_->skipped;
+    // The text of a <Version> root may say at the very end that the list
+    // is VideoReDo 2's lines.
+    const bool finished = markup_->finish();
+    if (markup_->wants_lines()) {
+      if (!take_head_lines()) return false;
+    } else if (!finished) {
+      return markup_fault();
+    } else {
+      list_.breaks = std::move(markup_->breaks);
+      list_.skipped = markup_->skipped;
+    }
   }
   if (!pending_.empty() && !take_line(pending_, false)) return false;
   pending_.clear();

@@ -78,8 +78,8 @@ std::string markup_list::take_root(std::string_view name,
     return "";
   }
   if (name == "Version" && choice_ != markup_choice::beyondtv) {
-    kind_ = kind::lines;
-    return "read as lines";
+    kind_ = kind::version;
+    return "";
   }
   if (name == "cutlist" && choice_ != markup_choice::videoredo) {
     kind_ = kind::beyondtv;
@@ -106,6 +106,7 @@ std::string markup_list::take_root(std::string_view name,
 std::string markup_list::start(std::string_view name, const std::vector<xml_attribute>& attributes,
                                std::size_t depth) {
   if (depth == 0) return take_root(name, attributes);
+  if (kind_ == kind::version) return take_version({});
   if (kind_ == kind::probing) {
     // A root of none of the formats: Comskip's edlx holds <region>s.
     if (name == "region") {
@@ -139,6 +140,11 @@ std::string markup_list::start(std::string_view name, const std::vector<xml_attr
 }
 
 std::string markup_list::text(std::string_view text) {
+  if (kind_ == kind::version) {
+    // The version is the first line of the text; VideoReDo 2's lines follow.
+    const std::string_view first = xml_trimmed(text);
+    return take_version(xml_trimmed(first.substr(0, first.find_first_of("\r\n"))));
+  }
   if (field_ < 0) return "";
   if (field_text_.size() + text.size() > 64) {
     return joined({"<", field_ == 0 ? start_ : end_, "> ", shown(field_text_ + std::string(text)),
@@ -150,6 +156,7 @@ std::string markup_list::text(std::string_view text) {
 
 std::string markup_list::end(std::string_view name, std::size_t depth) {
   if (depth == 0 && kind_ == kind::probing) return not_a_break_list();
+  if (depth == 0 && kind_ == kind::version) return take_version({});
   if (field_ >= 0 && name == (field_ == 0 ? start_ : end_)) {
     const std::string what = joined({"<", name, ">"});
     if (std::string error = parse_ticks(field_text_, what, ticks_[field_]); !error.empty())
@@ -167,6 +174,20 @@ std::string markup_list::not_a_break_list() {
   fault_line_ = root_line_;
   return joined({"not a break list (the root element <", shown(root_),
                  "> is none of VideoReDoProject, Version or cutlist)"});
+}
+
+// The version of a <Version> root, or nothing when an element or its end
+// comes before any text: VideoReDo 2's lines, or no break list at all.
+std::string markup_list::take_version(std::string_view version) {
+  if (version == "2") {
+    kind_ = kind::lines;
+    return "read as lines";
+  }
+  kind_ = kind::refused;
+  fault_line_ = root_line_;
+  return joined({"not a break list (a <Version> root of ",
+                 version.empty() ? std::string("nothing") : shown(version),
+                 "; VideoReDo 3 projects have the root <VideoReDoProject Version=\"3\">)"});
 }
 
 std::string markup_list::end_cut() {

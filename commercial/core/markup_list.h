@@ -8,7 +8,8 @@
 //   <end>, counts of 100 ns, likewise.
 // - VideoReDo 2 projects (<VideoReDoProject Version="2"> or a first line
 //   <Version>2) are lines rather than XML: the reader asks for them to be
-//   read again as lines (videoredo_lines).
+//   read again as lines (videoredo_lines). A <Version> root says so by the
+//   text after it; any version but 2 is not a break list.
 // - Comskip's edlx lists, <region start= end=> byte offsets, are refused.
 
 #include <cstdint>
@@ -33,7 +34,7 @@ class markup_list : private xml_handler {
   bool feed(std::string_view bytes) { return reader_.feed(bytes); }
   bool finish() { return reader_.finish(); }
   // True once the root element has said what the list is.
-  bool decided() const { return kind_ != kind::undecided; }
+  bool decided() const { return kind_ != kind::undecided && kind_ != kind::version; }
   // A VideoReDo 2 project: read the list again, as lines.
   bool wants_lines() const { return kind_ == kind::lines; }
   // The fault concerns the whole list, not a line of it.
@@ -46,13 +47,15 @@ class markup_list : private xml_handler {
   std::uint64_t skipped = 0;  // scene markers
 
  private:
-  enum class kind { undecided, probing, videoredo, beyondtv, lines, refused };
+  // version: a <Version> root, whose text is yet to say which.
+  enum class kind { undecided, version, probing, videoredo, beyondtv, lines, refused };
   std::string start(std::string_view name, const std::vector<xml_attribute>& attributes,
                     std::size_t depth) override;
   std::string end(std::string_view name, std::size_t depth) override;
   std::string text(std::string_view text) override;
   std::string take_root(std::string_view name, const std::vector<xml_attribute>& attributes);
   std::string not_a_break_list();
+  std::string take_version(std::string_view version);
   std::string end_cut();
 
   markup_choice choice_;

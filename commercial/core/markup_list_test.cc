@@ -154,6 +154,35 @@ TEST(MarkupList, VideoReDo2IsReadAsLines) {
        "<Version>2\nC:\\rec.ts\n",
        {},
        "rec.list:2: expected a <TAG> line, found C:\\rec.ts"},
+      {"a closed version", "<Version>2</Version>\n<Cut>10:20\n", {{1000, 2000}}, ""},
+      {"the version alone", "<Version> 2", {}, ""},
+      {"after a declaration",
+       "<?xml version=\"1.0\"?>\n<Version>2\n<Cut>10:20\n",
+       {{1000, 2000}},
+       ""},
+  };
+  for (const list_case& c : cases) check(c);
+}
+
+TEST(MarkupList, VersionRootOfAnotherVersionIsNotABreakList) {
+  const std::string tail = "; VideoReDo 3 projects have the root <VideoReDoProject Version=\"3\">)";
+  const list_case cases[] = {
+      {"version 3",
+       "<Version>3</Version>\n<Cut>100000000:200000000\n",
+       {},
+       "rec.list:1: not a break list (a <Version> root of 3" + tail},
+      {"after a declaration, the version on the next line",
+       "<?xml version=\"1.0\"?>\n<Version>\n3\n<Cut>1:2\n",
+       {},
+       "rec.list:2: not a break list (a <Version> root of 3" + tail},
+      {"no version",
+       "<Version/>",
+       {},
+       "rec.list:1: not a break list (a <Version> root of nothing" + tail},
+      {"an element first",
+       "<Version><Cut>1:2</Cut></Version>",
+       {},
+       "rec.list:1: not a break list (a <Version> root of nothing" + tail},
   };
   for (const list_case& c : cases) check(c);
 }

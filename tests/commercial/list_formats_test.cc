@@ -213,6 +213,12 @@ TEST_F(ListFormats, EveryBadListLeavesEveryFileAsItWas) {
        "<Version>2\n<Cut>0:99999999999999999\n",
        {},
        ":2: cut end 99999999999999999 is too large"},
+      {"VideoReDo 2 of version 3",
+       "rec.VPrj",
+       "<Version>3</Version>\n<Cut>100000000:200000000\n",
+       {},
+       ":1: not a break list (a <Version> root of 3; VideoReDo 3 projects have the root "
+       "<VideoReDoProject Version=\"3\">)"},
       {"VideoReDo 2 backwards",
        "rec.VPrj",
        "<Version>2\n<Cut>5:4\n",
