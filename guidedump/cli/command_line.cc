@@ -6,20 +6,11 @@ namespace guidedump {
 
 namespace {
 
-struct form_option {
-  const char* word;
-  output_form form;
-};
-constexpr form_option k_form_options[] = {
-    {"--json", output_form::json},
-    {"--xmltv", output_form::xmltv},
-    {"--check", output_form::check},
-};
-
-// The form option that arg is, or null.
-const form_option* form_option_of(const char* arg) {
-  for (const form_option& option : k_form_options) {
-    if (std::strcmp(arg, option.word) == 0) return &option;
+// The form whose option arg is, or null.
+const output_form_row* form_option_of(const char* arg) {
+  if (std::strncmp(arg, "--", 2) != 0) return nullptr;
+  for (const output_form_row& row : output_form_rows()) {
+    if (row.has_option && row.word == arg + 2) return &row;
   }
   return nullptr;
 }
@@ -28,8 +19,8 @@ const form_option* form_option_of(const char* arg) {
 
 command_line read_command_line(int argc, char* const* argv) {
   command_line result;
-  const form_option* chosen = nullptr;
-  const form_option* conflicting = nullptr;
+  const output_form_row* chosen = nullptr;
+  const output_form_row* conflicting = nullptr;
   int i = 1;
   for (; i < argc; ++i) {
     const char* const arg = argv[i];
@@ -45,7 +36,7 @@ command_line read_command_line(int argc, char* const* argv) {
       result.action = command_action::version;
       return result;
     }
-    const form_option* const option = form_option_of(arg);
+    const output_form_row* const option = form_option_of(arg);
     if (option == nullptr) break;  // the first file name
     if (chosen == nullptr || chosen->form == option->form) {
       chosen = option;
@@ -57,8 +48,8 @@ command_line read_command_line(int argc, char* const* argv) {
   // the whole run of options is read before the conflict is reported.
   if (conflicting != nullptr) {
     result.action = command_action::usage_error;
-    result.message =
-        std::string(chosen->word) + " and " + conflicting->word + " cannot be used together";
+    result.message = "--" + std::string(chosen->word) + " and --" + std::string(conflicting->word) +
+                     " cannot be used together";
     return result;
   }
   if (chosen != nullptr) result.form = chosen->form;

@@ -3,23 +3,17 @@
 // driver. Nothing here ends the program or prints.
 //
 // guidedump [OPTION]... [--] [FILE]...: the options are the exact words
-// --json, --xmltv, --check, --help and --version, recognised only before the
-// first file name; "--" ends them. Every other argument, and every argument
-// after the first file name, is a file name ("-" and words that begin with
-// "-" included).
+// --help, --version and each form's option (output_form_table: --json,
+// --xmltv, --check), recognised only before the first file name; "--" ends
+// them. Every other argument, and every argument after the first file name,
+// is a file name ("-" and words that begin with "-" included).
 
 #include <string>
 #include <vector>
 
-namespace guidedump {
+#include "guidedump/core/output_form_table.h"
 
-// The form a run prints its inputs in.
-enum class output_form {
-  text,   // the labelled listing (the default)
-  json,   // one JSON object per input, one per line
-  xmltv,  // one XMLTV document for all inputs
-  check,  // no listing: only the messages, and a status that says whether all was well
-};
+namespace guidedump {
 
 enum class command_action {
   run,          // read the files (none: standard input) in the chosen form
@@ -40,6 +34,7 @@ struct command_line {
 // options hold.
 command_line read_command_line(int argc, char* const* argv);
 
+// Names every form's option; the tests hold it to the table.
 inline constexpr char k_guidedump_help[] =
     "Usage: guidedump [OPTION]... [--] [FILE]...\n"
     "Print each guide snapshot FILE as an indented, labelled listing, or as\n"

@@ -137,6 +137,38 @@ TEST(CommandLine, HelpTextHasTheUsageLineEveryOptionAndTheStatuses) {
   EXPECT_EQ(std::string(k_guidedump_try_help), "Try 'guidedump --help'.\n");
 }
 
+// The help's option lines and its "At most one of" name every form's
+// option, in the table's order, and no other.
+TEST(CommandLine, HelpTextNamesEveryFormOfTheTable) {
+  const std::string help = k_guidedump_help;
+  std::vector<std::string> options;
+  for (const output_form_row& row : output_form_rows()) {
+    if (row.has_option) options.push_back("--" + std::string(row.word));
+  }
+  ASSERT_GE(options.size(), 2u);
+  std::vector<std::string> listed;
+  for (std::size_t at = help.find("\n      --"); at != std::string::npos;
+       at = help.find("\n      --", at + 1)) {
+    const std::size_t from = at + 7;
+    listed.push_back(help.substr(from, help.find(' ', from) - from));
+  }
+  std::vector<std::string> expected = options;
+  expected.push_back("--help");
+  expected.push_back("--version");
+  EXPECT_EQ(listed, expected);
+  std::string at_most = "At most one of ";
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    if (i > 0) at_most += i + 1 < options.size() ? ", " : " and ";
+    at_most += options[i];
+  }
+  at_most += ".";
+  std::string joined = help;
+  for (char& c : joined) {
+    if (c == '\n') c = ' ';
+  }
+  EXPECT_NE(joined.find(" " + at_most + " "), std::string::npos) << at_most;
+}
+
 }  // namespace
 
 }  // namespace guidedump

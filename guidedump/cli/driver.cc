@@ -20,7 +20,7 @@
 #include "guidedump/cli/local_time.h"
 #include "guidedump/core/guide.h"
 #include "guidedump/core/messages.h"
-#include "guidedump/core/output_forms.h"
+#include "guidedump/core/output_form_table.h"
 
 namespace guidedump {
 
@@ -177,22 +177,6 @@ int print_text(message_sink& messages, const std::string& text) {
   return k_status_write_error;
 }
 
-// The chosen form, over standard output.
-std::unique_ptr<snapshot_output> make_form(output_form form, orvane::byte_sink& out,
-                                           message_sink& next) {
-  switch (form) {
-    case output_form::json:
-      return std::make_unique<json_output>(out, next);
-    case output_form::xmltv:
-      return std::make_unique<xmltv_output>(out, next);
-    case output_form::check:
-      return std::make_unique<check_output>(next);
-    case output_form::text:
-      break;
-  }
-  return std::make_unique<listing_output>(out, system_local_time, next);
-}
-
 }  // namespace
 
 int dump_file(int fd, snapshot_output& form) {
@@ -271,7 +255,8 @@ int guidedump_main(int argc, char** argv) {
   }
 
   standard_output_sink out;
-  const std::unique_ptr<snapshot_output> form = make_form(cl.form, out, errors);
+  const std::unique_ptr<snapshot_output> form =
+      make_output(cl.form, out, system_local_time, errors);
   return run(*form).list_files(cl.files);
 }
 
