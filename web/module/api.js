@@ -32,16 +32,48 @@ function heapBytes(bytes) {
   return pointer;
 }
 
-const k_forms = {listing: 0, json: 1, xmltv: 2, check: 3};
+// guidedump's output forms, as the core's table gives them, in its order:
+// each {form, option, name, type, suffix, factor}: the form's word (the
+// calls' form), its option ('' for the listing, the default), the name and
+// MIME type of its output saved as a file and the file's suffix (type and
+// suffix '' for a form that writes none), and the most bytes it writes for
+// an input byte.
+let outputFormRows = null;
+
+function formRows() {
+  if (!outputFormRows) {
+    const rows = [];
+    Module.onOutputForm = function (form, hasOption, name, type, suffix, factor) {
+      const option = hasOption ? '--' + form : '';
+      rows.push(Object.freeze({form: form, option: option, name: name, type: type, suffix: suffix, factor: factor}));
+    };
+    try {
+      _guidedump_output_forms();
+    } finally {
+      Module.onOutputForm = null;
+    }
+    outputFormRows = Object.freeze(rows);
+  }
+  return outputFormRows;
+}
+
+Module.outputForms = function () { return formRows().map((row) => Object.assign({}, row)); };
+
+// The number the module knows form by: its place in the table.
+function formNumber(form) {
+  const number = formRows().findIndex((row) => row.form === form);
+  if (number < 0) throw new Error('unknown form ' + form);
+  return number;
+}
 
 // `guidedump [--json|--xmltv|--check] NAME` over the bytes of a snapshot.
 Module.guidedump = function (form, name, bytes, onChunk) {
-  if (!(form in k_forms)) throw new Error('unknown form ' + form);
+  const number = formNumber(form);
   const namePointer = heapString(name);
   const bytesPointer = heapBytes(bytes);
   try {
     return withCallbacks(onChunk, function () {
-      return _guidedump_run(k_forms[form], namePointer, bytesPointer, bytes.length);
+      return _guidedump_run(number, namePointer, bytesPointer, bytes.length);
     });
   } finally {
     _free(bytesPointer);
@@ -64,7 +96,7 @@ class SnapshotFile {
   // `guidedump [--json|--xmltv|--check] NAME` over the snapshot; a read that
   // failed is thrown once the module has let go of what it held.
   run(form, onChunk) {
-    if (!(form in k_forms)) throw new Error('unknown form ' + form);
+    const number = formNumber(form);
     const read = this.read;
     let failure = null;
     Module.onRead = function (offset, size) {
@@ -78,7 +110,7 @@ class SnapshotFile {
     const namePointer = heapString(this.name);
     try {
       const result = withCallbacks(onChunk, function () {
-        return _guidedump_read(k_forms[form], namePointer, this.size);
+        return _guidedump_read(number, namePointer, this.size);
       }.bind(this));
       if (failure) throw failure;
       if (result.status < 0) throw new Error('could not read ' + this.name);

@@ -19,6 +19,7 @@
 #include "guidedump/core/guide.h"
 #include "guidedump/core/local_time.h"
 #include "guidedump/core/messages.h"
+#include "guidedump/core/output_form_table.h"
 #include "guidedump/core/output_forms.h"
 #include "web/module/file_source.h"
 #include "web/module/index_pass.h"
@@ -28,6 +29,16 @@
 // output costs no copy out of the heap.
 EM_JS(void, js_output, (const char* data, std::size_t size),
       { Module.onOutput(HEAPU8.subarray(data, data + size)); });
+
+EM_JS(void, js_output_form,
+      (const char* word, std::size_t word_size, int has_option, const char* name,
+       std::size_t name_size, const char* type, std::size_t type_size, const char* suffix,
+       std::size_t suffix_size, double factor),
+      {
+        Module.onOutputForm(UTF8ToString(word, word_size), has_option,
+                            UTF8ToString(name, name_size), UTF8ToString(type, type_size),
+                            UTF8ToString(suffix, suffix_size), factor);
+      });
 
 EM_JS(void, js_message, (int kind, const char* data, std::size_t size),
       { Module.onMessage(kind, HEAPU8.slice(data, data + size)); });
@@ -67,9 +78,6 @@ EM_JS(int, js_local_time, (double seconds, int* fields), {
 });
 
 namespace {
-
-// Form numbers as the JavaScript names them.
-enum class form_number { listing = 0, json = 1, xmltv = 2, check = 3 };
 
 constexpr int k_status_write_error = 1;
 constexpr int k_status_damaged = 3;
@@ -118,33 +126,38 @@ std::int64_t clamped_nanoseconds(double offset) {
   return static_cast<std::int64_t>(offset);
 }
 
-std::unique_ptr<guidedump::snapshot_output> make_form(form_number form, orvane::byte_sink& out,
-                                                      guidedump::message_sink& next) {
-  switch (form) {
-    case form_number::json:
-      return std::make_unique<guidedump::json_output>(out, next);
-    case form_number::xmltv:
-      return std::make_unique<guidedump::xmltv_output>(out, next);
-    case form_number::check:
-      return std::make_unique<guidedump::check_output>(next);
-    case form_number::listing:
-      break;
-  }
-  return std::make_unique<guidedump::listing_output>(out, browser_local_time, next);
+// The form whose place in the table the page gave (the listing for a number
+// outside it), over out.
+std::unique_ptr<guidedump::snapshot_output> make_output(int form, orvane::byte_sink& out,
+                                                        guidedump::message_sink& next) {
+  const std::size_t count = guidedump::output_form_rows().size();
+  const auto chosen = form >= 0 && static_cast<std::size_t>(form) < count
+                          ? static_cast<guidedump::output_form>(form)
+                          : guidedump::output_form::text;
+  return guidedump::make_output(chosen, out, browser_local_time, next);
 }
 
 }  // namespace
 
 extern "C" {
 
-// `guidedump [--json|--xmltv|--check] NAME` over the size bytes of a
-// snapshot. Returns the program's exit status.
+// guidedump's output forms, each row of the table to Module.onOutputForm in
+// its order: a form's number in the calls below is its place.
+EMSCRIPTEN_KEEPALIVE void guidedump_output_forms() {
+  for (const guidedump::output_form_row& row : guidedump::output_form_rows()) {
+    js_output_form(row.word.data(), row.word.size(), row.has_option ? 1 : 0, row.name.data(),
+                   row.name.size(), row.mime_type.data(), row.mime_type.size(), row.suffix.data(),
+                   row.suffix.size(), static_cast<double>(row.factor));
+  }
+}
+
+// `guidedump [--json|--xmltv|--check] NAME` (the form by its place in the
+// table) over the size bytes of a snapshot. Returns the program's exit status.
 EMSCRIPTEN_KEEPALIVE int guidedump_run(int form, const char* name, const std::uint8_t* bytes,
                                        std::size_t size) {
   js_sink out;
   js_snapshot_messages messages;
-  const auto number = static_cast<form_number>(form);
-  const std::unique_ptr<guidedump::snapshot_output> output = make_form(number, out, messages);
+  const std::unique_ptr<guidedump::snapshot_output> output = make_output(form, out, messages);
   guidedump::dump_input(*output, name, {bytes, size});
   if (output->finish() != 0) return k_status_write_error;
   return output->damaged() ? k_status_damaged : 0;
@@ -156,8 +169,7 @@ EMSCRIPTEN_KEEPALIVE int guidedump_run(int form, const char* name, const std::ui
 EMSCRIPTEN_KEEPALIVE int guidedump_read(int form, const char* name, double size) {
   js_sink out;
   js_snapshot_messages messages;
-  const auto number = static_cast<form_number>(form);
-  const std::unique_ptr<guidedump::snapshot_output> output = make_form(number, out, messages);
+  const std::unique_ptr<guidedump::snapshot_output> output = make_output(form, out, messages);
   output->begin_input(name);
   viewer::file_source in;
   guidedump::guide_snapshot ss;

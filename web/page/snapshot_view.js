@@ -322,19 +322,22 @@ function shows_section(file, worker, table) {
   });
 
   const stem = download_stem(file.name);
-  for (const [form, label, suffix] of [['listing', 'Listing', '.txt'], ['json', 'JSON Lines', '.jsonl'], ['xmltv', 'XMLTV', '.xml']]) {
-    const button = element('button', {type: 'button', 'data-form': form, text: 'Download ' + label});
-    button.addEventListener('click', async function () {
-      button.disabled = true;
-      try {
-        const result = await worker.call('snapshot_download', {name: file.name, form: form});
-        download(stem + suffix, result.blob);
-      } finally {
-        button.disabled = false;
-      }
-    });
-    downloads.append(button);
-  }
+  // The worker answers before the shows it is asked for next.
+  worker.call('snapshot_forms', {}).then(function (forms) {
+    for (const {form, name: label, suffix} of forms) {
+      const button = element('button', {type: 'button', 'data-form': form, text: 'Download ' + label});
+      button.addEventListener('click', async function () {
+        button.disabled = true;
+        try {
+          const result = await worker.call('snapshot_download', {name: file.name, form: form});
+          download(stem + suffix, result.blob);
+        } finally {
+          button.disabled = false;
+        }
+      });
+      downloads.append(button);
+    }
+  });
 
   let pending = false;
   return {

@@ -222,11 +222,16 @@ register_operation('snapshot_show', function (request, reply) {
   reply.done(found);
 });
 
+// The module's output forms that write a file, for the downloads.
+register_operation('snapshot_forms', function (request, reply) {
+  reply.done(k_module_instance.outputForms().filter(function (row) { return row.type !== ''; }));
+});
+
 // The program's whole output of a form ('listing', 'json', 'xmltv') as a
-// Blob, with the run's status and messages.
+// Blob of its type, with the run's status and messages.
 register_operation('snapshot_download', function (request, reply) {
-  const types = {listing: 'text/plain', json: 'application/x-ndjson', xmltv: 'application/xml'};
-  const collector = make_blob_collector(types[request.form]);
+  const row = k_module_instance.outputForms().find(function (row) { return row.form === request.form; });
+  const collector = make_blob_collector(row.type);
   const result = snapshot_file(request.name).run(request.form, function (chunk) { collector.add(chunk); });
   reply.done({blob: collector.finish(), status: result.status, messages: message_lines(result)});
 });

@@ -61,19 +61,21 @@ function assertSameRun(actual, expected) {
   assert.ok(actual.stdout.equals(expected.stdout), 'output differs from the program\'s');
 }
 
-const k_forms = [
-  {form: 'listing', options: [], tz: 'UTC'},
-  {form: 'listing', options: [], tz: 'America/New_York'},
-  {form: 'listing', options: [], tz: 'Australia/Lord_Howe'},
-  {form: 'listing', options: [], tz: 'Asia/Kolkata'},
-  {form: 'json', options: ['--json'], tz: 'UTC'},
-  {form: 'xmltv', options: ['--xmltv'], tz: 'UTC'},
-  {form: 'check', options: ['--check'], tz: 'UTC'},
-];
+// Each of the module's forms as the program's option: the listing in time
+// zones of whole, half and odd offsets and shifts, the others in UTC.
+function moduleForms() {
+  const runs = [];
+  for (const row of orvane.outputForms()) {
+    const options = row.option ? [row.option] : [];
+    const zones = row.option ? ['UTC'] : ['UTC', 'America/New_York', 'Australia/Lord_Howe', 'Asia/Kolkata'];
+    for (const tz of zones) runs.push({form: row.form, options: options, tz: tz});
+  }
+  return runs;
+}
 
 function checkSnapshot(name, bytes) {
   scratchFile(name, bytes);
-  for (const {form, options, tz} of k_forms) {
+  for (const {form, options, tz} of moduleForms()) {
     const expected = runNative('guidedump', [...options, name], tz);
     assert.doesNotThrow(() => assertSameRun(runModule(form, name, bytes, tz), expected), `${form} in ${tz}`);
   }
@@ -87,6 +89,21 @@ function withByte(bytes, at, value) {
 
 describe('snapshots', () => {
   const sample = () => fs.readFileSync(process.env.ORVANE_SAMPLE);
+
+  test('the forms are the program\'s options, each within its size factor, the saved ones with a type', () => {
+    const help = runNative('guidedump', ['--help']).stdout.toString();
+    const words = orvane.outputForms().map((row) => row.form);
+    assert.ok(words.includes('listing'), words.join());
+    const bytes = sample();
+    for (const row of orvane.outputForms()) {
+      if (row.option) assert.match(help, new RegExp('^ {6}' + row.option + ' ', 'm'), row.form);
+      assert.strictEqual(row.type === '', row.suffix === '', row.form);
+      const output = runModule(row.form, 'sample.snapshot', bytes, 'UTC').stdout;
+      assert.ok(output.length <= row.factor * bytes.length + 4096 + 8 * 'sample.snapshot'.length, row.form);
+      assert.strictEqual(row.type === '', output.length === 0, row.form);
+    }
+    assert.throws(() => orvane.guidedump('frob', 'x', bytes), /^Error: unknown form frob$/);
+  });
 
   test('the sample gives the program\'s listing, JSON, XMLTV and check', () => {
     checkSnapshot('sample.snapshot', sample());
@@ -132,7 +149,7 @@ describe('snapshots', () => {
     const bytes = sample();
     for (const length of [0, 31, 809, 3001, bytes.length]) {
       const cut = bytes.subarray(0, length);
-      for (const {form, tz} of k_forms) {
+      for (const {form, tz} of moduleForms()) {
         let next = 0;
         const file = orvane.openSnapshotBy('cut.snapshot', cut.length, (offset, size) => {
           assert.strictEqual(offset, next, 'reads go forward without a gap');
