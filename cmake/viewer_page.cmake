@@ -18,17 +18,21 @@ if(ORVANE_BUILD_VIEWER_PAGE)
   if(NOT WEB_NODE_PROGRAM)
     message(FATAL_ERROR "The browser page needs Node.js, which is missing: install Debian's package nodejs")
   endif()
+  find_program(WEB_NPM_PROGRAM npm)
+  if(NOT WEB_NPM_PROGRAM)
+    message(FATAL_ERROR "The browser page needs npm for its bundler, which is missing: install Debian's package npm")
+  endif()
   # The web preset's configure and the page's build, as one step of this
   # build: a workflow's steps share one configure preset, so the package
-  # workflow cannot configure the web preset itself. The page's tests and
-  # their npm install are left to the web workflow.
+  # workflow cannot configure the web preset itself. Its configure runs npm
+  # ci for the page's bundler; the page's tests are left to the web workflow.
   include(ExternalProject)
   set(web_page_dir ${PROJECT_BINARY_DIR}/web-page)
   set(web_page ${web_page_dir}/orvane-viewer.html)
   ExternalProject_Add(web_page
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${web_page_dir}
-    CONFIGURE_COMMAND ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${web_page_dir} --preset web -DWEB_NPM_INSTALL=OFF
+    CONFIGURE_COMMAND ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${web_page_dir} --preset web
     BUILD_COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
       ${CMAKE_COMMAND} --build ${web_page_dir} --target viewer_page
     BUILD_ALWAYS ON

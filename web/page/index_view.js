@@ -1,368 +1,440 @@
 // The index view: fills the view area for an index file.
 //
-// show_index(area, worker, file) is called with the emptied view area (an
-// element), the page's worker (worker.call(op, fields, {on_chunk,
-// on_progress}, transfer) gives a promise of the operation's result; see
-// worker.js for the protocol and register_operation) and the file
-// ({name, size, kind}: its base name, its length in bytes and the
-// recogniser's kind). The file's bytes are already in the worker under
-// file.name. It may return a promise; a rejection is shown as the page's
-// message.
-//
 // The view shows the recording's length and records, a time line with each
 // marked break of the mask as a band, and the breaks as `commercial --list`
 // prints them. Edits (a break dragged out on the time line, an edge moved,
 // a break deleted, a list imported) go to the worker as the page's break
 // list, marked with --replace on a copy of the index; what the view then
 // shows is that copy's listing, and "Save index" downloads that copy.
-'use strict';
+import {download, element} from './dom.js';
+import {OP} from './protocol.js';
+import {clockText} from './time_text.js';
+import {makeTimeline} from './timeline.js';
 
-const k_timeline_height = 72;
-const k_timeline_pad = 8;     // CSS pixels left and right of the recording
-const k_edge_grab = 6;        // how near an edge a press takes hold of it
-const k_least_drag = 3;       // a shorter drag is a click
+/** @typedef {import('./worker_client.js').PageWorker} PageWorker */
+/** @typedef {import('./protocol.js').Run} Run */
+/** @typedef {import('./protocol.js').Results['index_open']} Opened */
+/** @typedef {import('./timeline.js').Timeline} Timeline */
+/**
+ * @typedef {object} IndexView What the view's parts share.
+ * @property {PageWorker} worker
+ * @property {HTMLElement} area
+ * @property {boolean} editable
+ * @property {{mask: number, runs: Run[], chosen: number, busy: boolean}} state
+ * @property {Timeline} timeline
+ * @property {(draft?: {first: number, last: number}) => void} render
+ *   Draws the breaks, the drag in progress if any.
+ * @property {(op: 'index_edit' | 'index_runs' | 'index_import', fields: any, transfer?: Transferable[]) =>
+ *   Promise<any>} change Runs a worker call that changes the breaks shown.
+ * @property {(runs: Run[]) => Promise<any>} edit Marks the page's break list.
+ * @property {(i: number) => void} deleteBreak
+ * @property {(lines: string[], bad: boolean) => void} showMessages
+ */
 
-// Seconds as H:MM:SS.mmm, for people; the listing keeps the exact form.
-function clock_text(seconds) {
-  const sign = seconds < 0 ? '-' : '';
-  let rest = Math.abs(seconds);
-  const hours = Math.floor(rest / 3600);
-  rest -= hours * 3600;
-  const minutes = Math.floor(rest / 60);
-  rest -= minutes * 60;
-  const whole = Math.floor(rest);
-  const milliseconds = Math.floor((rest - whole) * 1000);
-  const two = (n) => String(n).padStart(2, '0');
-  return sign + hours + ':' + two(minutes) + ':' + two(whole) + '.' + String(milliseconds).padStart(3, '0');
+const EDGE_GRAB = 6; // how near an edge a press takes hold of it
+const LEAST_DRAG = 3; // a shorter drag is a click
+
+/**
+ * The EDL lines of `commercial --list` for the runs.
+ * @param {Run[]} runs
+ * @returns {string}
+ */
+function listingText(runs) {
+  return runs.map((run) => `${run.first}\t${run.last}\t3\n`).join('');
 }
 
-// The EDL lines of `commercial --list` for the runs.
-function listing_text(runs) {
-  return runs.map(function (run) { return run.first + '\t' + run.last + '\t3\n'; }).join('');
-}
-
-// The name of a companion file: the index's name with its last extension
-// replaced, as players look for it beside the recording.
-function companion_name(name, extension) {
+/**
+ * The name of a companion file: the index's name with its last extension
+ * replaced, as players look for it beside the recording.
+ * @param {string} name
+ * @param {string} extension
+ * @returns {string}
+ */
+function companionName(name, extension) {
   const dot = name.lastIndexOf('.');
   return (dot > 0 ? name.slice(0, dot) : name) + extension;
 }
 
-// The time line: a canvas with the recording from left to right, each
-// break a band, the chosen one darker, and the drag in progress outlined.
-// length_seconds is the recording's length, or where the last break ends
-// if that is later (in an index whose times do not rise).
-function make_timeline(length_seconds) {
-  const canvas = element('canvas', {id: 'index-timeline', class: 'timeline', tabindex: '0'});
-  canvas.style.width = '100%';
-  canvas.style.height = k_timeline_height + 'px';
-  canvas.style.touchAction = 'none';
-  const span = length_seconds > 0 ? length_seconds : 1;
-  canvas.dataset.lengthSeconds = String(length_seconds);
-  canvas.dataset.pad = String(k_timeline_pad);
-
-  function width() { return canvas.clientWidth || 800; }
-  function x_of(seconds) { return k_timeline_pad + (seconds / span) * (width() - 2 * k_timeline_pad); }
-  function seconds_of(x) {
-    const t = ((x - k_timeline_pad) / (width() - 2 * k_timeline_pad)) * span;
-    return Math.min(Math.max(t, 0), Math.max(length_seconds, 0));
+/**
+ * The file's facts, and a warning when its times do not rise.
+ * @param {{name: string}} file
+ * @param {Opened} opened
+ * @returns {HTMLElement[]}
+ */
+function indexFacts(file, opened) {
+  const summary = element('dl', {class: 'summary'});
+  /**
+   * @param {string} term
+   * @param {string} value
+   * @param {string} [id]
+   */
+  const addFact = (term, value, id) => {
+    summary.append(element('dt', {text: term}), element('dd', {text: value, id}));
+  };
+  addFact('File', file.name);
+  addFact('Length', `${opened.lengthText} s (${clockText(opened.lengthSeconds)})`, 'index-length');
+  addFact('Records', String(opened.records), 'index-records');
+  if (opened.fragmentBytes !== 0) {
+    const bytes = opened.fragmentBytes + (opened.fragmentBytes === 1 ? ' byte' : ' bytes');
+    addFact('After the last record', `${bytes}, not a whole record`);
   }
-
-  function draw(runs, chosen, draft) {
-    const ratio = window.devicePixelRatio || 1;
-    const w = width();
-    canvas.width = Math.round(w * ratio);
-    canvas.height = Math.round(k_timeline_height * ratio);
-    const g = canvas.getContext('2d');
-    g.setTransform(ratio, 0, 0, ratio, 0, 0);
-    g.clearRect(0, 0, w, k_timeline_height);
-    const top = 14;
-    const bottom = k_timeline_height - 6;
-    g.fillStyle = '#f4f4f4';
-    g.fillRect(k_timeline_pad, top, w - 2 * k_timeline_pad, bottom - top);
-    g.strokeStyle = '#c8c8c8';
-    g.strokeRect(k_timeline_pad + 0.5, top + 0.5, w - 2 * k_timeline_pad - 1, bottom - top - 1);
-    // A tick with its time at each tenth of the recording.
-    g.fillStyle = '#5a5a5a';
-    g.font = '10px system-ui, sans-serif';
-    for (let i = 0; i <= 10; ++i) {
-      const x = k_timeline_pad + (i / 10) * (w - 2 * k_timeline_pad);
-      g.fillRect(Math.round(x), top - 3, 1, 3);
-      const label = clock_text((i / 10) * Math.max(length_seconds, 0)).replace(/\.\d+$/, '');
-      const at = i === 0 ? x : i === 10 ? x - g.measureText(label).width : x - g.measureText(label).width / 2;
-      g.fillText(label, at, top - 4);
-    }
-    runs.forEach(function (run, i) {
-      const x0 = x_of(run.firstSeconds);
-      const x1 = Math.max(x_of(run.lastSeconds), x0 + 1);
-      g.fillStyle = i === chosen ? '#a35200' : '#e08a2e';
-      g.fillRect(x0, top + 1, x1 - x0, bottom - top - 2);
-    });
-    if (draft) {
-      const x0 = x_of(Math.min(draft.first, draft.last));
-      const x1 = x_of(Math.max(draft.first, draft.last));
-      g.fillStyle = 'rgba(29, 95, 168, 0.35)';
-      g.fillRect(x0, top + 1, Math.max(x1 - x0, 1), bottom - top - 2);
-      g.strokeStyle = '#1d5fa8';
-      g.strokeRect(x0 + 0.5, top + 1.5, Math.max(x1 - x0, 1), bottom - top - 3);
-    }
-    canvas.dataset.bands = JSON.stringify(runs.map(function (run) { return [run.first, run.last]; }));
+  const parts = [element('section', {class: 'panel'}, [summary])];
+  if (!opened.timesRise) {
+    const text =
+      `The times in this index do not rise (record ${opened.firstFall} is earlier than the ` +
+      'record before it), so a break is not one run of records: the index can be viewed but not edited.';
+    parts.push(element('div', {class: 'panel warn', id: 'index-not-editable'}, [element('p', {text})]));
   }
-
-  return {canvas: canvas, draw: draw, x_of: x_of, seconds_of: seconds_of};
+  return parts;
 }
 
-async function show_index(area, worker, file) {
-  const note = element('p', {id: 'reading', text: 'Opening ' + file.name + '…'});
-  area.append(note);
-  const state = {mask: 1, runs: [], chosen: -1, busy: false};
-  const opened = await worker.call('index_open', {name: file.name, mask: state.mask});
-  note.remove();
-
-  const summary = element('dl', {class: 'summary'});
-  const add_fact = function (term, value, id) {
-    summary.append(element('dt', {text: term}), element('dd', {text: value, id: id}));
-  };
-  add_fact('File', file.name);
-  add_fact('Length', opened.lengthText + ' s (' + clock_text(opened.lengthSeconds) + ')', 'index-length');
-  add_fact('Records', String(opened.records), 'index-records');
-  if (opened.fragmentBytes !== 0) {
-    add_fact('After the last record', opened.fragmentBytes + (opened.fragmentBytes === 1 ? ' byte' : ' bytes') +
-             ', not a whole record');
-  }
-  const facts = element('section', {class: 'panel'}, [summary]);
-  area.append(facts);
-  if (!opened.timesRise) {
-    area.append(element('div', {class: 'panel warn', id: 'index-not-editable'}, [element('p', {
-      text: 'The times in this index do not rise (record ' + opened.firstFall + ' is earlier than the ' +
-          'record before it), so a break is not one run of records: the index can be viewed but not edited.',
-    })]));
-  }
-  // A file that the program refuses (plainly not an index) is not edited either.
-  const editable = opened.timesRise && opened.records > 1 && opened.listing.status === 0;
-  const messages = element('div', {class: 'panel', id: 'index-messages', hidden: ''});
-  area.append(messages);
-
-  const mask_input = element('input', {type: 'number', id: 'index-mask', min: '1', max: '255', value: '1'});
-  const delete_button = element('button', {type: 'button', id: 'index-delete', text: 'Delete break'});
-  const import_input = element('input', {type: 'file', id: 'index-import', accept: '.edl,.txt,text/plain'});
-  const replace_box = element('input', {type: 'checkbox', id: 'index-replace'});
-  const save_button = element('button', {type: 'button', id: 'index-save', text: 'Save index'});
-  const export_edl = element('button', {type: 'button', id: 'index-export-edl', text: 'Export EDL'});
-  const export_chapters = element('button', {type: 'button', id: 'index-export-ffmetadata',
-                                             text: 'Export FFmpeg chapters'});
+/** The tool bar's controls. */
+function makeToolbar() {
+  const maskInput = /** @type {HTMLInputElement} */ (
+    element('input', {type: 'number', id: 'index-mask', min: '1', max: '255', value: '1'})
+  );
+  const deleteButton = /** @type {HTMLButtonElement} */ (
+    element('button', {type: 'button', id: 'index-delete', text: 'Delete break'})
+  );
+  const importInput = /** @type {HTMLInputElement} */ (
+    element('input', {type: 'file', id: 'index-import', accept: '.edl,.txt,text/plain'})
+  );
+  const replaceBox = /** @type {HTMLInputElement} */ (element('input', {type: 'checkbox', id: 'index-replace'}));
+  const saveButton = element('button', {type: 'button', id: 'index-save', text: 'Save index'});
+  const exportEdl = element('button', {type: 'button', id: 'index-export-edl', text: 'Export EDL'});
+  const exportChapters = element('button', {
+    type: 'button',
+    id: 'index-export-ffmetadata',
+    text: 'Export FFmpeg chapters',
+  });
   const tools = element('div', {class: 'toolbar'}, [
-    element('label', {}, ['Mask (-f) ', mask_input]),
-    delete_button,
-    element('label', {}, ['Import EDL or Comskip list ', import_input]),
-    element('label', {}, [replace_box, ' replace (--replace)']),
-    save_button, export_edl, export_chapters,
+    element('label', {}, ['Mask (-f) ', maskInput]),
+    deleteButton,
+    element('label', {}, ['Import EDL or Comskip list ', importInput]),
+    element('label', {}, [replaceBox, ' replace (--replace)']),
+    saveButton,
+    exportEdl,
+    exportChapters,
   ]);
-  for (const control of [delete_button, import_input, replace_box]) control.disabled = !editable;
-  area.append(tools);
+  return {tools, maskInput, deleteButton, importInput, replaceBox, saveButton, exportEdl, exportChapters};
+}
 
-  const timeline = make_timeline(opened.listing.runs.reduce(function (end, run) {
-    return Math.max(end, run.lastSeconds);
-  }, opened.lengthSeconds));
-  area.append(timeline.canvas);
-  if (editable) {
-    area.append(element('p', {class: 'hint', text: 'Drag on the time line to add a break; drag either edge ' +
-        'of a band to move it (edges snap to record times); click a band to choose it.'}));
+/**
+ * The tool bar's controls at work: the mask, deleting, importing, saving
+ * and exporting.
+ * @param {IndexView} view
+ * @param {{name: string}} file
+ * @param {ReturnType<typeof makeToolbar>} toolbar
+ */
+function listenToToolbar(view, file, toolbar) {
+  const {state, worker} = view;
+  const {maskInput, deleteButton, importInput, replaceBox, saveButton} = toolbar;
+  deleteButton.addEventListener('click', () => view.deleteBreak(state.chosen));
+  maskInput.addEventListener('change', () => {
+    const mask = Number(maskInput.value);
+    if (!Number.isInteger(mask) || mask < 1 || mask > 255) {
+      maskInput.value = String(state.mask);
+      return;
+    }
+    state.mask = mask;
+    state.chosen = -1;
+    view.change(OP.INDEX_RUNS, {mask});
+  });
+  importInput.addEventListener('change', async () => {
+    const picked = importInput.files?.[0];
+    if (!picked) return;
+    const bytes = new Uint8Array(await picked.arrayBuffer());
+    importInput.value = '';
+    state.chosen = -1;
+    await view.change(OP.INDEX_IMPORT, {name: picked.name, bytes, replace: replaceBox.checked, mask: state.mask}, [
+      bytes.buffer,
+    ]);
+  });
+  saveButton.addEventListener('click', async () => {
+    const saved = await worker.call(OP.INDEX_SAVE, {});
+    download(file.name, saved.bytes);
+  });
+  /** @type {[HTMLElement, string, string][]} */
+  const exports = [
+    [toolbar.exportEdl, 'edl', '.edl'],
+    [toolbar.exportChapters, 'ffmetadata', '.ffmetadata'],
+  ];
+  for (const [button, format, extension] of exports) {
+    button.addEventListener('click', async () => {
+      const result = await worker.call(OP.INDEX_EXPORT, {format, mask: state.mask});
+      view.showMessages(result.messages, result.status !== 0);
+      if (result.status === 0) download(companionName(file.name, extension), result.blob);
+    });
   }
+}
+
+/**
+ * The breaks as a heading, the listing and a table with a delete button in
+ * each row.
+ */
+function makeBreaks() {
   const heading = element('h2', {id: 'index-breaks-heading'});
   const listing = element('pre', {id: 'index-listing', class: 'listing'});
-  const table_body = element('tbody');
-  const table = element('table', {id: 'index-breaks'}, [
-    element('thead', {}, [element('tr', {}, ['#', 'Start', 'End', 'Start (s)', 'End (s)', ''].map(
-        function (text) { return element('th', {text: text}); }))]),
-    table_body,
-  ]);
-  area.append(heading, listing, table);
+  const body = element('tbody');
+  const titles = ['#', 'Start', 'End', 'Start (s)', 'End (s)', ''].map((text) => element('th', {text}));
+  const table = element('table', {id: 'index-breaks'}, [element('thead', {}, [element('tr', {}, titles)]), body]);
+  return {heading, listing, body, table};
+}
 
-  function show_messages(lines, bad) {
-    messages.replaceChildren();
-    messages.hidden = lines.length === 0;
-    messages.className = 'panel' + (bad ? ' bad' : ' warn');
-    if (lines.length !== 0) messages.append(element('pre', {text: lines.join('')}));
-  }
-
-  function render(draft) {
-    timeline.draw(state.runs, state.chosen, draft || null);
-    const count = state.runs.length;
-    heading.textContent = count + (count === 1 ? ' break' : ' breaks') + ' with mask ' + state.mask +
-        ', as commercial --list prints them';
-    listing.textContent = listing_text(state.runs);
-    table_body.replaceChildren();
-    state.runs.forEach(function (run, i) {
-      const remove = element('button', {type: 'button', text: 'Delete', onclick: function () { delete_break(i); }});
-      remove.disabled = !editable;
-      const row = element('tr', {class: i === state.chosen ? 'chosen' : ''}, [
-        element('td', {text: String(i + 1)}),
-        element('td', {text: clock_text(run.firstSeconds)}),
-        element('td', {text: clock_text(run.lastSeconds)}),
-        element('td', {text: run.first}),
-        element('td', {text: run.last}),
-        element('td', {}, [remove]),
-      ]);
-      row.addEventListener('click', function (event) {
-        if (event.target === remove) return;
-        state.chosen = i;
-        render();
-      });
-      table_body.append(row);
+/**
+ * The breaks' rows, each choosing its break when clicked.
+ * @param {IndexView} view
+ * @param {HTMLElement} body
+ */
+function fillBreaks(view, body) {
+  const {state} = view;
+  body.replaceChildren();
+  state.runs.forEach((run, i) => {
+    const remove = /** @type {HTMLButtonElement} */ (
+      element('button', {type: 'button', text: 'Delete', onclick: () => view.deleteBreak(i)})
+    );
+    remove.disabled = !view.editable;
+    const row = element('tr', {class: i === state.chosen ? 'chosen' : ''}, [
+      element('td', {text: String(i + 1)}),
+      element('td', {text: clockText(run.firstSeconds)}),
+      element('td', {text: clockText(run.lastSeconds)}),
+      element('td', {text: run.first}),
+      element('td', {text: run.last}),
+      element('td', {}, [remove]),
+    ]);
+    row.addEventListener('click', (event) => {
+      if (event.target === remove) return;
+      state.chosen = i;
+      view.render();
     });
-    delete_button.disabled = !editable || state.chosen < 0;
-  }
+    body.append(row);
+  });
+}
 
-  // Runs a worker call that changes the view, one at a time; its listing
-  // becomes the breaks shown.
-  async function change(op, fields, transfer) {
+/**
+ * The edits: a worker call at a time that changes the breaks shown, the
+ * page's break list marked with --replace, and a break deleted.
+ * @param {IndexView} view
+ */
+function addEdits(view) {
+  const {state, area, worker} = view;
+  view.change = async (op, fields, transfer) => {
     if (state.busy) return null;
     state.busy = true;
     area.dataset.busy = 'true';
     try {
-      const result = await worker.call(op, fields, null, transfer);
+      const result = /** @type {any} */ (await worker.call(op, fields, null, transfer));
       if (result.listing) {
         state.runs = result.listing.runs;
         if (state.chosen >= state.runs.length) state.chosen = -1;
       }
-      show_messages((result.messages || []).concat(result.listing ? result.listing.messages : []), result.status !== 0);
-      render();
+      view.showMessages(
+        (result.messages || []).concat(result.listing ? result.listing.messages : []),
+        result.status !== 0,
+      );
+      view.render();
       return result;
     } catch (error) {
-      show_messages([error.message + '\n'], true);
-      render();
+      view.showMessages([`${error.message}\n`], true);
+      view.render();
       return null;
     } finally {
       state.busy = false;
       delete area.dataset.busy;
     }
-  }
-
-  // The page's break list marked with --replace.
-  function edit(runs) {
-    return change('index_edit', {edl: listing_text(runs), mask: state.mask});
-  }
-
-  function delete_break(i) {
-    if (!editable || i < 0 || i >= state.runs.length) return;
+  };
+  view.edit = (runs) => view.change(OP.INDEX_EDIT, {edl: listingText(runs), mask: state.mask});
+  view.deleteBreak = (i) => {
+    if (!view.editable || i < 0 || i >= state.runs.length) return;
     state.chosen = -1;
-    edit(state.runs.filter(function (_, j) { return j !== i; }));
-  }
+    view.edit(state.runs.filter((_, j) => j !== i));
+  };
+}
 
-  // The record times nearest to two times, as a break from the earlier.
-  async function snapped(a, b) {
-    const first = await worker.call('index_nearest', {seconds: Math.min(a, b)});
-    const last = await worker.call('index_nearest', {seconds: Math.max(a, b)});
-    return {first: first.text, last: last.text, firstSeconds: first.seconds, lastSeconds: last.seconds};
-  }
+/**
+ * The record times nearest to two times, as a break from the earlier.
+ * @param {PageWorker} worker
+ * @param {number} a
+ * @param {number} b
+ * @returns {Promise<Run>}
+ */
+async function snapped(worker, a, b) {
+  const first = /** @type {{text: string, seconds: number}} */ (
+    await worker.call(OP.INDEX_NEAREST, {seconds: Math.min(a, b)})
+  );
+  const last = /** @type {{text: string, seconds: number}} */ (
+    await worker.call(OP.INDEX_NEAREST, {seconds: Math.max(a, b)})
+  );
+  return {first: first.text, last: last.text, firstSeconds: first.seconds, lastSeconds: last.seconds};
+}
 
-  // Pressing on the time line: near an edge it takes hold of it, inside a
-  // band it chooses the band, elsewhere it starts a new break.
-  let drag = null;
-  function x_in(event) { return event.clientX - timeline.canvas.getBoundingClientRect().left; }
-  timeline.canvas.addEventListener('pointerdown', function (event) {
-    if (state.busy) return;
-    const x = x_in(event);
-    let edge = null;
-    let best = k_edge_grab + 1;
-    state.runs.forEach(function (run, i) {
-      for (const end of ['first', 'last']) {
-        const distance = Math.abs(timeline.x_of(run[end + 'Seconds']) - x);
-        if (distance < best) {
-          best = distance;
-          edge = {index: i, end: end};
-        }
+/**
+ * Which edge of a break, if any, is within a grab of x, and which break x
+ * is inside, or -1.
+ * @param {IndexView} view
+ * @param {number} x
+ */
+function underPointer(view, x) {
+  const {state, timeline} = view;
+  /** @type {{index: number, end: 'first' | 'last'} | null} */
+  let edge = null;
+  let best = EDGE_GRAB + 1;
+  state.runs.forEach((run, i) => {
+    for (const end of /** @type {const} */ (['first', 'last'])) {
+      const distance = Math.abs(timeline.xOf(run[`${end}Seconds`]) - x);
+      if (distance < best) {
+        best = distance;
+        edge = {index: i, end};
       }
-    });
-    const inside = state.runs.findIndex(function (run) {
-      return x >= timeline.x_of(run.firstSeconds) && x <= timeline.x_of(run.lastSeconds);
-    });
-    if (edge && editable) {
+    }
+  });
+  const inside = state.runs.findIndex(
+    (run) => x >= timeline.xOf(run.firstSeconds) && x <= timeline.xOf(run.lastSeconds),
+  );
+  return {edge: /** @type {{index: number, end: 'first' | 'last'} | null} */ (edge), inside};
+}
+
+/**
+ * The pointer on the time line: pressing near an edge takes hold of it,
+ * inside a band it chooses the band, elsewhere it starts a new break; the
+ * drag's end is snapped to record times and marked. Delete or Backspace
+ * deletes the chosen break.
+ * @param {IndexView} view
+ */
+function listenForDrags(view) {
+  const {state, timeline, worker} = view;
+  const canvas = timeline.canvas;
+  /** @type {{kind: 'edge' | 'new', index?: number, startX: number, fixed: number, moving: number} | null} */
+  let drag = null;
+  const xIn = (/** @type {PointerEvent} */ event) => event.clientX - canvas.getBoundingClientRect().left;
+  canvas.addEventListener('pointerdown', (event) => {
+    if (state.busy) return;
+    const x = xIn(event);
+    const {edge, inside} = underPointer(view, x);
+    if (edge && view.editable) {
       const run = state.runs[edge.index];
       state.chosen = edge.index;
-      drag = {kind: 'edge', index: edge.index, start_x: x,
-              fixed: edge.end === 'first' ? run.lastSeconds : run.firstSeconds,
-              moving: edge.end === 'first' ? run.firstSeconds : run.lastSeconds};
+      drag = {
+        kind: 'edge',
+        index: edge.index,
+        startX: x,
+        fixed: edge.end === 'first' ? run.lastSeconds : run.firstSeconds,
+        moving: edge.end === 'first' ? run.firstSeconds : run.lastSeconds,
+      };
     } else if (inside >= 0) {
       state.chosen = inside;
       drag = null;
-      render();
+      view.render();
       return;
-    } else if (editable) {
-      const t = timeline.seconds_of(x);
-      drag = {kind: 'new', start_x: x, fixed: t, moving: t};
+    } else if (view.editable) {
+      const t = timeline.secondsOf(x);
+      drag = {kind: 'new', startX: x, fixed: t, moving: t};
     } else {
       return;
     }
-    timeline.canvas.setPointerCapture(event.pointerId);
-    render({first: drag.fixed, last: drag.moving});
+    canvas.setPointerCapture(event.pointerId);
+    view.render({first: drag.fixed, last: drag.moving});
   });
-  timeline.canvas.addEventListener('pointermove', function (event) {
+  canvas.addEventListener('pointermove', (event) => {
     if (!drag) return;
-    drag.moving = timeline.seconds_of(x_in(event));
-    render({first: drag.fixed, last: drag.moving});
+    drag.moving = timeline.secondsOf(xIn(event));
+    view.render({first: drag.fixed, last: drag.moving});
   });
-  timeline.canvas.addEventListener('pointerup', async function (event) {
+  canvas.addEventListener('pointerup', async (event) => {
     if (!drag) return;
     const done = drag;
     drag = null;
-    done.moving = timeline.seconds_of(x_in(event));
-    if (Math.abs(x_in(event) - done.start_x) < k_least_drag) {
+    done.moving = timeline.secondsOf(xIn(event));
+    if (Math.abs(xIn(event) - done.startX) < LEAST_DRAG) {
       if (done.kind === 'new') state.chosen = -1;
-      render();
+      view.render();
       return;
     }
-    const run = await snapped(done.fixed, done.moving);
+    const run = await snapped(worker, done.fixed, done.moving);
     const runs = state.runs.slice();
-    if (done.kind === 'edge') runs[done.index] = run;
+    if (done.kind === 'edge') runs[/** @type {number} */ (done.index)] = run;
     else runs.push(run);
-    runs.sort(function (a, b) { return a.firstSeconds - b.firstSeconds; });
+    runs.sort((a, b) => a.firstSeconds - b.firstSeconds);
     state.chosen = runs.indexOf(run);
-    await edit(runs);
+    await view.edit(runs);
   });
-  timeline.canvas.addEventListener('keydown', function (event) {
-    if ((event.key === 'Delete' || event.key === 'Backspace') && state.chosen >= 0) delete_break(state.chosen);
+  canvas.addEventListener('keydown', (event) => {
+    if ((event.key === 'Delete' || event.key === 'Backspace') && state.chosen >= 0) view.deleteBreak(state.chosen);
   });
+}
+
+/**
+ * Fills area with the view of the index that the worker holds as file.name.
+ * @param {HTMLElement} area The emptied view area.
+ * @param {PageWorker} worker
+ * @param {{name: string, size: number}} file
+ * @returns {Promise<void>}
+ */
+export async function showIndex(area, worker, file) {
+  const note = element('p', {id: 'reading', text: `Opening ${file.name}…`});
+  area.append(note);
+  const state = {mask: 1, runs: /** @type {Run[]} */ ([]), chosen: -1, busy: false};
+  const opened = await worker.call(OP.INDEX_OPEN, {name: file.name, mask: state.mask});
+  note.remove();
+
+  area.append(...indexFacts(file, opened));
+  // A file that the program refuses (plainly not an index) is not edited either.
+  const editable = opened.timesRise && opened.records > 1 && opened.listing.status === 0;
+  const messages = element('div', {class: 'panel', id: 'index-messages', hidden: ''});
+  area.append(messages);
+
+  const toolbar = makeToolbar();
+  for (const control of [toolbar.deleteButton, toolbar.importInput, toolbar.replaceBox]) control.disabled = !editable;
+  area.append(toolbar.tools);
+
+  const timeline = makeTimeline(
+    opened.listing.runs.reduce((end, run) => Math.max(end, run.lastSeconds), opened.lengthSeconds),
+  );
+  area.append(timeline.canvas);
+  if (editable) {
+    const text =
+      'Drag on the time line to add a break; drag either edge ' +
+      'of a band to move it (edges snap to record times); click a band to choose it.';
+    area.append(element('p', {class: 'hint', text}));
+  }
+  const breaks = makeBreaks();
+  area.append(breaks.heading, breaks.listing, breaks.table);
+
+  /** @type {IndexView} */
+  const view = {
+    worker,
+    area,
+    editable,
+    state,
+    timeline,
+    render(draft) {
+      timeline.draw(state.runs, state.chosen, draft || null);
+      const count = state.runs.length;
+      breaks.heading.textContent = `${count + (count === 1 ? ' break' : ' breaks')} with mask ${state.mask}, as commercial --list prints them`;
+      breaks.listing.textContent = listingText(state.runs);
+      fillBreaks(view, breaks.body);
+      toolbar.deleteButton.disabled = !editable || state.chosen < 0;
+    },
+    showMessages(lines, bad) {
+      messages.replaceChildren();
+      messages.hidden = lines.length === 0;
+      messages.className = `panel${bad ? ' bad' : ' warn'}`;
+      if (lines.length !== 0) messages.append(element('pre', {text: lines.join('')}));
+    },
+    change: async () => null,
+    edit: async () => null,
+    deleteBreak: () => {},
+  };
+  addEdits(view);
+  listenForDrags(view);
   window.addEventListener('resize', function redraw() {
-    if (timeline.canvas.isConnected) render();
+    if (timeline.canvas.isConnected) view.render();
     else window.removeEventListener('resize', redraw);
   });
-
-  delete_button.addEventListener('click', function () { delete_break(state.chosen); });
-  mask_input.addEventListener('change', function () {
-    const mask = Number(mask_input.value);
-    if (!Number.isInteger(mask) || mask < 1 || mask > 255) {
-      mask_input.value = String(state.mask);
-      return;
-    }
-    state.mask = mask;
-    state.chosen = -1;
-    change('index_runs', {mask: mask});
-  });
-  import_input.addEventListener('change', async function () {
-    const picked = import_input.files && import_input.files[0];
-    if (!picked) return;
-    const bytes = new Uint8Array(await picked.arrayBuffer());
-    import_input.value = '';
-    state.chosen = -1;
-    await change('index_import', {name: picked.name, bytes: bytes, replace: replace_box.checked, mask: state.mask},
-                 [bytes.buffer]);
-  });
-  save_button.addEventListener('click', async function () {
-    const saved = await worker.call('index_save', {});
-    download(file.name, saved.bytes);
-  });
-  for (const [button, format, extension] of [[export_edl, 'edl', '.edl'], [export_chapters, 'ffmetadata', '.ffmetadata']]) {
-    button.addEventListener('click', async function () {
-      const result = await worker.call('index_export', {format: format, mask: state.mask});
-      show_messages(result.messages, result.status !== 0);
-      if (result.status === 0) download(companion_name(file.name, extension), result.blob);
-    });
-  }
+  listenToToolbar(view, file, toolbar);
 
   state.runs = opened.listing.runs;
-  show_messages(opened.listing.messages, opened.listing.status !== 0);
-  render();
+  view.showMessages(opened.listing.messages, opened.listing.status !== 0);
+  view.render();
   area.dataset.ready = 'true';
 }

@@ -1,0 +1,83 @@
+// Builds the one self-contained page: the template with the style sheet
+// and the page's bundle put in. esbuild bundles the worker (worker.js and
+// what it imports) after the module's own text, which carries its
+// WebAssembly; that whole text is the page bundle's 'worker-source' import,
+// a string from which the page makes its worker.
+// The bundles name their files from web/, so that the page is the same
+// from any build tree.
+// node build.cjs OUTPUT TEMPLATE STYLE MODULE (esbuild found through NODE_PATH)
+'use strict';
+
+const fs = require('node:fs');
+const path = require('node:path');
+const esbuild = require('esbuild');
+
+const [output, template, style, moduleFile] = process.argv.slice(2);
+if (!output || !template || !style || !moduleFile) {
+  console.error('usage: node build.cjs OUTPUT TEMPLATE STYLE MODULE');
+  process.exit(2);
+}
+const read = (name) => fs.readFileSync(name, 'utf8');
+
+/** One script, bundled from entry, as text. */
+function bundle(entry) {
+  const result = esbuild.buildSync({
+    entryPoints: [path.join(__dirname, entry)],
+    absWorkingDir: path.join(__dirname, '..'),
+    bundle: true,
+    format: 'iife',
+    target: 'es2022',
+    charset: 'utf8',
+    legalComments: 'none',
+    write: false,
+    logLevel: 'warning',
+  });
+  return result.outputFiles[0].text;
+}
+
+const workerText = `${read(moduleFile)}\n${bundle('worker.js')}`;
+// buildSync takes no plugins: the page's bundle is built with build().
+const workerSource = {
+  name: 'worker-source',
+  setup(build) {
+    build.onResolve({filter: /^worker-source$/}, () => ({path: 'worker-source', namespace: 'worker-source'}));
+    build.onLoad({filter: /.*/, namespace: 'worker-source'}, () => ({
+      contents: `export default ${JSON.stringify(workerText)};`,
+      loader: 'js',
+    }));
+  },
+};
+
+// Inside a <script> element, "</script" would end it and "<!--" may start
+// an HTML comment: a JavaScript string, template or regular expression
+// means the same with its "<" escaped, and the bundle has neither outside one.
+const scriptSafe = (text) => text.replace(/<(\/script|!--)/gi, '\\x3c$1');
+
+esbuild
+  .build({
+    entryPoints: [path.join(__dirname, 'page.js')],
+    absWorkingDir: path.join(__dirname, '..'),
+    bundle: true,
+    format: 'iife',
+    target: 'es2022',
+    charset: 'utf8',
+    legalComments: 'none',
+    write: false,
+    logLevel: 'warning',
+    plugins: [workerSource],
+  })
+  .then((result) => {
+    let page = read(template);
+    const put = (marker, text) => {
+      if (!page.includes(marker)) throw new Error(`the template lacks ${marker}`);
+      page = page.split(marker).join(text);
+    };
+    put('/*@style@*/', read(style).replace(/<\/style/gi, '<\\/style'));
+    put('/*@scripts@*/', scriptSafe(result.outputFiles[0].text));
+    fs.writeFileSync(`${output}.part`, page);
+    fs.renameSync(`${output}.part`, output);
+  })
+  .catch((error) => {
+    console.error(error.message);
+    process.exit(1);
+  });

@@ -1,0 +1,91 @@
+// The messages between the page and its worker.
+//
+// The page posts {id, op, ...fields}, op one of OP and the fields those of
+// its Requests entry; the worker answers with any number of
+// {id, type: REPLY.CHUNK | REPLY.PROGRESS, data} and then one
+// {id, type: REPLY.DONE, data} (data the op's Results entry) or
+// {id, type: REPLY.FAILED, error}. Before any answer it posts
+// {type: REPLY.READY} once its module has started, or {type: REPLY.BROKEN,
+// error} when it cannot.
+
+/** The operations the worker runs. */
+export const OP = Object.freeze({
+  PUT_FILE: 'put_file',
+  DROP_FILE: 'drop_file',
+  RECOGNISE: 'recognise',
+  SNAPSHOT_OPEN: 'snapshot_open',
+  SNAPSHOT_SHOW: 'snapshot_show',
+  SNAPSHOT_FORMS: 'snapshot_forms',
+  SNAPSHOT_DOWNLOAD: 'snapshot_download',
+  INDEX_OPEN: 'index_open',
+  INDEX_CLOSE: 'index_close',
+  INDEX_RUNS: 'index_runs',
+  INDEX_NEAREST: 'index_nearest',
+  INDEX_EDIT: 'index_edit',
+  INDEX_IMPORT: 'index_import',
+  INDEX_SAVE: 'index_save',
+  INDEX_EXPORT: 'index_export',
+});
+
+/** The kinds of the worker's answers. */
+export const REPLY = Object.freeze({
+  READY: 'ready',
+  BROKEN: 'broken',
+  CHUNK: 'chunk',
+  PROGRESS: 'progress',
+  DONE: 'done',
+  FAILED: 'failed',
+});
+
+/**
+ * @typedef {{first: string, last: string, firstSeconds: number, lastSeconds: number}} Run
+ *   A marked break: its first and last records' times as --list prints them, and in seconds.
+ * @typedef {{status: number, messages: string[], runs: Run[]}} Listing
+ *   The marked copy's breaks for a mask, with the listing's status and messages.
+ * @typedef {{count: number, strings: string[], start: Float64Array, minutes: Float64Array,
+ *   channel: Int32Array, title: Int32Array, episode: Int32Array, flags: Int32Array, rating: Int32Array}} ShowChunk
+ *   A chunk of the shows' table in columns (worker_snapshot.js), sent with REPLY.CHUNK.
+ * @typedef {{form: string, option: string, name: string, type: string, suffix: string, factor: number}} OutputForm
+ *   A row of guidedump's table of output forms, as the module's outputForms() gives it.
+ */
+
+/**
+ * The fields of each operation's request.
+ * @typedef {object} Requests
+ * @property {{name: string, file: Blob}} put_file The page's file, kept by name.
+ * @property {{name: string}} drop_file
+ * @property {{name: string}} recognise The file handed over as name.
+ * @property {{name: string}} snapshot_open
+ * @property {{name: string, index: number}} snapshot_show
+ * @property {{}} snapshot_forms
+ * @property {{name: string, form: string}} snapshot_download A form: 'listing', 'json' or 'xmltv'.
+ * @property {{name: string, mask: number}} index_open
+ * @property {{}} index_close
+ * @property {{mask: number}} index_runs
+ * @property {{seconds: number}} index_nearest
+ * @property {{edl: string, mask: number}} index_edit The page's break list as EDL text.
+ * @property {{name: string, bytes: Uint8Array, replace: boolean, mask: number}} index_import
+ * @property {{}} index_save
+ * @property {{format: string, mask: number}} index_export A format: 'edl' or 'ffmetadata'.
+ */
+
+/**
+ * What each operation gives.
+ * @typedef {object} Results
+ * @property {null} put_file
+ * @property {null} drop_file
+ * @property {{kind: number, name: string | null}} recognise
+ * @property {{status: number, messages: string[], json: any, shows: number}} snapshot_open
+ * @property {string | null} snapshot_show The show's JSON text.
+ * @property {OutputForm[]} snapshot_forms The module's output forms that write a file.
+ * @property {{blob: Blob, status: number, messages: string[]}} snapshot_download
+ * @property {{records: number, fragmentBytes: number, lengthSeconds: number, lengthText: string,
+ *   timesRise: boolean, firstFall: number, listing: Listing}} index_open
+ * @property {null} index_close
+ * @property {{status: number, messages: string[], listing: Listing}} index_runs
+ * @property {{record: number, text: string, seconds: number} | null} index_nearest
+ * @property {{status: number, messages: string[], listing: Listing}} index_edit
+ * @property {{status: number, messages: string[], listing: Listing}} index_import
+ * @property {{bytes: Uint8Array<ArrayBuffer>, edited: boolean}} index_save
+ * @property {{status: number, messages: string[], blob: Blob}} index_export
+ */

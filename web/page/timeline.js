@@ -1,0 +1,89 @@
+// The index view's time line: a canvas with the recording from left to
+// right, each break a band, the chosen one darker, and the drag in progress
+// outlined.
+import {element} from './dom.js';
+import {clockText} from './time_text.js';
+
+/** @typedef {import('./protocol.js').Run} Run */
+/**
+ * @typedef {object} Timeline
+ * @property {HTMLCanvasElement} canvas
+ * @property {(runs: Run[], chosen: number, draft: {first: number, last: number} | null) => void} draw
+ *   Draws the breaks, the chosen one, and the drag in progress (its two ends in seconds).
+ * @property {(seconds: number) => number} xOf The x, in CSS pixels, of a time.
+ * @property {(x: number) => number} secondsOf The time at x, within the recording.
+ */
+
+export const TIMELINE_HEIGHT = 72;
+const PAD = 8; // CSS pixels left and right of the recording
+
+/**
+ * lengthSeconds is the recording's length, or where the last break ends if
+ * that is later (in an index whose times do not rise).
+ * @param {number} lengthSeconds
+ * @returns {Timeline}
+ */
+export function makeTimeline(lengthSeconds) {
+  const canvas = /** @type {HTMLCanvasElement} */ (
+    element('canvas', {id: 'index-timeline', class: 'timeline', tabindex: '0'})
+  );
+  canvas.style.width = '100%';
+  canvas.style.height = `${TIMELINE_HEIGHT}px`;
+  canvas.style.touchAction = 'none';
+  const span = lengthSeconds > 0 ? lengthSeconds : 1;
+  canvas.dataset.lengthSeconds = String(lengthSeconds);
+  canvas.dataset.pad = String(PAD);
+
+  const width = () => canvas.clientWidth || 800;
+  /** @param {number} seconds */
+  const xOf = (seconds) => PAD + (seconds / span) * (width() - 2 * PAD);
+  /** @param {number} x */
+  function secondsOf(x) {
+    const t = ((x - PAD) / (width() - 2 * PAD)) * span;
+    return Math.min(Math.max(t, 0), Math.max(lengthSeconds, 0));
+  }
+
+  /** @type {Timeline['draw']} */
+  function draw(runs, chosen, draft) {
+    const ratio = window.devicePixelRatio || 1;
+    const w = width();
+    canvas.width = Math.round(w * ratio);
+    canvas.height = Math.round(TIMELINE_HEIGHT * ratio);
+    const g = /** @type {CanvasRenderingContext2D} */ (canvas.getContext('2d'));
+    g.setTransform(ratio, 0, 0, ratio, 0, 0);
+    g.clearRect(0, 0, w, TIMELINE_HEIGHT);
+    const top = 14;
+    const bottom = TIMELINE_HEIGHT - 6;
+    g.fillStyle = '#f4f4f4';
+    g.fillRect(PAD, top, w - 2 * PAD, bottom - top);
+    g.strokeStyle = '#c8c8c8';
+    g.strokeRect(PAD + 0.5, top + 0.5, w - 2 * PAD - 1, bottom - top - 1);
+    // A tick with its time at each tenth of the recording.
+    g.fillStyle = '#5a5a5a';
+    g.font = '10px system-ui, sans-serif';
+    for (let i = 0; i <= 10; ++i) {
+      const x = PAD + (i / 10) * (w - 2 * PAD);
+      g.fillRect(Math.round(x), top - 3, 1, 3);
+      const label = clockText((i / 10) * Math.max(lengthSeconds, 0)).replace(/\.\d+$/, '');
+      const at = i === 0 ? x : i === 10 ? x - g.measureText(label).width : x - g.measureText(label).width / 2;
+      g.fillText(label, at, top - 4);
+    }
+    runs.forEach((run, i) => {
+      const x0 = xOf(run.firstSeconds);
+      const x1 = Math.max(xOf(run.lastSeconds), x0 + 1);
+      g.fillStyle = i === chosen ? '#a35200' : '#e08a2e';
+      g.fillRect(x0, top + 1, x1 - x0, bottom - top - 2);
+    });
+    if (draft) {
+      const x0 = xOf(Math.min(draft.first, draft.last));
+      const x1 = xOf(Math.max(draft.first, draft.last));
+      g.fillStyle = 'rgba(29, 95, 168, 0.35)';
+      g.fillRect(x0, top + 1, Math.max(x1 - x0, 1), bottom - top - 2);
+      g.strokeStyle = '#1d5fa8';
+      g.strokeRect(x0 + 0.5, top + 1.5, Math.max(x1 - x0, 1), bottom - top - 3);
+    }
+    canvas.dataset.bands = JSON.stringify(runs.map((run) => [run.first, run.last]));
+  }
+
+  return {canvas, draw, xOf, secondsOf};
+}

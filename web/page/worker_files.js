@@ -1,0 +1,97 @@
+// The worker's module instance and the files the page has handed over, by
+// name, as the page's File (a Blob), so that each view sends it once and the
+// worker reads it. A file opened as a snapshot is read from its File in
+// pieces at each run, so that no copy of it is ever whole.
+
+/** @type {any} The module's instance, once it has started. */
+let moduleInstance = null;
+/** @type {Map<string, Blob>} */
+const files = new Map();
+/** @type {Map<string, any>} The module's SnapshotFile of each file opened as a snapshot. */
+const snapshots = new Map();
+
+/**
+ * The module's instance, which the worker has started.
+ * @returns {any}
+ */
+export function orvaneModule() {
+  if (!moduleInstance) throw new Error('the module has not started');
+  return moduleInstance;
+}
+
+/**
+ * Keeps the module's instance for the operations.
+ * @param {any} instance
+ */
+export function setOrvaneModule(instance) {
+  moduleInstance = instance;
+}
+
+/**
+ * Keeps the page's file under its name, in place of any before.
+ * @param {string} name
+ * @param {Blob} file
+ */
+export function putFile(name, file) {
+  dropFile(name);
+  files.set(name, file);
+}
+
+/**
+ * Forgets the file name and lets go of its snapshot.
+ * @param {string} name
+ */
+export function dropFile(name) {
+  files.delete(name);
+  snapshots.get(name)?.close();
+  snapshots.delete(name);
+}
+
+/**
+ * @param {string} name
+ * @returns {Blob}
+ */
+function handedOver(name) {
+  const file = files.get(name);
+  if (!file) throw new Error(`the page has not handed over ${name}`);
+  return file;
+}
+
+/**
+ * The bytes of the file name, or its first size bytes.
+ * @param {string} name
+ * @param {number} [size]
+ * @returns {Uint8Array}
+ */
+export function fileBytes(name, size) {
+  const file = handedOver(name);
+  return new Uint8Array(new FileReaderSync().readAsArrayBuffer(size === undefined ? file : file.slice(0, size)));
+}
+
+/**
+ * The file name as the module's SnapshotFile, which each run reads from the
+ * File in pieces: the browser, not the worker, holds the file's bytes.
+ * @param {string} name
+ * @returns {any}
+ */
+export function snapshotFile(name) {
+  if (!snapshots.has(name)) {
+    const file = handedOver(name);
+    const reader = new FileReaderSync();
+    /** @type {any} */
+    let last = null;
+    const snapshot = orvaneModule().openSnapshotBy(
+      name,
+      file.size,
+      (/** @type {number} */ offset, /** @type {number} */ size) => {
+        // The module has copied the last piece: its buffer is freed now rather
+        // than at some later collection, so that the pieces never pile up.
+        if (last?.transfer) last.transfer(0);
+        last = reader.readAsArrayBuffer(file.slice(offset, offset + size));
+        return new Uint8Array(last);
+      },
+    );
+    snapshots.set(name, snapshot);
+  }
+  return snapshots.get(name);
+}
