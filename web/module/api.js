@@ -3,7 +3,9 @@
 // messages as bytes (what it writes on standard error, one entry each);
 // output goes to onChunk in pieces as the cores write it, each a view into
 // the module's memory that is valid only until onChunk returns (copy what
-// is kept).
+// is kept). esbuild bundles it with what it imports into the module's
+// post-js, so that the module and the page's worker share one concatBytes.
+import {concatBytes} from '../page/bytes.js';
 
 // Runs call with the module's callbacks pointing at onChunk and a message list.
 function withCallbacks(onChunk, call) {
@@ -286,18 +288,6 @@ class IndexFile {
     const pointer = options.marked ? this.marked : this.original;
     return HEAPU8.slice(pointer, pointer + this.size);
   }
-}
-
-function concatBytes(chunks) {
-  let size = 0;
-  for (const chunk of chunks) size += chunk.length;
-  const all = new Uint8Array(size);
-  let at = 0;
-  for (const chunk of chunks) {
-    all.set(chunk, at);
-    at += chunk.length;
-  }
-  return all;
 }
 
 // The EDL text of a break list: "START<TAB>END<TAB>3" a break, as --list writes it.

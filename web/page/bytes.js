@@ -1,4 +1,5 @@
-// Bytes and the text in them, shared by the worker's parts.
+// Bytes and the text in them, shared by the worker's parts and the
+// module's JavaScript face (module/api.js).
 
 /**
  * The parts one after another in one array.
@@ -17,8 +18,9 @@ export function concatBytes(parts) {
   return joined;
 }
 
-const UTF8 = new TextDecoder('utf-8', {fatal: true});
-const LATIN1 = new TextDecoder('iso-8859-1');
+// Pure, so that a bundle that uses neither leaves them out.
+const UTF8 = /* @__PURE__ */ new TextDecoder('utf-8', {fatal: true});
+const LATIN1 = /* @__PURE__ */ new TextDecoder('iso-8859-1');
 
 /**
  * Bytes as text: valid UTF-8 as it is, anything else as ISO-8859-1, as the
