@@ -8,11 +8,11 @@
 
 namespace commercial {
 
-void print_break_list_note(message_sink* messages, const command_line& line,
+void print_break_list_note(orvane::message_sink& messages, const command_line& line,
                            const break_list& breaks) {
   if (!line.edl) return;
   const std::string notes = break_list_notes(line.edl_name, breaks);
-  if (!notes.empty()) messages->report(notes);
+  if (!notes.empty()) orvane::report_lines(messages, orvane::message_kind::note, notes);
 }
 
 namespace {
@@ -28,7 +28,7 @@ std::string index_name(const command_line& line) {
 
 int run_marking_pass(const command_line& line, const break_list& breaks,
                      const marking_options& window, record_source& input, record_sink& output,
-                     orvane::byte_sink& listing_sink, message_sink* messages,
+                     orvane::byte_sink& listing_sink, orvane::message_sink& messages,
                      break_pass_result& result) {
   // -s and -e: the window as the one span of nanoseconds it holds.
   std::vector<time_span> window_span;
@@ -48,10 +48,12 @@ int run_marking_pass(const command_line& line, const break_list& breaks,
                         line.list_options.rate);
   int status = run_break_pass(input, nullptr, options, &listing, result);
   if (result.backwards_record != 0) {
-    messages->report(backwards_note(index_name(line), result.backwards_record));
+    orvane::report_lines(messages, orvane::message_kind::note,
+                         backwards_note(index_name(line), result.backwards_record));
   }
   if (listing.left_out() != 0) {
-    messages->report(left_out_note(index_name(line), listing.left_out()));
+    orvane::report_lines(messages, orvane::message_kind::note,
+                         left_out_note(index_name(line), listing.left_out()));
   }
   if (status == 0 && line.dry_run) {
     listing.add_line("## " + std::to_string(result.changed) +

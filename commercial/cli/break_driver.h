@@ -6,8 +6,8 @@
 #include "commercial/core/break_list.h"
 #include "commercial/core/break_marking.h"
 #include "commercial/core/marking.h"
-#include "commercial/core/message_sink.h"
 #include "commercial/core/record_blocks.h"
+#include "common/message_sink.h"
 
 namespace commercial {
 
@@ -16,7 +16,7 @@ namespace commercial {
 inline bool prints_listing(const command_line& line) { return line.list || line.dry_run; }
 
 // The note on the lines of a break list that name no break, if there were.
-void print_break_list_note(message_sink* messages, const command_line& line,
+void print_break_list_note(orvane::message_sink& messages, const command_line& line,
                            const break_list& breaks);
 
 // The marking pass: --list, --edl with its breaks, or the window of -s, -e,
@@ -26,6 +26,7 @@ void print_break_list_note(message_sink* messages, const command_line& line,
 // when a read or a write failed (result says which).
 int run_marking_pass(const command_line& line, const break_list& breaks,
                      const marking_options& window, record_source& input, record_sink& output,
-                     orvane::byte_sink& listing, message_sink* messages, break_pass_result& result);
+                     orvane::byte_sink& listing, orvane::message_sink& messages,
+                     break_pass_result& result);
 
 }  // namespace commercial

@@ -84,7 +84,7 @@ int close_output(orvane::unique_fd& output) {
   return -1;
 }
 
-int print_failure(message_sink* messages, const char* what, int error) {
+int print_failure(orvane::message_sink& messages, const char* what, int error) {
   const std::string message = std::string(what) + ": " + std::strerror(error);
   return print_error(messages, message.c_str());
 }
@@ -93,7 +93,7 @@ int print_failure(message_sink* messages, const char* what, int error) {
 // error, status 1.
 int print_text(const driver_streams& streams, const std::string& text) {
   if (orvane::write_all(streams.output, text) != 0) {
-    return print_failure(streams.messages, "Couldn't write output", errno);
+    return print_failure(*streams.messages, "Couldn't write output", errno);
   }
   return 0;
 }
@@ -119,26 +119,26 @@ constexpr int k_go_on = -1;
 int settle_options(const command_line& line, const driver_streams& streams, run_state& run) {
   if (const file_stop stop = open_named_files(line, run.files);
       stop.action != command_action::run) {
-    return print_error(streams.messages, stop.message.c_str());
+    return print_error(*streams.messages, stop.message.c_str());
   }
   switch (line.action) {
     case command_action::run:
       break;
     case command_action::help:
-      return print_usage(streams.messages, nullptr);
+      return print_usage(*streams.messages, nullptr);
     case command_action::long_help:
       return print_text(streams, k_help_text);
     case command_action::version:
       return print_text(streams, orvane::version_text("commercial"));
     case command_action::usage_error:
       print_refused_option(line);
-      return print_usage_error(streams.messages, line, line.message.c_str());
+      return print_usage_error(*streams.messages, line, line.message.c_str());
     case command_action::fatal_error:
-      return print_error(streams.messages, line.message.c_str());
+      return print_error(*streams.messages, line.message.c_str());
   }
   if (const file_stop stop = read_standard_input_list(line, streams.input, run.files);
       stop.action != command_action::run) {
-    return print_error(streams.messages, stop.message.c_str());
+    return print_error(*streams.messages, stop.message.c_str());
   }
   return k_go_on;
 }
@@ -149,7 +149,7 @@ int settle_options(const command_line& line, const driver_streams& streams, run_
 int choose_streams(const command_line& line, const driver_streams& streams, run_state& run) {
   named_files& files = run.files;
   if (line.operands.size() > 1) {
-    return print_usage_error(streams.messages, line,
+    return print_usage_error(*streams.messages, line,
                              "If input and output are separate files, must use -i and -o");
   }
   run.input = files.input.valid() ? files.input.get() : streams.input;
@@ -157,7 +157,7 @@ int choose_streams(const command_line& line, const driver_streams& streams, run_
   run.output = files.output.valid() ? files.output.get() : streams.output;
   if (line.operands.size() == 1) {
     if (files.input.valid() || files.output.valid()) {
-      return print_usage_error(streams.messages, line,
+      return print_usage_error(*streams.messages, line,
                                "If you use -i or -o, use both or std{in,out}");
     }
     // The one file, opened twice: once to read, once to update in place.
@@ -166,46 +166,46 @@ int choose_streams(const command_line& line, const driver_streams& streams, run_
     run.file_to_read = open_without_waiting(name.c_str());
     if (!run.file_to_read.valid()) {
       const std::string error = open_error(line, "Couldn't open file to read", name, errno);
-      return print_error(streams.messages, error.c_str());
+      return print_error(*streams.messages, error.c_str());
     }
     run.input = run.file_to_read.get();
     // --list only reads the file.
     if (!line.list) {
       if (is_pipe(run.file_to_read.get()))
-        return print_error(streams.messages, "A pipe cannot be edited in place");
+        return print_error(*streams.messages, "A pipe cannot be edited in place");
       run.file_to_write = orvane::unique_fd(open(name.c_str(), O_RDWR | O_CLOEXEC));
       if (!run.file_to_write.valid()) {
         const std::string error = open_error(line, "Couldn't open file to write", name, errno);
-        return print_error(streams.messages, error.c_str());
+        return print_error(*streams.messages, error.c_str());
       }
       run.output = run.file_to_write.get();
       run.in_place = true;
     }
   }
   if (const char* error = combination_error(line))
-    return print_usage_error(streams.messages, line, error);
+    return print_usage_error(*streams.messages, line, error);
 
   // Editing the list as if it were the index would rewrite the list's own
   // bytes; a dry run refuses it too, as the real run would.
   if (line.edl &&
       (is_list_file(files.edl_file, run.input) || is_list_file(files.edl_file, run.output))) {
-    return print_error(streams.messages, "The break list is the index file");
+    return print_error(*streams.messages, "The break list is the index file");
   }
   run.listing = prints_listing(line);
   if (!run.in_place && same_pipe(run.input, run.output)) {
-    return print_error(streams.messages, "Output is the input pipe");
+    return print_error(*streams.messages, "Output is the input pipe");
   }
   if (!run.in_place && same_regular_file(run.input, run.output)) {
     // Appending to the file being read would chase its own output for ever.
     const int flags = fcntl(run.output, F_GETFL);
     if (flags >= 0 && (flags & O_APPEND) != 0) {
-      return print_error(streams.messages, "Output is the input file, opened for appending");
+      return print_error(*streams.messages, "Output is the input file, opened for appending");
     }
     run.in_place = true;
   }
   // A listing on standard output would land in the index file itself.
   if (run.listing && same_regular_file(run.input, streams.output)) {
-    return print_error(streams.messages,
+    return print_error(*streams.messages,
                        "Standard output is the index file; the listing would overwrite it");
   }
   return k_go_on;
@@ -229,7 +229,8 @@ int run_pass(const command_line& line, const driver_streams& streams, run_state&
   index_input records_in(run.input, start_offset);
   const foreign_kind kind = recognise_foreign_file(records_in.peek(k_foreign_head_size));
   if (kind != foreign_kind::none) {
-    streams.messages->report(foreign_file_error(run.input_name, kind));
+    orvane::report_lines(*streams.messages, orvane::message_kind::error,
+                         foreign_file_error(run.input_name, kind));
     return 1;
   }
 
@@ -238,13 +239,13 @@ int run_pass(const command_line& line, const driver_streams& streams, run_state&
     const std::string name = files.output_to_create;
     if (open_output_file(files) != 0) {
       const std::string error = open_error(line, "Couldn't open output file", name, errno);
-      return print_error(streams.messages, error.c_str());
+      return print_error(*streams.messages, error.c_str());
     }
     run.output = files.output.get();
   }
   if (!line.dry_run && !run.in_place && files.output.valid() && is_regular_file(run.output) &&
       ftruncate(run.output, 0) != 0) {
-    return print_failure(streams.messages, "Couldn't empty output file", errno);
+    return print_failure(*streams.messages, "Couldn't empty output file", errno);
   }
 
   marking_options window;
@@ -254,10 +255,10 @@ int run_pass(const command_line& line, const driver_streams& streams, run_state&
   window.mask = line.mask;
   index_output records_out =
       run.in_place ? index_output::in_place(run.output) : index_output::stream(run.output);
-  print_break_list_note(streams.messages, line, files.breaks);
+  print_break_list_note(*streams.messages, line, files.breaks);
   orvane::descriptor_sink listing_sink(streams.output);
   marked = run_marking_pass(line, files.breaks, window, records_in, records_out, listing_sink,
-                            streams.messages, result);
+                            *streams.messages, result);
   return k_go_on;
 }
 
@@ -275,38 +276,42 @@ int report(const driver_streams& streams, run_state& run, const break_pass_resul
   const int close_error = errno;
 
   if (marked != 0) {
-    streams.messages->report(pass_failure_error(result));
+    orvane::report_lines(*streams.messages, orvane::message_kind::error,
+                         pass_failure_error(result));
     return 1;
   }
-  if (closed != 0) return print_failure(streams.messages, "Couldn't write output", close_error);
+  if (closed != 0) return print_failure(*streams.messages, "Couldn't write output", close_error);
   if (result.fragment_bytes != 0) {
     const char* const fate = run.listing    ? "ignored"
                              : run.in_place ? "left unchanged"
                                             : "copied unchanged";
-    streams.messages->report(fragment_warning(result.fragment_bytes, fate));
+    orvane::report_lines(*streams.messages, orvane::message_kind::warning,
+                         fragment_warning(result.fragment_bytes, fate));
   }
   return 0;
 }
 
 }  // namespace
 
-int print_usage(message_sink* messages, const char* message) {
+int print_usage(orvane::message_sink& messages, const char* message) {
   std::string text;
   if (message != nullptr) text = std::string("*** ERROR: ") + message + "\n\n";
-  messages->report(text + k_usage_text);
+  const auto kind = message != nullptr ? orvane::message_kind::error : orvane::message_kind::note;
+  orvane::report_lines(messages, kind, text + k_usage_text);
   return message != nullptr ? 1 : 0;
 }
 
-int print_usage_error(message_sink* messages, const command_line& line, const char* message) {
+int print_usage_error(orvane::message_sink& messages, const command_line& line,
+                      const char* message) {
   if (!line.long_options) return print_usage(messages, message);
   // getopt's own diagnostic, printed already, stands for an empty message.
   std::string text = *message != '\0' ? error_message(message) : std::string();
-  messages->report(text + k_try_help_text);
+  orvane::report_lines(messages, orvane::message_kind::error, text + k_try_help_text);
   return 1;
 }
 
-int print_error(message_sink* messages, const char* message) {
-  messages->report(error_message(message));
+int print_error(orvane::message_sink& messages, const char* message) {
+  orvane::report_lines(messages, orvane::message_kind::error, error_message(message));
   return 1;
 }
 

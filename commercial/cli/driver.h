@@ -11,24 +11,25 @@ namespace commercial {
 // The standard streams the driver falls back on; in-process callers pass
 // descriptors and a message sink of their own.
 struct driver_streams {
-  int input = 0;                                    // read without -i and operand
-  int output = 1;                                   // written without -o and operand
-  message_sink* messages = &standard_error_sink();  // every message goes here
+  int input = 0;                                            // read without -i and operand
+  int output = 1;                                           // written without -o and operand
+  orvane::message_sink* messages = &standard_error_sink();  // every message goes here
 };
 
 // "*** ERROR: %s\n\n" with the message when there is one (even an empty
 // one), then the usage text, as one message. Returns the exit status: 1
 // with a message, 0 without.
-int print_usage(message_sink* messages, const char* message);
+int print_usage(orvane::message_sink& messages, const char* message);
 
 // A usage error of line: without a long option, print_usage's; with one,
 // "*** ERROR: %s\n" with the message (nothing for the empty message of a
 // refused option, whose diagnostic stands in its place), then the Try
 // line, as one message. Returns the exit status, 1.
-int print_usage_error(message_sink* messages, const command_line& line, const char* message);
+int print_usage_error(orvane::message_sink& messages, const command_line& line,
+                      const char* message);
 
 // "*** ERROR: %s\n" with the message. Returns the exit status, 1.
-int print_error(message_sink* messages, const char* message);
+int print_error(orvane::message_sink& messages, const char* message);
 
 // The usage error of options that cannot go together, or nullptr: the
 // long options' combinations, then the window's.

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -127,15 +129,35 @@ TEST_F(Driver, FragmentWarningCountsItsBytes) {
   }
 }
 
+// The kind of each line the sink was given, a letter each (n, w, e), or '!'
+// for a line that holds a line feed.
+std::string kinds_of(const collecting_sink& sink) {
+  std::string kinds;
+  for (const collecting_sink::kept_line& l : sink.lines()) {
+    if (l.text.find('\n') != std::string::npos) {
+      kinds += '!';
+    } else {
+      kinds += l.kind == orvane::message_kind::note      ? 'n'
+               : l.kind == orvane::message_kind::warning ? 'w'
+                                                         : 'e';
+    }
+  }
+  return kinds;
+}
+
+const auto usage_lines =
+    static_cast<std::size_t>(std::count(std::begin(k_usage_text), std::end(k_usage_text), '\n'));
+
 TEST(PrintUsage, MessageOrNone) {
   collecting_sink out;
-  EXPECT_EQ(print_usage(&out, ""), 1);
-  EXPECT_EQ(print_usage(&out, nullptr), 0);
-  EXPECT_EQ(print_error(&out, "Couldn't open file to read"), 1);
+  EXPECT_EQ(print_usage(out, ""), 1);
+  EXPECT_EQ(print_usage(out, nullptr), 0);
+  EXPECT_EQ(print_error(out, "Couldn't open file to read"), 1);
   EXPECT_EQ(out.text(), std::string("*** ERROR: \n\n") + k_usage_text + k_usage_text +
                             "*** ERROR: Couldn't open file to read\n");
-  // Each is one message: a sink that keeps them apart sees three.
-  EXPECT_EQ(out.messages().size(), 3u);
+  // Each line goes to the sink without its line feed; the usage text alone
+  // is a note, the usage errors' lines are errors.
+  EXPECT_EQ(kinds_of(out), std::string(2 + usage_lines, 'e') + std::string(usage_lines, 'n') + "e");
 }
 
 TEST(PrintUsageError, TryLineInPlaceOfTheUsageTextWithALongOption) {
@@ -143,14 +165,14 @@ TEST(PrintUsageError, TryLineInPlaceOfTheUsageTextWithALongOption) {
   command_line long_options;
   long_options.long_options = true;
   collecting_sink out;
-  EXPECT_EQ(print_usage_error(&out, letters, "Only use -r once"), 1);
-  EXPECT_EQ(print_usage_error(&out, long_options, "Only use -r once"), 1);
-  EXPECT_EQ(print_usage_error(&out, long_options, ""), 1);
+  EXPECT_EQ(print_usage_error(out, letters, "Only use -r once"), 1);
+  EXPECT_EQ(print_usage_error(out, long_options, "Only use -r once"), 1);
+  EXPECT_EQ(print_usage_error(out, long_options, ""), 1);
   EXPECT_EQ(out.text(), std::string("*** ERROR: Only use -r once\n\n") + k_usage_text +
                             "*** ERROR: Only use -r once\n"
                             "Try 'commercial --help' for more information.\n"
                             "Try 'commercial --help' for more information.\n");
-  EXPECT_EQ(out.messages().size(), 3u);
+  EXPECT_EQ(kinds_of(out), std::string(2 + usage_lines + 3, 'e'));
 }
 
 }  // namespace

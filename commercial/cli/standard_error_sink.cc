@@ -2,6 +2,7 @@
 #include "commercial/cli/standard_error_sink.h"
 
 #include <cstdio>
+#include <string>
 
 namespace commercial {
 
@@ -9,14 +10,18 @@ namespace {
 
 // Through stdio's unbuffered standard error, like getopt's own diagnostics,
 // so the two keep their order.
-class standard_error final : public message_sink {
+class standard_error final : public orvane::message_sink {
  public:
-  void report(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), stderr); }
+  void report(orvane::message_kind, std::string_view line) override {
+    std::string text(line);
+    text += '\n';
+    std::fwrite(text.data(), 1, text.size(), stderr);
+  }
 };
 
 }  // namespace
 
-message_sink& standard_error_sink() {
+orvane::message_sink& standard_error_sink() {
   static standard_error sink;
   return sink;
 }

@@ -1,28 +1,35 @@
 #pragma once
 // A message sink for in-process tests and fuzz targets: it keeps every
-// message, in order, instead of printing it.
+// line reported, in order, instead of printing it.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "commercial/core/message_sink.h"
+#include "common/message_sink.h"
 
 namespace commercial {
 
-class collecting_sink final : public message_sink {
+class collecting_sink final : public orvane::message_sink {
  public:
-  void report(std::string_view text) override { messages_.emplace_back(text); }
-  const std::vector<std::string>& messages() const { return messages_; }
-  // Every message, one after another, as standard error would show them.
+  struct kept_line {
+    orvane::message_kind kind;
+    std::string text;  // without its line feed
+  };
+  void report(orvane::message_kind kind, std::string_view line) override {
+    lines_.push_back({kind, std::string(line)});
+  }
+  const std::vector<kept_line>& lines() const { return lines_; }
+  // Every line and its line feed, one after another, as standard error
+  // would show them.
   std::string text() const {
     std::string all;
-    for (const std::string& message : messages_) all += message;
+    for (const kept_line& l : lines_) all += l.text + '\n';
     return all;
   }
 
  private:
-  std::vector<std::string> messages_;
+  std::vector<kept_line> lines_;
 };
 
 }  // namespace commercial

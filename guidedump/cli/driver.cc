@@ -100,7 +100,7 @@ class run {
   int finish_output() {
     const int error = form_.finish();
     if (error == 0) return 0;
-    report_message(form_, message_kind::read_error, "guidedump: error writing standard output: %s",
+    report_message(form_, message_kind::error, "guidedump: error writing standard output: %s",
                    std::strerror(error));
     return -1;
   }
@@ -116,11 +116,11 @@ class run {
   template <typename... Args>
   int fail_input(const char* format, Args... args) {
     if (form_.keeps_messages()) {
-      report_message(form_, message_kind::read_error, format, args...);
+      report_message(form_, message_kind::error, format, args...);
       return finish(k_status_bad_file);
     }
     const int status = finish(k_status_bad_file);
-    report_message(form_, message_kind::read_error, format, args...);
+    report_message(form_, message_kind::error, format, args...);
     return status;
   }
 
@@ -172,7 +172,7 @@ int run::list_files(const std::vector<const char*>& files) {
 // it cannot be written.
 int print_text(message_sink& messages, const std::string& text) {
   if (orvane::write_all(k_standard_output, text) == 0) return k_status_ok;
-  report_message(messages, message_kind::read_error, "guidedump: error writing standard output: %s",
+  report_message(messages, message_kind::error, "guidedump: error writing standard output: %s",
                  std::strerror(errno));
   return k_status_write_error;
 }
@@ -211,7 +211,7 @@ int dump_stream(input_reader& in, snapshot_output& form) {
       const auto size = static_cast<std::size_t>(asked);
       const read_end end = in.read(size);
       if (end == read_end::read_error) {
-        report_message(form, message_kind::read_error, "Couldn't read standard input: %s",
+        report_message(form, message_kind::error, "Couldn't read standard input: %s",
                        std::strerror(in.error()));
         status = -1;
         break;
@@ -219,7 +219,7 @@ int dump_stream(input_reader& in, snapshot_output& form) {
       if (end == read_end::out_of_memory) throw std::bad_alloc();
       if (end == read_end::input_ended) {
         // A partial section is never parsed.
-        report_message(form, message_kind::parse_error,
+        report_message(form, message_kind::error,
                        "Input ends inside the %s: %zu bytes needed, %zu read",
                        awaited_section(ss).c_str(), size, in.bytes().size());
         break;
@@ -228,7 +228,7 @@ int dump_stream(input_reader& in, snapshot_output& form) {
       asked = stream_step(cursor, ss, form);
     }
   } catch (const std::bad_alloc&) {
-    report_message(form, message_kind::read_error, "Not enough memory to read the %s",
+    report_message(form, message_kind::error, "Not enough memory to read the %s",
                    awaited_section(ss).c_str());
     status = -1;
   }
@@ -247,7 +247,7 @@ int guidedump_main(int argc, char** argv) {
     case command_action::version:
       return print_text(errors, orvane::version_text("guidedump"));
     case command_action::usage_error:
-      report_message(errors, message_kind::read_error, "guidedump: %s", cl.message.c_str());
+      report_message(errors, message_kind::error, "guidedump: %s", cl.message.c_str());
       orvane::write_all(k_standard_error, k_guidedump_try_help);
       return k_status_usage;
     case command_action::run:

@@ -258,7 +258,7 @@ int parse_channel_section(orvane::be_cursor& cursor, guide_snapshot& ss, std::si
   const std::size_t whole = std::min(count, cursor.remaining() / k_guide_channel_size);
   for (std::size_t i = 0; i < whole; ++i) parse_guide_channel(cursor, ss.channels.emplace_back(), messages);
   if (whole < count) {
-    report_message(messages, message_kind::parse_error, "Error parsing orvane channel %zu", ss.channels.size());
+    report_message(messages, message_kind::error, "Error parsing orvane channel %zu", ss.channels.size());
     return -1;
   }
   return 0;
@@ -269,7 +269,7 @@ int parse_show_run(orvane::be_cursor& cursor, guide_snapshot& ss, std::size_t co
   const std::size_t whole = std::min(count, cursor.remaining() / k_show_record_size);
   for (std::size_t i = 0; i < whole; ++i) parse_show_record(cursor, ss.shows.emplace_back(), messages);
   if (whole < count) {
-    report_message(messages, message_kind::parse_error, "Error parsing orvane show %zu",
+    report_message(messages, message_kind::error, "Error parsing orvane show %zu",
                    ss.shows.size() - numbered_from);
     return -1;
   }
@@ -308,7 +308,7 @@ parse_end parse_sections(piece_source& in, guide_snapshot& snapshot, message_sin
   if (read_failed(end)) return end_of_read(end);
   orvane::be_cursor header(in.bytes());
   if (parse_guide_header(header, ss->guide_header, messages) < 0) {
-    report_message(messages, message_kind::parse_error, "Error parsing guide header");
+    report_message(messages, message_kind::error, "Error parsing guide header");
     return parse_end::failed;
   }
   ss->parsed = parsed_through::header;
@@ -319,7 +319,7 @@ parse_end parse_sections(piece_source& in, guide_snapshot& snapshot, message_sin
   if (read_failed(end)) return end_of_read(end);
   orvane::be_cursor groups(in.bytes());
   if (parse_group_data(groups, ss->group_data, ss->category_table, messages) < 0) {
-    report_message(messages, message_kind::parse_error, "Error parsing group data");
+    report_message(messages, message_kind::error, "Error parsing group data");
     return parse_end::failed;
   }
   ss->parsed = parsed_through::group_data;
@@ -408,7 +408,7 @@ std::int32_t ask_for_shows_of(guide_snapshot& ss, std::size_t i, message_sink& m
   const std::uint32_t stored = ss.channels[i].stored;
   const std::uint64_t size = std::uint64_t{stored} * k_show_record_size;
   if (size > k_largest_section) {
-    report_message(messages, message_kind::parse_error,
+    report_message(messages, message_kind::error,
                    "Show section of channel %zu (%u shows, %llu bytes) is too large to read", i, stored,
                    static_cast<unsigned long long>(size));
     return -1;
@@ -424,7 +424,7 @@ std::int32_t stream_channels(orvane::be_cursor& in, guide_snapshot& ss, message_
   std::uint64_t stored_sum = 0;
   for (const guide_channel& gc : ss.channels) stored_sum += gc.stored;
   if (stored_sum > UINT32_MAX) {
-    report_message(messages, message_kind::parse_error, "Show section of %llu shows in all is too large to read",
+    report_message(messages, message_kind::error, "Show section of %llu shows in all is too large to read",
                    static_cast<unsigned long long>(stored_sum));
     return -1;
   }
@@ -466,7 +466,7 @@ std::int32_t stream_step(orvane::be_cursor& c, guide_snapshot& snapshot, message
 
     case stream_stage::header:
       if (parse_guide_header(c, ss->guide_header, messages) < 0) {
-        report_message(messages, message_kind::parse_error, "Error parsing guide header");
+        report_message(messages, message_kind::error, "Error parsing guide header");
         return -1;
       }
       ss->parsed = parsed_through::header;
@@ -475,14 +475,14 @@ std::int32_t stream_step(orvane::be_cursor& c, guide_snapshot& snapshot, message
 
     case stream_stage::group_data: {
       if (parse_group_data(c, ss->group_data, ss->category_table, messages) < 0) {
-        report_message(messages, message_kind::parse_error, "Error parsing group data");
+        report_message(messages, message_kind::error, "Error parsing group data");
         return -1;
       }
       ss->parsed = parsed_through::group_data;
       const std::uint32_t channels = ss->guide_header.num_channels_1;
       const std::uint64_t size = std::uint64_t{channels} * k_guide_channel_size;
       if (size > k_largest_section) {
-        report_message(messages, message_kind::parse_error,
+        report_message(messages, message_kind::error,
                        "Channel section of %u channels (%llu bytes) is too large to read", channels,
                        static_cast<unsigned long long>(size));
         return -1;

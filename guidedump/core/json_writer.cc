@@ -151,14 +151,13 @@ void json_writer::end_object() {
 
 void json_writer::keep_message(message_kind kind, std::string_view line) {
   if (!input_open_) return;
-  if (kind == message_kind::soft_check) {
+  if (kind == message_kind::warning) {
     if (warnings_.size() < k_kept_warnings) {
       warnings_.emplace_back(line);
     } else {
       ++warnings_dropped_;
     }
-  } else if ((kind == message_kind::parse_error || kind == message_kind::read_error) &&
-             !has_error_) {
+  } else if (kind == message_kind::error && !has_error_) {
     error_ = line;
     has_error_ = true;
   }

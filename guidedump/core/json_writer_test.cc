@@ -80,11 +80,11 @@ TEST(JsonWriter, OneObjectPerInputThatJqReadsWithEveryValueExact) {
   REQUIRE_PROGRAM(jq_path, "jq", "jq");
   json_capture capture;
   write_sample(capture.writer(), "a.snapshot");
-  capture.writer().keep_message(message_kind::soft_check,
+  capture.writer().keep_message(message_kind::warning,
                                 "Unexpected h->version == 0x00030001 guide:53");
   capture.writer().keep_message(message_kind::note, "Skipping channel 0: 0");
-  capture.writer().keep_message(message_kind::parse_error, "Error parsing orvane show 3");
-  capture.writer().keep_message(message_kind::parse_error, "a second error is not kept");
+  capture.writer().keep_message(message_kind::error, "Error parsing orvane show 3");
+  capture.writer().keep_message(message_kind::error, "a second error is not kept");
   capture.writer().close_input();
   write_sample(capture.writer(), "stdin");
   capture.writer().close_input();
@@ -299,7 +299,7 @@ TEST(JsonWriter, EnumerationNamesAreTheFirstEqualRowsEscapedWhereNeeded) {
 
 TEST(JsonWriter, MessagesOutsideAnInputAreNotKept) {
   json_capture capture;
-  capture.writer().keep_message(message_kind::read_error, "Couldn't open x");
+  capture.writer().keep_message(message_kind::error, "Couldn't open x");
   capture.writer().open_input("y");
   capture.writer().close_input();
   EXPECT_EQ(capture.text(), R"({"source":"y","warnings":[],"error":null})"
@@ -314,7 +314,7 @@ TEST(JsonWriter, AnInputCutShortStillGivesAWholeObject) {
   w.open_list({"shows", "Orvane Shows"});
   w.open_block({nullptr, "Orvane Show"});
   w.u32({"seconds", "Seconds"}, 1);
-  w.keep_message(message_kind::read_error, "Couldn't read cut: Input/output error");
+  w.keep_message(message_kind::error, "Couldn't read cut: Input/output error");
   w.close_input();
   EXPECT_EQ(
       jq(jq_path, capture.text(), "."),
@@ -327,9 +327,9 @@ TEST(JsonWriter, AMessageAfterCloseBelongsToTheInputJustClosed) {
   json_writer& w = capture.writer();
   w.open_input("a");
   w.close_input();
-  w.keep_message(message_kind::read_error, "Couldn't read a: Is a directory");
+  w.keep_message(message_kind::error, "Couldn't read a: Is a directory");
   w.open_input("b");
-  w.keep_message(message_kind::soft_check, "Unexpected 0 guide:9");
+  w.keep_message(message_kind::warning, "Unexpected 0 guide:9");
   w.close_input();
   EXPECT_EQ(capture.text(),
             R"({"source":"a","warnings":[],"error":"Couldn't read a: Is a directory"})"
@@ -349,7 +349,7 @@ TEST(JsonOutput, KeepsTheMessageAndPassesItOnUnchanged) {
   recording_sink next;
   json_output form(out, next);
   form.begin_input("x");
-  form.report(message_kind::soft_check, "Unexpected 0 guide:9");
+  form.report(message_kind::warning, "Unexpected 0 guide:9");
   form.report(message_kind::note, "Skipping channel 0: 0");
   form.end_input();
   EXPECT_EQ(form.finish(), 0);
@@ -374,9 +374,9 @@ TEST(JsonOutput, KeepsTheFirstThousandWarningsAndCountsTheRest) {
   for (const auto& c : cases) {
     form.begin_input("x");
     for (std::size_t i = 1; i <= c.warnings; ++i) {
-      form.report(message_kind::soft_check, "Unexpected " + std::to_string(i) + " guide:1");
+      form.report(message_kind::warning, "Unexpected " + std::to_string(i) + " guide:1");
     }
-    form.report(message_kind::parse_error, "Error parsing orvane show 1");
+    form.report(message_kind::error, "Error parsing orvane show 1");
     form.end_input();
   }
   EXPECT_EQ(form.finish(), 0);

@@ -4,23 +4,16 @@
 // program's output form keeps what it needs of each message and passes it
 // on to standard error; tests collect them as text.
 
-#include <string_view>
+#include "common/message_sink.h"
 
 namespace guidedump {
 
-enum class message_kind {
-  soft_check,   // "Unexpected <expression> <module>:<line>": an odd value; parsing goes on
-  note,         // "Skipping channel N: 0": normal data, said for information
-  parse_error,  // the input ends early or announces too much: listed as far as parsed
-  read_error,   // the input cannot be opened or read, or memory ran out
-};
-
-class message_sink {
- public:
-  virtual ~message_sink() = default;
-  // One message, without its line feed.
-  virtual void report(message_kind kind, std::string_view line) = 0;
-};
+// The kinds of guidedump's messages: a soft check ("Unexpected <expression>
+// <module>:<line>") is a warning; "Skipping channel N: 0" a note; an input
+// that ends early or announces too much, or that cannot be opened or read,
+// an error.
+using orvane::message_kind;
+using orvane::message_sink;
 
 // Formats a message, printf-style, and reports it to sink.
 void report_message(message_sink& sink, message_kind kind, const char* format, ...)

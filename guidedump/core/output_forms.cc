@@ -26,7 +26,7 @@ void check_output::begin_input(const char* name) {
 void check_output::snapshot(guide_snapshot& ss) { dump_snapshot(writer_, ss); }
 
 void check_output::keep(message_kind kind, std::string_view) {
-  if (kind == message_kind::soft_check || kind == message_kind::parse_error) damaged_ = true;
+  if (kind == message_kind::warning || kind == message_kind::error) damaged_ = true;
   if (reading_ && !named_) {
     named_ = true;
     pass_on(message_kind::note, input_ + ":");

@@ -72,8 +72,8 @@ class xmltv_output final : public snapshot_output {
 // No listing: only the messages, those of each input after a line of its
 // name ("NAME:"), since no block says which input they are about; and
 // whether any says that an input is damaged (a soft check, an input cut
-// short, a section refused; a note is normal data, and a read error has a
-// status of its own).
+// short, a section refused: a warning or an error; a note is normal data).
+// An input that cannot be read ends the run with a status of its own.
 class check_output final : public snapshot_output {
  public:
   explicit check_output(message_sink& next) : snapshot_output(next) {}

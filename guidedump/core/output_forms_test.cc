@@ -27,15 +27,14 @@ class recording_sink final : public message_sink {
   std::string lines;
 };
 
-TEST(OutputForms, CheckCountsSoftChecksAndParseErrorsAsDamageNotNotesOrReadErrors) {
+TEST(OutputForms, CheckCountsWarningsAndErrorsAsDamageNotNotes) {
   const struct {
     message_kind kind;
     bool damaged;
   } cases[] = {
-      {message_kind::soft_check, true},
-      {message_kind::parse_error, true},
+      {message_kind::warning, true},
+      {message_kind::error, true},
       {message_kind::note, false},
-      {message_kind::read_error, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));
@@ -53,17 +52,17 @@ TEST(OutputForms, CheckCountsSoftChecksAndParseErrorsAsDamageNotNotesOrReadError
 TEST(OutputForms, CheckNamesAnInputBeforeItsFirstMessage) {
   recording_sink next;
   check_output form(next);
-  form.report(message_kind::read_error, "before");
+  form.report(message_kind::error, "before");
   form.begin_input("a");
-  form.report(message_kind::soft_check, "one");
+  form.report(message_kind::warning, "one");
   form.report(message_kind::note, "two");
   form.end_input();
   form.begin_input("b");
   form.end_input();
   form.begin_input("c");
-  form.report(message_kind::parse_error, "three");
+  form.report(message_kind::error, "three");
   form.end_input();
-  form.report(message_kind::read_error, "after");
+  form.report(message_kind::error, "after");
   EXPECT_EQ(next.lines, "before\na:\none\ntwo\nc:\nthree\nafter\n");
 }
 

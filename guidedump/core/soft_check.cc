@@ -4,8 +4,7 @@ namespace guidedump {
 
 void soft_check_failed(message_sink& messages, const char* expression, const char* module,
                        int line) {
-  report_message(messages, message_kind::soft_check, "Unexpected %s %s:%d", expression, module,
-                 line);
+  report_message(messages, message_kind::warning, "Unexpected %s %s:%d", expression, module, line);
 }
 
 }  // namespace guidedump

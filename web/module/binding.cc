@@ -14,8 +14,8 @@
 
 #include "commercial/core/exact_time.h"
 #include "commercial/core/index_summary.h"
-#include "commercial/core/message_sink.h"
 #include "common/byte_sink.h"
+#include "common/message_sink.h"
 #include "guidedump/core/guide.h"
 #include "guidedump/core/local_time.h"
 #include "guidedump/core/messages.h"
@@ -100,9 +100,15 @@ class js_snapshot_messages final : public guidedump::message_sink {
   }
 };
 
-class js_index_messages final : public commercial::message_sink {
+// commercial's messages go to the page as standard error shows them, each
+// line with its line feed.
+class js_index_messages final : public orvane::message_sink {
  public:
-  void report(std::string_view text) override { js_message(0, text.data(), text.size()); }
+  void report(orvane::message_kind kind, std::string_view line) override {
+    std::string text(line);
+    text += '\n';
+    js_message(static_cast<int>(kind), text.data(), text.size());
+  }
 };
 
 bool browser_local_time(std::int64_t seconds, guidedump::broken_down_time& out) {

@@ -12,6 +12,9 @@
 namespace viewer {
 
 using namespace commercial;
+using orvane::message_kind;
+using orvane::message_sink;
+using orvane::report_lines;
 
 namespace {
 
@@ -25,7 +28,7 @@ bool refuse_foreign(std::span<const std::uint8_t> index, std::string_view name,
   const foreign_kind kind =
       recognise_foreign_file(index.first(std::min(index.size(), k_foreign_head_size)));
   if (kind == foreign_kind::none) return false;
-  messages.report(foreign_file_error(name, kind));
+  report_lines(messages, message_kind::error, foreign_file_error(name, kind));
   return true;
 }
 
@@ -33,10 +36,12 @@ bool refuse_foreign(std::span<const std::uint8_t> index, std::string_view name,
 int report_pass(const break_pass_result& pass, int status, std::string_view fate,
                 message_sink& messages) {
   if (status != 0) {
-    messages.report(pass_failure_error(pass));
+    report_lines(messages, message_kind::error, pass_failure_error(pass));
     return k_status_failed;
   }
-  if (pass.fragment_bytes != 0) messages.report(fragment_warning(pass.fragment_bytes, fate));
+  if (pass.fragment_bytes != 0) {
+    report_lines(messages, message_kind::warning, fragment_warning(pass.fragment_bytes, fate));
+  }
   return k_status_ok;
 }
 
@@ -53,8 +58,12 @@ int list_index(std::span<std::uint8_t> index, std::string_view name, listing_for
   break_listing listing(format, listing_sink);
   break_pass_result pass;
   int status = run_break_pass(input, nullptr, options, &listing, pass);
-  if (pass.backwards_record != 0) messages.report(backwards_note(name, pass.backwards_record));
-  if (listing.left_out() != 0) messages.report(left_out_note(name, listing.left_out()));
+  if (pass.backwards_record != 0) {
+    report_lines(messages, message_kind::note, backwards_note(name, pass.backwards_record));
+  }
+  if (listing.left_out() != 0) {
+    report_lines(messages, message_kind::note, left_out_note(name, listing.left_out()));
+  }
   if (status == 0) {
     if (const int error = listing.finish(pass.last_offset); error != 0) {
       pass.failure = marking_failure::write;
@@ -71,12 +80,12 @@ int mark_index(std::span<std::uint8_t> index, std::string_view name, std::string
   break_list breaks;
   std::string error;
   if (!parse_break_list(list, list_name, breaks, error)) {
-    messages.report(error_message(error));
+    report_lines(messages, message_kind::error, error_message(error));
     return k_status_failed;
   }
   if (refuse_foreign(index, name, messages)) return k_status_failed;
   if (const std::string notes = break_list_notes(list_name, breaks); !notes.empty()) {
-    messages.report(notes);
+    report_lines(messages, message_kind::note, notes);
   }
   break_pass_options options;
   options.breaks = breaks.breaks;

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "commercial/core/break_listing.h"
-#include "commercial/core/message_sink.h"
 #include "common/byte_sink.h"
+#include "common/message_sink.h"
 
 namespace viewer {
 
@@ -20,13 +20,13 @@ namespace viewer {
 // Returns the program's exit status.
 int list_index(std::span<std::uint8_t> index, std::string_view name,
                commercial::listing_format format, std::uint32_t mask, orvane::byte_sink& listing,
-               commercial::message_sink& messages);
+               orvane::message_sink& messages);
 
 // `commercial --edl LIST_NAME [--replace] -f MASK NAME`: the breaks of the
 // list (an EDL or a Comskip frame list, its text in list) marked in the
 // index where it lies. Returns the program's exit status.
 int mark_index(std::span<std::uint8_t> index, std::string_view name, std::string_view list,
                const std::string& list_name, bool replace, std::uint32_t mask,
-               commercial::message_sink& messages);
+               orvane::message_sink& messages);
 
 }  // namespace viewer
