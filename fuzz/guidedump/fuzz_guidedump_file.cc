@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fuzz/guidedump/fuzz_support.h"
-#include "guidedump/cli/local_time.h"
+#include "guidedump/cli/system_local_time.h"
 #include "guidedump/core/output_forms.h"
 #include "guidedump/testing/output_checks_testing.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz/guidedump/fuzz_support.h"
-#include "guidedump/cli/local_time.h"
+#include "guidedump/cli/system_local_time.h"
 #include "guidedump/core/output_forms.h"
 
 using namespace guidedump;

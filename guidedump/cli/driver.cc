@@ -17,7 +17,7 @@
 #include "common/version_text.h"
 #include "guidedump/cli/command_line.h"
 #include "guidedump/cli/input_reader.h"
-#include "guidedump/cli/local_time.h"
+#include "guidedump/cli/system_local_time.h"
 #include "guidedump/core/guide.h"
 #include "guidedump/core/messages.h"
 #include "guidedump/core/output_form_table.h"

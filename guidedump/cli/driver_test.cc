@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/byte_sink.h"
-#include "guidedump/cli/local_time.h"
+#include "guidedump/cli/system_local_time.h"
 #include "guidedump/core/guide.h"
 #include "guidedump/core/guide_dump.h"
 #include "guidedump/core/output_forms.h"

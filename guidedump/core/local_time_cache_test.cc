@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "guidedump/cli/local_time.h"
+#include "guidedump/cli/system_local_time.h"
 #include "tests/support/client_program.h"
 
 namespace guidedump {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/byte_sink.h"
-#include "guidedump/cli/local_time.h"
+#include "guidedump/cli/system_local_time.h"
 #include "guidedump/core/output_factors.h"
 #include "guidedump/core/output_forms.h"
 #include "guidedump/testing/listing_testing.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/byte_sink.h"
-#include "guidedump/cli/local_time.h"
+#include "guidedump/cli/system_local_time.h"
 #include "guidedump/testing/listing_testing.h"
 #include "tests/support/run_program.h"
 

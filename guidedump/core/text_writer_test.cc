@@ -9,7 +9,7 @@
 #include <string>
 
 #include "common/byte_sink.h"
-#include "guidedump/cli/local_time.h"
+#include "guidedump/cli/system_local_time.h"
 #include "guidedump/core/output_buffer.h"
 #include "guidedump/testing/listing_testing.h"
 

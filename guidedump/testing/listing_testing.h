@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "common/byte_sink.h"
-#include "guidedump/cli/local_time.h"
+#include "guidedump/cli/system_local_time.h"
 #include "guidedump/core/dump_writer.h"
 #include "guidedump/core/messages.h"
 #include "guidedump/core/output_buffer.h"

@@ -12,7 +12,7 @@
 #include "common/unique_fd.h"
 #include "guidedump/cli/driver.h"
 #include "guidedump/cli/input_reader.h"
-#include "guidedump/cli/local_time.h"
+#include "guidedump/cli/system_local_time.h"
 #include "guidedump/core/output_forms.h"
 #include "guidedump/testing/descriptor_testing.h"
 #include "guidedump/testing/listing_testing.h"

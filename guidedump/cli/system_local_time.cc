@@ -1,4 +1,4 @@
-#include "guidedump/cli/local_time.h"
+#include "guidedump/cli/system_local_time.h"
 
 #include <ctime>
 
