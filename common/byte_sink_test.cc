@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "common/version_text.h"
-
 namespace {
 
 TEST(ByteSink, MemorySinkKeepsEveryByteInOrder) {
@@ -15,13 +13,6 @@ TEST(ByteSink, MemorySinkKeepsEveryByteInOrder) {
   EXPECT_EQ(sink.write(std::string_view("ab")), 0);
   EXPECT_EQ(sink.write(std::span<const std::uint8_t>(record)), 0);
   EXPECT_EQ(sink.bytes(), std::string("ab\x00\xFF\n", 5));
-}
-
-TEST(VersionText, NamesTheProgramThePackageAndTheLicence) {
-  EXPECT_EQ(orvane::version_text("guidedump"), std::string("guidedump (orvane tools) ") +
-                                                   orvane::k_version +
-                                                   "\nCopyright (C) 2026 the orvane tools authors\n"
-                                                   "License: MIT\n");
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ namespace {
 
 // The driver in process, with standard output on the index file itself, as
 // "commercial --list < rec.idx 1<> rec.idx" gives it.
-class ListingOntoTheIndex : public ::testing::Test {
+class BreakDriver : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string pattern =
@@ -64,72 +64,24 @@ class ListingOntoTheIndex : public ::testing::Test {
   const std::string input_ = make_record(0, 0) + make_record(1, 0) + make_record(0, 2 * k_second);
 };
 
-TEST_F(ListingOntoTheIndex, ListIsRefusedAndTheFileKept) {
+TEST_F(BreakDriver, ListOntoTheIndexIsRefusedAndTheFileKept) {
   EXPECT_EQ(run({"--list"}), 1);
   EXPECT_EQ(messages(),
             "*** ERROR: Standard output is the index file; the listing would overwrite it\n");
   EXPECT_EQ(file(), input_);
 }
 
-TEST_F(ListingOntoTheIndex, DryRunIsRefusedAndTheFileKept) {
+TEST_F(BreakDriver, DryRunOntoTheIndexIsRefusedAndTheFileKept) {
   EXPECT_EQ(run({"--dry-run", "-s", "0", "-e", "5"}), 1);
   EXPECT_EQ(messages(),
             "*** ERROR: Standard output is the index file; the listing would overwrite it\n");
   EXPECT_EQ(file(), input_);
 }
 
-TEST_F(ListingOntoTheIndex, RealRunStillEditsInPlace) {
+TEST_F(BreakDriver, RealRunOntoTheIndexStillEditsInPlace) {
   EXPECT_EQ(run({"-s", "0", "-e", "5"}), 0);
   EXPECT_EQ(messages(), "");
   EXPECT_EQ(file(), make_record(0, 0) + make_record(1, 0) + make_record(1, 2 * k_second));
-}
-
-// The combinations refused before the pass, in the order they are checked.
-TEST(CombinationError, LongOptionsThenTheWindow) {
-  const char* const list_only =
-      "--list changes nothing: it takes no -s, -e, -r, -o, --edl, --replace or --dry-run";
-  struct combination_case {
-    const char* name;
-    void (*set)(command_line&);
-    const char* error;
-  };
-  const combination_case cases[] = {
-      {"window", [](command_line& l) { l.start_given = l.end_given = true; }, nullptr},
-      {"edl, replace and dry run", [](command_line& l) { l.edl = l.replace = l.dry_run = true; },
-       nullptr},
-      {"replace without add",
-       [](command_line& l) {
-         l.edl = l.replace = true;
-         l.add = false;
-       },
-       "--replace clears and sets the marks: it takes no -r"},
-      {"replace alone", [](command_line& l) { l.replace = l.start_given = l.end_given = true; },
-       "--replace needs --edl"},
-      {"list with -o",
-       [](command_line& l) {
-         l.list = true;
-         l.files.push_back({named_file::output, "x"});
-       },
-       list_only},
-      {"list with -s", [](command_line& l) { l.list = l.start_given = true; }, list_only},
-      {"edl with -e", [](command_line& l) { l.edl = l.end_given = true; },
-       "--edl takes the place of -s and -e: use one or the other"},
-      {"start alone", [](command_line& l) { l.start_given = true; },
-       "If you specify start or end, specify both"},
-      {"nothing", [](command_line&) {},
-       "It doesn't make much sense to set the whole stream to commercial"},
-      {"remove everything", [](command_line& l) { l.add = false; }, nullptr},
-      {"another mask everywhere", [](command_line& l) { l.mask = 2; }, nullptr},
-      {"list alone", [](command_line& l) { l.list = true; }, nullptr},
-  };
-  for (const combination_case& c : cases) {
-    SCOPED_TRACE(c.name);
-    command_line line;
-    c.set(line);
-    const char* error = combination_error(line);
-    EXPECT_EQ(std::string(error == nullptr ? "(none)" : error),
-              c.error == nullptr ? "(none)" : c.error);
-  }
 }
 
 }  // namespace

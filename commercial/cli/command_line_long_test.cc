@@ -18,7 +18,7 @@ namespace commercial {
 namespace {
 
 // A scratch folder as the working directory for one test.
-class LongOptions : public ::testing::Test {
+class CommandLineLong : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string pattern =
@@ -61,7 +61,7 @@ class LongOptions : public ::testing::Test {
   std::string folder_;
 };
 
-TEST_F(LongOptions, DryRunAnywhereAmongTheOptionsKeepsAnOutputFromBeingCreated) {
+TEST_F(CommandLineLong, DryRunAnywhereAmongTheOptionsKeepsAnOutputFromBeingCreated) {
   const settled after = settle({"-o", path("out"), "-r", "--dry-run"});
   EXPECT_EQ(after.line.action, command_action::run);
   EXPECT_TRUE(after.line.dry_run);
@@ -77,7 +77,7 @@ TEST_F(LongOptions, DryRunAnywhereAmongTheOptionsKeepsAnOutputFromBeingCreated) 
   EXPECT_FALSE(exists("out"));
 }
 
-TEST_F(LongOptions, DryRunAsAnArgumentOrAnOperandIsNoOption) {
+TEST_F(CommandLineLong, DryRunAsAnArgumentOrAnOperandIsNoOption) {
   // The argument of -o, a file of that name.
   const settled argument = settle({"-r", "-o", path("--dry-run")});
   EXPECT_FALSE(argument.line.dry_run);
@@ -90,7 +90,7 @@ TEST_F(LongOptions, DryRunAsAnArgumentOrAnOperandIsNoOption) {
   EXPECT_EQ(operand.line.operands[0], "--dry-run");
 }
 
-TEST_F(LongOptions, OptionOfItsOwnLeavesANewOutputToBeCreatedLater) {
+TEST_F(CommandLineLong, OptionOfItsOwnLeavesANewOutputToBeCreatedLater) {
   settled s = settle({"-o", path("out"), "-r", "--replace"});
   EXPECT_TRUE(s.files.output.valid());  // checked, in its place /dev/null
   EXPECT_EQ(s.files.output_to_create, path("out"));
@@ -110,7 +110,7 @@ TEST_F(LongOptions, OptionOfItsOwnLeavesANewOutputToBeCreatedLater) {
   EXPECT_FALSE(exists("dry"));
 }
 
-TEST_F(LongOptions, ListFormatsAndTheEdlList) {
+TEST_F(CommandLineLong, ListFormatsAndTheEdlList) {
   EXPECT_EQ(parse({"--list"}).list_format, listing_format::edl);
   EXPECT_EQ(parse({"--list=ffmetadata"}).list_format, listing_format::ffmetadata);
   EXPECT_EQ(parse({"--list=comskip"}).list_format, listing_format::comskip);
@@ -137,7 +137,7 @@ TEST_F(LongOptions, ListFormatsAndTheEdlList) {
   EXPECT_EQ(parse({"--version"}).action, command_action::version);
 }
 
-TEST_F(LongOptions, FpsIsCarriedExactlyToTheListReader) {
+TEST_F(CommandLineLong, FpsIsCarriedExactlyToTheListReader) {
   const command_line ratio = parse({"--fps", "30000/1001", "--edl", "l.edl"});
   EXPECT_EQ(ratio.action, command_action::run);
   ASSERT_TRUE(ratio.list_options.rate.has_value());
@@ -161,7 +161,7 @@ TEST_F(LongOptions, FpsIsCarriedExactlyToTheListReader) {
 
 // Any argument that getopt_long reads as a long option, taken or refused,
 // anywhere among the options; not an option's value, nor an operand.
-TEST_F(LongOptions, CommandLineWithALongOptionIsKnownWhereverItStands) {
+TEST_F(CommandLineLong, CommandLineWithALongOptionIsKnownWhereverItStands) {
   struct long_case {
     std::vector<std::string> args;
     bool long_options;
@@ -203,7 +203,7 @@ TEST_F(LongOptions, CommandLineWithALongOptionIsKnownWhereverItStands) {
 
 // With a long option, an open that fails names the file and the reason; a
 // command line of letters keeps its messages.
-TEST_F(LongOptions, FileThatCannotBeOpenedIsNamedWithALongOption) {
+TEST_F(CommandLineLong, FileThatCannotBeOpenedIsNamedWithALongOption) {
   const std::string missing = path("missing");
   const std::string why = ": No such file or directory";
   struct open_case {
@@ -230,7 +230,7 @@ TEST_F(LongOptions, FileThatCannotBeOpenedIsNamedWithALongOption) {
 
 // A list that counts frames needs the rate of --fps: with a bad --fps
 // anywhere, no list is read, and the first error of the options stands.
-TEST_F(LongOptions, BadFpsAnywhereKeepsEveryListUnread) {
+TEST_F(CommandLineLong, BadFpsAnywhereKeepsEveryListUnread) {
   struct rate_case {
     std::vector<std::string> args;
     const char* message;

@@ -13,7 +13,7 @@ namespace guidedump {
 
 namespace {
 
-class GuideDumpTest : public utc_listing_test {};
+class GuideDump : public utc_listing_test {};
 
 void set_text(char* field, std::size_t size, const char* text) {
   std::memset(field, 0, size);
@@ -81,7 +81,7 @@ show_record full_show() {
   return rs;
 }
 
-TEST_F(GuideDumpTest, ShowWithChannelAndProgram) {
+TEST_F(GuideDump, ShowWithChannelAndProgram) {
   const show_record rs = full_show();
   EXPECT_EQ(listing_of([&](dump_writer& w) { dump_show_record(w, rs); }),
             "Orvane Show {\n"
@@ -153,7 +153,7 @@ TEST_F(GuideDumpTest, ShowWithChannelAndProgram) {
             "}\n");
 }
 
-TEST_F(GuideDumpTest, EmptyChannelAndProgramAreLeftOut) {
+TEST_F(GuideDump, EmptyChannelAndProgramAreLeftOut) {
   show_record rs = full_show();
   rs.channel.isvalid = 0;
   rs.program.isvalid = 0;
@@ -166,7 +166,7 @@ TEST_F(GuideDumpTest, EmptyChannelAndProgramAreLeftOut) {
             std::string::npos);
 }
 
-TEST_F(GuideDumpTest, ChannelRecordIsPrintedWhenIsValidIsNonZero) {
+TEST_F(GuideDump, ChannelRecordIsPrintedWhenIsValidIsNonZero) {
   channel_record c{};
   c.isvalid = 2;  // struct_size 0 does not matter to the listing
   set_text(c.headend_channel.name, sizeof c.headend_channel.name, "ABCDEFGHIJKLMNOP");
@@ -193,7 +193,7 @@ TEST_F(GuideDumpTest, ChannelRecordIsPrintedWhenIsValidIsNonZero) {
             "}\n");
 }
 
-TEST_F(GuideDumpTest, EmptyTextsStillPrintTheirLines) {
+TEST_F(GuideDump, EmptyTextsStillPrintTheirLines) {
   const headend_channel hc{};
   EXPECT_EQ(listing_of([&](dump_writer& w) { dump_headend_channel(w, hc); }),
             "Headend Channel {\n"
@@ -206,7 +206,7 @@ TEST_F(GuideDumpTest, EmptyTextsStillPrintTheirLines) {
             "}\n");
 }
 
-TEST_F(GuideDumpTest, ChannelRecordWithIsValidZeroPrintsNothing) {
+TEST_F(GuideDump, ChannelRecordWithIsValidZeroPrintsNothing) {
   channel_record c{};
   c.struct_size = 80;
   c.unknown1 = 1;
@@ -214,7 +214,7 @@ TEST_F(GuideDumpTest, ChannelRecordWithIsValidZeroPrintsNothing) {
   EXPECT_EQ(listing_of([&](dump_writer& w) { dump_channel_record(w, c); }), "");
 }
 
-TEST_F(GuideDumpTest, GuideChannelBlock) {
+TEST_F(GuideDump, GuideChannelBlock) {
   const named_value categories[] = {
       {0x8, "News"}, {0x1, "Sports"}, {0x10000, "Received"}, {0xFFFFFFFF, nullptr}};
   auto gc = std::make_unique<guide_channel>();
@@ -300,7 +300,7 @@ TEST_F(GuideDumpTest, GuideChannelBlock) {
             "}\n");
 }
 
-TEST_F(GuideDumpTest, GuideHeaderBlock) {
+TEST_F(GuideDump, GuideHeaderBlock) {
   const guide_header h{0x00030001, 32, 2, 3, 32, 808, 2056, 1};
   EXPECT_EQ(listing_of([&](dump_writer& w) { dump_guide_header(w, h); }),
             "Orvane Guide Header {\n"
@@ -315,7 +315,7 @@ TEST_F(GuideDumpTest, GuideHeaderBlock) {
             "}\n");
 }
 
-TEST_F(GuideDumpTest, GroupDataListsIndexesThenNames) {
+TEST_F(GuideDump, GroupDataListsIndexesThenNames) {
   auto gd = std::make_unique<group_data>();
   gd->struct_size = 776;
   gd->num_categories = 4;
@@ -343,7 +343,7 @@ TEST_F(GuideDumpTest, GroupDataListsIndexesThenNames) {
             "}\n");
 }
 
-TEST_F(GuideDumpTest, GroupDataWithNoCategories) {
+TEST_F(GuideDump, GroupDataWithNoCategories) {
   group_data gd{};
   gd.struct_size = 776;
   gd.category_index[0] = 5;
@@ -354,7 +354,7 @@ TEST_F(GuideDumpTest, GroupDataWithNoCategories) {
             "}\n");
 }
 
-TEST_F(GuideDumpTest, GroupDataListsAtMostThirtyTwoCategories) {
+TEST_F(GuideDump, GroupDataListsAtMostThirtyTwoCategories) {
   group_data gd{};
   gd.num_categories = 40;
   for (std::uint32_t i = 0; i < 32; ++i) gd.category_index[i] = i;
@@ -368,7 +368,7 @@ TEST_F(GuideDumpTest, GroupDataListsAtMostThirtyTwoCategories) {
   EXPECT_EQ(out.find("Category Name 32"), std::string::npos);
 }
 
-TEST_F(GuideDumpTest, EmptySnapshot) {
+TEST_F(GuideDump, EmptySnapshot) {
   const auto ss = std::make_unique<guide_snapshot>();
   EXPECT_EQ(listing_of([&](dump_writer& w) { dump_snapshot(w, *ss); }),
             "Orvane Guide Snapshot {\n"
@@ -407,7 +407,7 @@ std::string outline(const std::string& listing) {
   return result;
 }
 
-TEST_F(GuideDumpTest, SnapshotListsEveryChannelThenEveryShow) {
+TEST_F(GuideDump, SnapshotListsEveryChannelThenEveryShow) {
   auto ss = std::make_unique<guide_snapshot>();
   ss->guide_header.num_channels_1 = 2;
   ss->channels.resize(2);

@@ -344,7 +344,7 @@ class recording_sink final : public message_sink {
   std::string lines;
 };
 
-TEST(JsonOutput, KeepsTheMessageAndPassesItOnUnchanged) {
+TEST(JsonWriter, KeepsTheMessageAndPassesItOnUnchanged) {
   orvane::memory_sink out;
   recording_sink next;
   json_output form(out, next);
@@ -360,7 +360,7 @@ TEST(JsonOutput, KeepsTheMessageAndPassesItOnUnchanged) {
 
 // An input keeps its first thousand warnings and counts the rest, so that
 // a damaged file's object stays small; standard error still gets them all.
-TEST(JsonOutput, KeepsTheFirstThousandWarningsAndCountsTheRest) {
+TEST(JsonWriter, KeepsTheFirstThousandWarningsAndCountsTheRest) {
   REQUIRE_PROGRAM(jq_path, "jq", "jq");
   orvane::memory_sink out;
   recording_sink next;

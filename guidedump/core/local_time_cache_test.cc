@@ -17,7 +17,7 @@ namespace guidedump {
 namespace {
 
 // Runs the test in the time zone zone, and puts TZ back as it was after it.
-class LocalTimeCacheTest : public ::testing::Test {
+class LocalTimeCache : public ::testing::Test {
  protected:
   void TearDown() override {
     if (had_zone_) {
@@ -82,7 +82,7 @@ struct zone_case {
   const char* what;
 };
 
-TEST_F(LocalTimeCacheTest, GivesTheFieldsOfADirectCallAroundEachCase) {
+TEST_F(LocalTimeCache, GivesTheFieldsOfADirectCallAroundEachCase) {
   const zone_case cases[] = {
       {"UTC", 0, "the epoch"},
       {"UTC", 1262304000, "2010-01-01"},
@@ -110,7 +110,7 @@ TEST_F(LocalTimeCacheTest, GivesTheFieldsOfADirectCallAroundEachCase) {
 
 // An hour seen again costs nothing once its ends are checked; the hour of a
 // change of offset gets a call for every value.
-TEST_F(LocalTimeCacheTest, CallsTheFunctionOncePerHourWhereTheOffsetHolds) {
+TEST_F(LocalTimeCache, CallsTheFunctionOncePerHourWhereTheOffsetHolds) {
   struct count_case {
     const char* zone;
     std::int64_t hour_start;
@@ -139,7 +139,7 @@ TEST_F(LocalTimeCacheTest, CallsTheFunctionOncePerHourWhereTheOffsetHolds) {
 
 // With the table of a fixed zone, the fields are still those of a direct
 // call around each change of offset.
-TEST_F(LocalTimeCacheTest, TableGivesTheFieldsOfADirectCallAroundChanges) {
+TEST_F(LocalTimeCache, TableGivesTheFieldsOfADirectCallAroundChanges) {
   const zone_case cases[] = {
       {"UTC", 1262304000, "2010-01-01"},
       {"UTC", 4294967295, "the last 32-bit time"},
@@ -171,7 +171,7 @@ std::vector<std::int64_t> alternating(std::int64_t a, std::int64_t b, int steps,
 // nothing after; two hours that share a slot cost a call per value; an
 // hour whose offset changes costs a call per value and leaves its
 // neighbour as it was. The fields are always those of a direct call.
-TEST_F(LocalTimeCacheTest, TableKeepsHoursThatValuesGoToAndFroBetween) {
+TEST_F(LocalTimeCache, TableKeepsHoursThatValuesGoToAndFroBetween) {
   struct sequence_case {
     const char* zone;
     std::vector<std::int64_t> times;
@@ -213,7 +213,7 @@ TEST_F(LocalTimeCacheTest, TableKeepsHoursThatValuesGoToAndFroBetween) {
 
 // A zone that counts leap seconds: the fields of every value are the
 // function's own, a leap second included, with a call for each value.
-TEST_F(LocalTimeCacheTest, ZoneWithLeapSecondsGetsACallPerValue) {
+TEST_F(LocalTimeCache, ZoneWithLeapSecondsGetsACallPerValue) {
   if (!std::filesystem::exists("/usr/share/zoneinfo/right/UTC")) {
     if (client_programs_required()) FAIL() << "right/UTC is missing: install tzdata-legacy";
     GTEST_SKIP() << "right/UTC is missing: install the Debian package tzdata-legacy";

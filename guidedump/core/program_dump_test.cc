@@ -11,7 +11,7 @@ namespace guidedump {
 
 namespace {
 
-class ProgramDumpTest : public utc_listing_test {};
+class ProgramDump : public utc_listing_test {};
 
 // Places a text (with its NUL) at offset in the text area and records it.
 void put_text(fixed_program_record& f, int i, std::uint8_t offset, const std::string& text) {
@@ -20,7 +20,7 @@ void put_text(fixed_program_record& f, int i, std::uint8_t offset, const std::st
   f.text_len[i] = static_cast<std::uint8_t>(text.size() + 1);
 }
 
-TEST_F(ProgramDumpTest, NotValidPrintsNothing) {
+TEST_F(ProgramDump, NotValidPrintsNothing) {
   program_record prog{};
   prog.struct_size = 272;
   prog.unknown1 = 1;
@@ -30,7 +30,7 @@ TEST_F(ProgramDumpTest, NotValidPrintsNothing) {
   EXPECT_EQ(listing_of([&](dump_writer& w) { dump_program_record(w, prog); }), "");
 }
 
-TEST_F(ProgramDumpTest, AnyNonZeroIsValidPrintsBothBlocks) {
+TEST_F(ProgramDump, AnyNonZeroIsValidPrintsBothBlocks) {
   program_record prog{};
   prog.isvalid = 2;
   prog.tuning = 0x80000005u;
@@ -50,7 +50,7 @@ TEST_F(ProgramDumpTest, AnyNonZeroIsValidPrintsBothBlocks) {
             "}\n");
 }
 
-TEST_F(ProgramDumpTest, GenresAndTexts) {
+TEST_F(ProgramDump, GenresAndTexts) {
   fixed_program_record f{};
   f.flags = 0x1704;  // Repeat, TV-G and the three bits without a name
   f.event_time = 0x80000000u;
@@ -88,7 +88,7 @@ TEST_F(ProgramDumpTest, GenresAndTexts) {
                 "}\n");
 }
 
-TEST_F(ProgramDumpTest, MovieWithoutParts) {
+TEST_F(ProgramDump, MovieWithoutParts) {
   fixed_program_record f{};
   f.flags = 0x20;
   f.movie = {0xC2, 40, 1999, 0xFFFF};
@@ -110,7 +110,7 @@ TEST_F(ProgramDumpTest, MovieWithoutParts) {
             "}\n");
 }
 
-TEST_F(ProgramDumpTest, PartsWithoutMovie) {
+TEST_F(ProgramDump, PartsWithoutMovie) {
   fixed_program_record f{};
   f.flags = 0x40;
   f.parts = {3, 0xFFFF};
@@ -131,7 +131,7 @@ TEST_F(ProgramDumpTest, PartsWithoutMovie) {
             "}\n");
 }
 
-TEST_F(ProgramDumpTest, TextsNeverLeaveTheTextArea) {
+TEST_F(ProgramDump, TextsNeverLeaveTheTextArea) {
   fixed_program_record f{};
   // Runs to the end of the area with no zero byte; the parts that follow
   // the area in memory read "AAAA".

@@ -74,7 +74,7 @@ class discarding_sink final : public orvane::byte_sink {
 
 // The buffer grows with the bytes that arrive, never with what a header or
 // a channel claims.
-TEST(DumpStream, ClaimedSectionsCostOnlyTheBytesThatArrive) {
+TEST(StreamAllocation, ClaimedSectionsCostOnlyTheBytesThatArrive) {
   snapshot_source many_channels = snapshot_with({});
   many_channels.header = make_header(3441480);
   const snapshot_source many_shows = snapshot_with({4836674}, 0);
@@ -117,7 +117,7 @@ TEST(DumpStream, ClaimedSectionsCostOnlyTheBytesThatArrive) {
 
 // An honest snapshot's shows array grows to hold exactly its shows, never
 // more: no request for show records is larger than all of them.
-TEST(DumpStream, ShowsArrayOfAnHonestSnapshotIsNeverLargerThanItsShows) {
+TEST(StreamAllocation, ShowsArrayOfAnHonestSnapshotIsNeverLargerThanItsShows) {
   for (const std::vector<std::uint32_t>& stored : {std::vector<std::uint32_t>{1, 2, 300, 5},
                                                    std::vector<std::uint32_t>(100, 1),
                                                    {7},
@@ -139,7 +139,7 @@ TEST(DumpStream, ShowsArrayOfAnHonestSnapshotIsNeverLargerThanItsShows) {
 // writes, never the programmes' text: shows whose credits make programmes
 // of some 17 KB each cost it a few dozen bytes each, and the document is
 // formatted one element at a time as it is written.
-TEST(XmltvMemory, CollectedShowsCostReferencesNotTheirText) {
+TEST(StreamAllocation, CollectedShowsCostReferencesNotTheirText) {
   constexpr std::size_t k_shows = 2000;
   const std::vector<std::uint8_t> bytes = build_snapshot(credits_heavy_snapshot(k_shows));
   xmltv_writer writer;

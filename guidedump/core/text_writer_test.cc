@@ -447,7 +447,7 @@ class full_sink final : public orvane::byte_sink {
   std::size_t room_;
 };
 
-TEST(TextWriterErrors, FailedWriteIsReported) {
+TEST(TextWriter, FailedWriteIsReported) {
   full_sink full;
   output_buffer out(full);
   text_writer w(out, system_local_time);
@@ -459,7 +459,7 @@ TEST(TextWriterErrors, FailedWriteIsReported) {
   EXPECT_EQ(full.writes, 1);
 }
 
-TEST(TextWriterErrors, FailureInAnEarlyChunkIsReported) {
+TEST(TextWriter, FailureInAnEarlyChunkIsReported) {
   full_sink full(1000);
   output_buffer out(full);
   text_writer w(out, system_local_time);
@@ -468,7 +468,7 @@ TEST(TextWriterErrors, FailureInAnEarlyChunkIsReported) {
   EXPECT_EQ(full.writes, 1);  // nothing is written after the first failure
 }
 
-TEST(TextWriterErrors, FailedSinkLosesItsBytesAndANewBufferStartsClean) {
+TEST(TextWriter, FailedSinkLosesItsBytesAndANewBufferStartsClean) {
   {
     full_sink full;
     output_buffer out(full);

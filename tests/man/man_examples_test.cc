@@ -228,7 +228,7 @@ void expect_shows(const std::vector<std::string>& example, const std::string& pr
 
 const std::vector<std::string> k_pages_list = {"guidedump.1", "commercial.1", "orvane-formats.5"};
 
-TEST(ManualPageExamples, RenderAsWrittenWithTheirTabs) {
+TEST(ManExamples, RenderAsWrittenWithTheirTabs) {
   REQUIRE_PROGRAM(man, "man", "man-db");
   REQUIRE_PROGRAM(mandoc, "mandoc", "mandoc");
   run_options options;
@@ -272,7 +272,7 @@ std::string index_of(const std::vector<std::int64_t>& offsets, const std::vector
   return bytes;
 }
 
-TEST(ManualPageExamples, ListingOfTheSampleIsWhatGuidedumpPrints) {
+TEST(ManExamples, ListingOfTheSampleIsWhatGuidedumpPrints) {
   const std::string installed = "/usr/share/doc/orvane-tools/sample.snapshot";
   const std::vector<std::string> example =
       example_after(page_examples("guidedump.1"), "$ guidedump " + installed + " | head -n 6");
@@ -290,7 +290,7 @@ TEST(ManualPageExamples, ListingOfTheSampleIsWhatGuidedumpPrints) {
 // The session of commercial(1)'s examples, run in a folder with the inputs
 // they describe: a recording at 25 frames per second, one index record a
 // frame, and a detector's list of one break.
-TEST(ManualPageExamples, SessionOfCommercialPrintsWhatThePageShows) {
+TEST(ManExamples, SessionOfCommercialPrintsWhatThePageShows) {
   temp_dir dir;
   std::vector<std::int64_t> offsets;
   for (std::int64_t frame = 0; frame < 7623; ++frame) offsets.push_back(frame * 40000000);
@@ -315,7 +315,7 @@ TEST(ManualPageExamples, SessionOfCommercialPrintsWhatThePageShows) {
   }
 }
 
-TEST(ManualPageExamples, FfmpegMetadataIsWhatTheListingPrints) {
+TEST(ManExamples, FfmpegMetadataIsWhatTheListingPrints) {
   temp_dir dir;
   write_file(dir.file("rec.idx"),
              index_of({0, 600 * k_second, 700 * k_second}, {false, true, false}));
@@ -326,7 +326,7 @@ TEST(ManualPageExamples, FfmpegMetadataIsWhatTheListingPrints) {
 
 // The break lists of orvane-formats(5) as files: commercial reads them
 // whole, with no note, and finds the breaks the page describes.
-TEST(ManualPageExamples, BreakListsAreListsThatCommercialReads) {
+TEST(ManExamples, BreakListsAreListsThatCommercialReads) {
   struct list_case {
     std::string first_line;
     std::string breaks;  // the dry run's report

@@ -77,7 +77,7 @@ std::string joined(const std::set<std::string>& words) {
 }
 
 // Every option that --help prints is in the page, and the other way round.
-TEST(ManualPageOptions, DescribeExactlyTheOptionsOfHelp) {
+TEST(ManOptions, DescribeExactlyTheOptionsOfHelp) {
   struct program_case {
     std::string program;
     std::string page;
@@ -98,7 +98,7 @@ TEST(ManualPageOptions, DescribeExactlyTheOptionsOfHelp) {
 
 // The readers above, on texts of the two shapes, so that the disabled test
 // is known to read pages and help texts right.
-TEST(ManualPageOptions, OptionReadersFindTheOptionWords) {
+TEST(ManOptions, OptionReadersFindTheOptionWords) {
   const std::string help =
       "Usage: commercial [OPTION]... [FILE]\n"
       "Marks breaks.\n"
