@@ -332,4 +332,30 @@ void print_refused_option(const command_line& line) {
   }
 }
 
+const char* combination_error(const command_line& line) {
+  if (line.list && (line.start_given || line.end_given || !line.add ||
+                    line.names(named_file::output) || line.edl || line.replace || line.dry_run)) {
+    return "--list changes nothing: it takes no -s, -e, -r, -o, --edl, --replace or --dry-run";
+  }
+  if (line.edl && (line.start_given || line.end_given)) {
+    return "--edl takes the place of -s and -e: use one or the other";
+  }
+  if (line.replace && !line.edl) return "--replace needs --edl";
+  if (line.list_options.rate && !line.edl && !line.list) return "--fps needs --edl or --list";
+  if (line.edl_format_given && !line.edl) return "--edl-format needs --edl";
+  if (line.list && counts_frames(line.list_format) && !line.list_options.rate) {
+    return line.list_format == listing_format::comskip ? "--list=comskip needs --fps"
+                                                       : "--list=vdr needs --fps";
+  }
+  if (line.replace && !line.add) return "--replace clears and sets the marks: it takes no -r";
+  // A break list, or a listing, takes the place of the window.
+  if (!line.list && !line.edl) {
+    if (line.start_given != line.end_given) return "If you specify start or end, specify both";
+    if (line.add && line.mask == 1 && !line.start_given && !line.end_given) {
+      return "It doesn't make much sense to set the whole stream to commercial";
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace commercial

@@ -172,6 +172,10 @@ struct command_line {
 // getopt first (optind = 0), so it may be called again in one process.
 command_line parse_command_line(int argc, char** argv);
 
+// The usage error of options that cannot go together, or nullptr: the
+// long options' combinations, then the window's.
+const char* combination_error(const command_line& line);
+
 // getopt's own diagnostic for the argument it refused, on standard error
 // when opterr is set, exactly as getopt words it.
 void print_refused_option(const command_line& line);

@@ -333,6 +333,54 @@ TEST_F(CommandLine, RepeatedCallsStartAfresh) {
   EXPECT_EQ(line.start, 2u);
 }
 
+// The combinations refused before the pass, in the order they are checked.
+TEST(CombinationError, LongOptionsThenTheWindow) {
+  const char* const list_only =
+      "--list changes nothing: it takes no -s, -e, -r, -o, --edl, --replace or --dry-run";
+  struct combination_case {
+    const char* name;
+    void (*set)(command_line&);
+    const char* error;
+  };
+  const combination_case cases[] = {
+      {"window", [](command_line& l) { l.start_given = l.end_given = true; }, nullptr},
+      {"edl, replace and dry run", [](command_line& l) { l.edl = l.replace = l.dry_run = true; },
+       nullptr},
+      {"replace without add",
+       [](command_line& l) {
+         l.edl = l.replace = true;
+         l.add = false;
+       },
+       "--replace clears and sets the marks: it takes no -r"},
+      {"replace alone", [](command_line& l) { l.replace = l.start_given = l.end_given = true; },
+       "--replace needs --edl"},
+      {"list with -o",
+       [](command_line& l) {
+         l.list = true;
+         l.files.push_back({named_file::output, "x"});
+       },
+       list_only},
+      {"list with -s", [](command_line& l) { l.list = l.start_given = true; }, list_only},
+      {"edl with -e", [](command_line& l) { l.edl = l.end_given = true; },
+       "--edl takes the place of -s and -e: use one or the other"},
+      {"start alone", [](command_line& l) { l.start_given = true; },
+       "If you specify start or end, specify both"},
+      {"nothing", [](command_line&) {},
+       "It doesn't make much sense to set the whole stream to commercial"},
+      {"remove everything", [](command_line& l) { l.add = false; }, nullptr},
+      {"another mask everywhere", [](command_line& l) { l.mask = 2; }, nullptr},
+      {"list alone", [](command_line& l) { l.list = true; }, nullptr},
+  };
+  for (const combination_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    command_line line;
+    c.set(line);
+    const char* error = combination_error(line);
+    EXPECT_EQ(std::string(error == nullptr ? "(none)" : error),
+              c.error == nullptr ? "(none)" : c.error);
+  }
+}
+
 }  // namespace
 
 }  // namespace commercial

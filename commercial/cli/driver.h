@@ -31,10 +31,6 @@ int print_usage_error(orvane::message_sink& messages, const command_line& line,
 // "*** ERROR: %s\n" with the message. Returns the exit status, 1.
 int print_error(orvane::message_sink& messages, const char* message);
 
-// The usage error of options that cannot go together, or nullptr: the
-// long options' combinations, then the window's.
-const char* combination_error(const command_line& line);
-
 // Runs commercial with its arguments; returns the exit status, 0 or 1. The
 // output it writes is closed before it returns, so that a late write error
 // is reported too.
