@@ -3,8 +3,8 @@
 // window, --list, --edl (with --replace) and --dry-run.
 
 #include "commercial/cli/command_line.h"
-#include "commercial/core/break_list.h"
 #include "commercial/core/break_marking.h"
+#include "commercial/core/lists/break_list.h"
 #include "commercial/core/marking.h"
 #include "commercial/core/record_blocks.h"
 #include "common/message_sink.h"

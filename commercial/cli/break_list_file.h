@@ -2,7 +2,7 @@
 // break_list_file: a break list read from a descriptor, piece by piece, into
 // the core's reader.
 
-#include "commercial/core/break_list.h"
+#include "commercial/core/lists/break_list.h"
 
 namespace commercial {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "commercial/core/break_list.h"
-#include "commercial/core/break_listing.h"
+#include "commercial/core/lists/break_list.h"
+#include "commercial/core/lists/break_listing.h"
 
 namespace commercial {
 

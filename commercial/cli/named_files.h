@@ -7,7 +7,7 @@
 #include <string>
 
 #include "commercial/cli/command_line.h"
-#include "commercial/core/break_list.h"
+#include "commercial/core/lists/break_list.h"
 #include "common/unique_fd.h"
 
 namespace commercial {

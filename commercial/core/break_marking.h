@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <span>
 
-#include "commercial/core/break_list.h"
-#include "commercial/core/break_listing.h"
+#include "commercial/core/lists/break_list.h"
+#include "commercial/core/lists/break_listing.h"
 #include "commercial/core/record_blocks.h"
 
 namespace commercial {

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "commercial/core/break_list.h"
+#include "commercial/core/lists/break_list.h"
 
 namespace commercial {
 

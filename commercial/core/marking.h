@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "commercial/core/break_list.h"
 #include "commercial/core/break_marking.h"
+#include "commercial/core/lists/break_list.h"
 
 namespace commercial {
 

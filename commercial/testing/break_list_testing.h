@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "commercial/core/break_list.h"
+#include "commercial/core/lists/break_list.h"
 
 namespace commercial {
 

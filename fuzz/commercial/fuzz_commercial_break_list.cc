@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "commercial/core/break_list.h"
 #include "commercial/core/exact_time.h"
+#include "commercial/core/lists/break_list.h"
 
 using namespace commercial;
 

@@ -162,7 +162,8 @@ struct source_file {
 // include from the repository or the build, transitively, in order of name.
 std::vector<source_file> core_closure(const core_place& place, std::string& faults) {
   std::vector<std::filesystem::path> pending;
-  for (const auto& entry : std::filesystem::directory_iterator(place.repository / place.core)) {
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(place.repository / place.core)) {
     const std::filesystem::path& file = entry.path();
     if ((file.extension() == ".h" || file.extension() == ".cc") && !is_test(file)) {
       pending.push_back(file);

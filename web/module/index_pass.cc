@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "commercial/core/break_list.h"
 #include "commercial/core/break_marking.h"
 #include "commercial/core/foreign_file.h"
+#include "commercial/core/lists/break_list.h"
 #include "commercial/core/pass_messages.h"
 #include "commercial/core/record_blocks.h"
 

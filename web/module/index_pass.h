@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "commercial/core/break_listing.h"
+#include "commercial/core/lists/break_listing.h"
 #include "common/byte_sink.h"
 #include "common/message_sink.h"
 

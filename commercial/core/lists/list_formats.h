@@ -12,8 +12,8 @@
 #include <optional>
 #include <string_view>
 
-#include "commercial/core/simple_chapters.h"
-#include "commercial/core/vdr_marks.h"
+#include "commercial/core/lists/simple_chapters.h"
+#include "commercial/core/lists/vdr_marks.h"
 
 namespace commercial {
 

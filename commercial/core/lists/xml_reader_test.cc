@@ -1,4 +1,4 @@
-#include "commercial/core/xml_reader.h"
+#include "commercial/core/lists/xml_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // vdr_marks: pairs of VDR marks as breaks.
-#include "commercial/core/vdr_marks.h"
+#include "commercial/core/lists/vdr_marks.h"
 
 #include "commercial/core/exact_time.h"
-#include "commercial/core/list_formats.h"
-#include "commercial/core/list_text.h"
+#include "commercial/core/lists/list_formats.h"
+#include "commercial/core/lists/list_text.h"
 
 namespace commercial {
 

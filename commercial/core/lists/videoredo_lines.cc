@@ -1,8 +1,8 @@
 // videoredo_lines: the lines of a VideoReDo 2 project.
-#include "commercial/core/videoredo_lines.h"
+#include "commercial/core/lists/videoredo_lines.h"
 
-#include "commercial/core/list_text.h"
-#include "commercial/core/markup_list.h"
+#include "commercial/core/lists/list_text.h"
+#include "commercial/core/lists/markup_list.h"
 
 namespace commercial {
 

@@ -1,10 +1,10 @@
 // ffmetadata_list: chapters of FFmpeg metadata as breaks.
-#include "commercial/core/ffmetadata_list.h"
+#include "commercial/core/lists/ffmetadata_list.h"
 
 #include <limits>
 
 #include "commercial/core/frame_rate.h"
-#include "commercial/core/list_text.h"
+#include "commercial/core/lists/list_text.h"
 
 namespace commercial {
 

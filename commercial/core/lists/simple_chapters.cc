@@ -1,8 +1,8 @@
 // simple_chapters: pairs of "starts" and "ends" chapters as breaks.
-#include "commercial/core/simple_chapters.h"
+#include "commercial/core/lists/simple_chapters.h"
 
 #include "commercial/core/exact_time.h"
-#include "commercial/core/list_text.h"
+#include "commercial/core/lists/list_text.h"
 
 namespace commercial {
 

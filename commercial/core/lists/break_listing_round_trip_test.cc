@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "commercial/core/break_list.h"
-#include "commercial/core/break_listing.h"
 #include "commercial/core/break_marking.h"
 #include "commercial/core/frame_rate.h"
+#include "commercial/core/lists/break_list.h"
+#include "commercial/core/lists/break_listing.h"
 #include "commercial/core/record_blocks.h"
 #include "commercial/testing/index_testing.h"
 #include "common/byte_sink.h"

@@ -1,7 +1,7 @@
 // xml_reader: tokens of a small XML reader, checked as they come.
-#include "commercial/core/xml_reader.h"
+#include "commercial/core/lists/xml_reader.h"
 
-#include "commercial/core/list_text.h"
+#include "commercial/core/lists/list_text.h"
 
 namespace commercial {
 

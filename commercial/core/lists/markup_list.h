@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "commercial/core/lists/xml_reader.h"
 #include "commercial/core/time_span.h"
-#include "commercial/core/xml_reader.h"
 
 namespace commercial {
 

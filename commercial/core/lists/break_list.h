@@ -33,14 +33,14 @@
 #include <utility>
 #include <vector>
 
-#include "commercial/core/ffmetadata_list.h"
 #include "commercial/core/frame_rate.h"
-#include "commercial/core/list_formats.h"
-#include "commercial/core/list_text.h"
-#include "commercial/core/markup_list.h"
-#include "commercial/core/simple_chapters.h"
+#include "commercial/core/lists/ffmetadata_list.h"
+#include "commercial/core/lists/list_formats.h"
+#include "commercial/core/lists/list_text.h"
+#include "commercial/core/lists/markup_list.h"
+#include "commercial/core/lists/simple_chapters.h"
+#include "commercial/core/lists/vdr_marks.h"
 #include "commercial/core/time_span.h"
-#include "commercial/core/vdr_marks.h"
 
 namespace commercial {
 

@@ -1,8 +1,8 @@
 // list_formats: the formats of break lists and what their first lines are.
-#include "commercial/core/list_formats.h"
+#include "commercial/core/lists/list_formats.h"
 
 #include "commercial/core/exact_time.h"
-#include "commercial/core/list_text.h"
+#include "commercial/core/lists/list_text.h"
 
 namespace commercial {
 

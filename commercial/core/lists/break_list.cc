@@ -1,15 +1,15 @@
 // break_list: reading EDL and Comskip break lists, line by line.
-#include "commercial/core/break_list.h"
+#include "commercial/core/lists/break_list.h"
 
 #include <algorithm>
 #include <limits>
 #include <numeric>
 
-#include "commercial/core/break_listing.h"
 #include "commercial/core/exact_time.h"
-#include "commercial/core/list_text.h"
+#include "commercial/core/lists/break_listing.h"
+#include "commercial/core/lists/list_text.h"
+#include "commercial/core/lists/videoredo_lines.h"
 #include "commercial/core/pass_messages.h"
-#include "commercial/core/videoredo_lines.h"
 
 namespace commercial {
 

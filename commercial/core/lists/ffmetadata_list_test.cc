@@ -1,5 +1,5 @@
 // FFmpeg metadata chapters read through the break list reader.
-#include "commercial/core/ffmetadata_list.h"
+#include "commercial/core/lists/ffmetadata_list.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "commercial/core/break_list.h"
+#include "commercial/core/lists/break_list.h"
 #include "commercial/testing/break_list_testing.h"
 
 namespace commercial {

@@ -1,9 +1,9 @@
 // markup_list: VideoReDo 3 and BeyondTV breaks from their XML.
-#include "commercial/core/markup_list.h"
+#include "commercial/core/lists/markup_list.h"
 
 #include <limits>
 
-#include "commercial/core/list_text.h"
+#include "commercial/core/lists/list_text.h"
 
 namespace commercial {
 

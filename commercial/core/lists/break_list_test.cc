@@ -1,4 +1,4 @@
-#include "commercial/core/break_list.h"
+#include "commercial/core/lists/break_list.h"
 
 #include <gtest/gtest.h>
 

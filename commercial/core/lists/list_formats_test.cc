@@ -1,4 +1,4 @@
-#include "commercial/core/list_formats.h"
+#include "commercial/core/lists/list_formats.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commercial/core/break_listing.h"
+#include "commercial/core/lists/break_listing.h"
 #include "common/byte_sink.h"
 
 namespace commercial {

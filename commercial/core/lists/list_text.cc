@@ -1,5 +1,5 @@
 // list_text: words, counts and shown words of break lists.
-#include "commercial/core/list_text.h"
+#include "commercial/core/lists/list_text.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "commercial/core/break_listing.h"
+#include "commercial/core/lists/break_listing.h"
 
 #include <gtest/gtest.h>
 

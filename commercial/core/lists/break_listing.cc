@@ -1,14 +1,14 @@
 // break_listing: EDL lines, FFmpeg metadata chapters, Comskip frame lists,
 // VDR marks and simple chapters of the marked runs.
-#include "commercial/core/break_listing.h"
+#include "commercial/core/lists/break_listing.h"
 
 #include <algorithm>
 #include <compare>
 #include <utility>
 #include <vector>
 
-#include "commercial/core/break_list.h"
 #include "commercial/core/exact_time.h"
+#include "commercial/core/lists/break_list.h"
 
 namespace commercial {
 

@@ -1,6 +1,6 @@
 // The break lists written as XML, and VideoReDo 2's lines, read through the
 // break list reader.
-#include "commercial/core/markup_list.h"
+#include "commercial/core/lists/markup_list.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "commercial/core/break_list.h"
+#include "commercial/core/lists/break_list.h"
 #include "commercial/testing/break_list_testing.h"
 
 namespace commercial {
