@@ -1,12 +1,11 @@
-// break_list: reading EDL and Comskip break lists, line by line.
+// break_list: reading break lists, as lines or as markup; the lines of
+// each format are read in its own file.
 #include "commercial/core/lists/break_list.h"
 
 #include <algorithm>
 #include <limits>
-#include <numeric>
 
 #include "commercial/core/exact_time.h"
-#include "commercial/core/lists/break_listing.h"
 #include "commercial/core/lists/list_text.h"
 #include "commercial/core/lists/videoredo_lines.h"
 #include "commercial/core/pass_messages.h"
@@ -19,54 +18,7 @@ constexpr std::string_view k_byte_order_mark = "\xEF\xBB\xBF";
 // The most bytes of markup before its root element.
 constexpr std::size_t k_markup_head_limit = 65536;
 
-// Hundredths as a decimal: 2997 is 29.97, 2500 is 25, 2990 is 29.9.
-std::string hundredths_text(std::uint64_t hundredths) {
-  std::string text = std::to_string(hundredths / 100);
-  const std::uint64_t fraction = hundredths % 100;
-  if (fraction != 0) {
-    text += '.';
-    text += static_cast<char>('0' + fraction / 10);
-    if (fraction % 10 != 0) text += static_cast<char>('0' + fraction % 10);
-  }
-  return text;
-}
-
-// True when a header of hundredths is what --list=comskip writes for rate
-// (cut to a whole number) or what rate rounds to: one written by hand may
-// well round.
-bool header_agrees(const frame_rate& rate, std::uint64_t hundredths) {
-  return comskip_hundredths(rate) == hundredths || rounds_to_hundredths(rate, hundredths);
-}
-
 }  // namespace
-
-std::optional<frame_rate> comskip_header_rate(std::uint64_t hundredths) {
-  constexpr std::uint64_t k_largest_ntsc_hundredths = 400000000;
-  if (hundredths != 0 && hundredths <= k_largest_ntsc_hundredths) {
-    const std::uint64_t n = (hundredths * 1001 + 50000) / 100000;
-    if (n != 0 && n * 100000 / 1001 == hundredths) {
-      const std::uint64_t common = std::gcd(n * 1000, std::uint64_t{1001});
-      return frame_rate{n * 1000 / common, 1001 / common};
-    }
-  }
-  return frame_rate_from_hundredths(hundredths);
-}
-
-bool comskip_frame_time(std::uint64_t frame, const frame_rate& rate, bool first,
-                        std::int64_t& nanoseconds) {
-  // Frame 1 lies at 0 s; frame 0 one frame before it, where the bounds of
-  // -1 / rate are those of 1 / rate turned round.
-  if (frame != 0) {
-    return first ? frame_first_nanosecond(frame - 1, rate, nanoseconds)
-                 : frame_last_nanosecond(frame - 1, rate, nanoseconds);
-  }
-  std::int64_t mirrored = 0;
-  if (!(first ? frame_last_nanosecond(1, rate, mirrored)
-              : frame_first_nanosecond(1, rate, mirrored)))
-    return false;
-  nanoseconds = -mirrored;
-  return true;
-}
 
 bool break_list_reader::fail(const std::string& what) {
   error_ = name_ + ":" + std::to_string(line_number_) + ": " + what;
@@ -390,132 +342,6 @@ bool break_list_reader::take_chapter_line(std::string_view line) {
 bool break_list_reader::take_vdr_line(std::string_view line) {
   const std::string error = vdr_->take_line(line, line_number_, list_.breaks);
   return error.empty() || fail(error);
-}
-
-bool break_list_reader::take_edl_line(std::string_view line) {
-  std::string_view words[3];
-  const std::size_t count = split_words(line, words, 3);
-  if (count < 2 || count > 3) {
-    return fail("expected START END [ACTION], found " + std::to_string(count) +
-                (count == 1 ? " field" : " fields"));
-  }
-  exact_time times[2];
-  // #FRAME: a frame number at --fps, its bounds in nanoseconds.
-  bool is_frame[2] = {false, false};
-  std::uint64_t frames[2] = {0, 0};
-  std::int64_t bounds[2] = {0, 0};
-  const char* const names[2] = {"start ", "end "};
-  for (int i = 0; i < 2; ++i) {
-    if (words[i].front() == '#') {
-      is_frame[i] = true;
-      if (!parse_count(words[i].substr(1), frames[i]))
-        return fail(names[i] + shown(words[i]) + " is not a frame number");
-      if (!options_.rate)
-        return fail(names[i] + shown(words[i]) + " counts frames and needs --fps");
-      const bool fits = i == 0 ? frame_first_nanosecond(frames[0], *options_.rate, bounds[0])
-                               : frame_last_nanosecond(frames[1], *options_.rate, bounds[1]);
-      if (!fits) return fail(names[i] + shown(words[i]) + " is too large");
-      continue;
-    }
-    if (const char* fault = time_fault(parse_exact_time(words[i], times[i])))
-      return fail(names[i] + shown(words[i]) + fault);
-    bounds[i] = i == 0 ? first_nanosecond_from(times[0]) : last_nanosecond_to(times[1]);
-  }
-  if (count == 3) {
-    const std::string_view action = words[2];
-    if (action != "0" && action != "1" && action != "2" && action != "3") {
-      return fail("action " + shown(action) + " is not 0, 1, 2 or 3");
-    }
-  }
-  // Two times or two frames compare exactly; a time and a frame by the
-  // whole nanoseconds they hold.
-  bool backwards =
-      bounds[1] < bounds[0] &&
-      static_cast<std::uint64_t>(bounds[0]) - static_cast<std::uint64_t>(bounds[1]) > 1;
-  if (is_frame[0] && is_frame[1]) backwards = frames[1] < frames[0];
-  if (!is_frame[0] && !is_frame[1]) backwards = compare_times(times[1], times[0]) < 0;
-  if (backwards) return fail("end " + shown(words[1]) + " is before start " + shown(words[0]));
-  // Cuts and commercial breaks are breaks; mutes, scene markers and
-  // two-field lines (scene markers to Kodi) are not.
-  if (count == 2) {
-    if (first_two_field_line_ == 0) first_two_field_line_ = line_number_;
-    ++list_.skipped;
-    return true;
-  }
-  any_edit_ = true;
-  if (words[2] == "1" || words[2] == "2") {
-    ++list_.skipped;
-    return true;
-  }
-  const time_span span{bounds[0], bounds[1]};
-  // A break shorter than a nanosecond between two whole ones holds no record.
-  if (span.first <= span.last) list_.breaks.push_back(span);
-  return true;
-}
-
-bool break_list_reader::take_frame_header(std::string_view line) {
-  // FILE PROCESSING COMPLETE <frames> FRAMES AT <rate x 100>
-  std::string_view words[8];
-  const std::size_t count = split_words(line.substr(k_frame_header.size()), words, 8);
-  std::uint64_t frames = 0;
-  std::uint64_t rate = 0;
-  if (count != 4 || !parse_count(words[0], frames) || words[1] != "FRAMES" || words[2] != "AT" ||
-      !parse_count(words[3], rate)) {
-    return fail("expected FILE PROCESSING COMPLETE <frames> FRAMES AT <frames per second x 100>");
-  }
-  const std::optional<frame_rate> header_rate = comskip_header_rate(rate);
-  if (!header_rate) return fail("the frame rate is 0");
-  if (options_.rate && !header_agrees(*options_.rate, rate)) {
-    return fail("the list's frame rate of " + hundredths_text(rate) +
-                " frames per second disagrees with --fps " + shown(options_.rate_text));
-  }
-  rate_ = *header_rate;
-  frame_count_ = frames;
-  format_ = format::frames_header;
-  return true;
-}
-
-bool break_list_reader::start_frames_without_header() {
-  if (!options_.rate)
-    return fail("a frame list without its FILE PROCESSING COMPLETE line needs --fps");
-  rate_ = *options_.rate;
-  format_ = format::frames;
-  return true;
-}
-
-bool break_list_reader::take_frame_line(std::string_view line) {
-  std::string_view words[2];
-  const std::size_t count = split_words(line, words, 2);
-  if (count != 2) {
-    return fail("expected START<TAB>END frame numbers, found " + std::to_string(count) +
-                (count == 1 ? " field" : " fields"));
-  }
-  std::uint64_t frames[2];
-  const char* const names[2] = {"start frame ", "end frame "};
-  for (int i = 0; i < 2; ++i) {
-    if (!parse_count(words[i], frames[i]))
-      return fail(names[i] + shown(words[i]) + " is not a frame number");
-  }
-  if (frames[1] < frames[0]) {
-    return fail("end frame " + shown(words[1]) + " is before start frame " + shown(words[0]));
-  }
-  time_span span;
-  for (int i = 0; i < 2; ++i) {
-    if (!comskip_frame_time(frames[i], rate_, i == 0, i == 0 ? span.first : span.last))
-      return fail(names[i] + shown(words[i]) + " is too large");
-  }
-  if (held_entry_) {
-    if (held_entry_->first <= held_entry_->last) list_.breaks.push_back(*held_entry_);
-    held_entry_.reset();
-  }
-  // Only a header gives the count: a list without one has no closing entry.
-  if (frame_count_ != 0 && frames[1] == frame_count_ && frames[1] - frames[0] <= 1) {
-    held_entry_ = span;
-    held_entry_line_ = line_number_;
-    return true;
-  }
-  if (span.first <= span.last) list_.breaks.push_back(span);
-  return true;
 }
 
 std::string break_list_notes(const std::string& name, const break_list& list) {

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "commercial/core/frame_rate.h"
+#include "commercial/core/lists/comskip_list.h"
 #include "commercial/core/lists/ffmetadata_list.h"
 #include "commercial/core/lists/list_formats.h"
 #include "commercial/core/lists/list_text.h"
@@ -153,18 +154,6 @@ bool parse_break_list(std::string_view text, const std::string& name, break_list
 // the closing entry that was skipped; "" when there is nothing to say.
 // name is the list's name in messages.
 std::string break_list_notes(const std::string& name, const break_list& list);
-
-// The rate of a frame list's header, frames per second times 100 cut to a
-// whole number, as Comskip writes it: where that is what a rate of
-// N x 1000/1001 cuts to (2397, 2997, 5994), the rate is that one, by which
-// Comskip timed its frames; otherwise hundredths / 100. Empty for 0.
-std::optional<frame_rate> comskip_header_rate(std::uint64_t hundredths);
-
-// Frame f of a Comskip frame list, (f - 1) / rate seconds, as the first
-// (first true) or the last whole nanosecond at or after, at or before it.
-// False when the time lies beyond a signed 64-bit count of nanoseconds.
-bool comskip_frame_time(std::uint64_t frame, const frame_rate& rate, bool first,
-                        std::int64_t& nanoseconds);
 
 // Sorts spans by their start and merges those that overlap or touch.
 void merge_time_spans(std::vector<time_span>& spans);

@@ -5,7 +5,8 @@
 // written as the breaks are found; or as a Comskip frame list, VDR marks or
 // mkvmerge simple chapters, which count frames or milliseconds: these hold
 // the breaks until the end, and write them in time order, a break that
-// starts before the one before it ends (in their unit) joined to it.
+// starts before the one before it ends (in their unit) joined to it. Each
+// form's writer is in the file of its reader.
 
 #include <cstdint>
 #include <optional>
@@ -13,6 +14,9 @@
 #include <vector>
 
 #include "commercial/core/frame_rate.h"
+#include "commercial/core/lists/comskip_list.h"
+#include "commercial/core/lists/ffmetadata_list.h"
+#include "commercial/core/lists/listing_text.h"
 #include "commercial/core/time_span.h"
 #include "common/byte_sink.h"
 
@@ -50,26 +54,13 @@ class break_listing {
   std::uint64_t left_out() const { return left_out_; }
 
  private:
-  void chapter(std::int64_t start, std::int64_t end, const char* title);
-  void write_held();
-  void flush_if_full();
-  int flush();
-
   listing_format format_;
-  orvane::byte_sink& sink_;
+  listing_text out_;
   std::optional<frame_rate> rate_;  // comskip: the rate its header is read as
-  std::string buffer_;
   // comskip, vdr and chapters: the runs, until finish writes them.
   std::vector<time_span> held_;
-  int error_ = 0;
-  std::int64_t covered_ = 0;  // FFmpeg metadata: where the last chapter ended
-  bool any_chapter_ = false;
-  std::uint64_t chapter_number_ = 0;  // simple chapters: the last one written
+  ffmetadata_chapters chapters_;
   std::uint64_t left_out_ = 0;
 };
-
-// A frame list's header rate, frames per second times 100 cut to a whole
-// number as Comskip writes it (at least 1).
-std::uint64_t comskip_hundredths(const frame_rate& rate);
 
 }  // namespace commercial

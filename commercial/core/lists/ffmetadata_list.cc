@@ -1,4 +1,5 @@
-// ffmetadata_list: chapters of FFmpeg metadata as breaks.
+// ffmetadata_list: chapters of FFmpeg metadata as breaks, and breaks as
+// chapters.
 #include "commercial/core/lists/ffmetadata_list.h"
 
 #include <limits>
@@ -170,6 +171,30 @@ std::string ffmetadata_list::end_section(std::vector<time_span>& breaks,
 std::string ffmetadata_list::finish(std::vector<time_span>& breaks, std::uint64_t& fault_line) {
   if (!continued_.empty()) return "the list ends inside a value continued with a backslash";
   return end_section(breaks, fault_line);
+}
+
+void ffmetadata_chapters::chapter(std::string& text, std::int64_t start, std::int64_t end,
+                                  const char* title) {
+  text += "[CHAPTER]\nTIMEBASE=1/1000000000\nSTART=";
+  text += std::to_string(start);
+  text += "\nEND=";
+  text += std::to_string(end);
+  text += "\ntitle=";
+  text += title;
+  text += '\n';
+  any_chapter_ = true;
+}
+
+void ffmetadata_chapters::add_break(std::string& text, std::int64_t first, std::int64_t last) {
+  // The show fills the stretch since the last break.
+  if (first > covered_) chapter(text, covered_, first, "Show");
+  chapter(text, first, last, "Commercial");
+  if (last > covered_) covered_ = last;
+}
+
+void ffmetadata_chapters::finish(std::string& text, std::int64_t end) {
+  if (end > covered_ || !any_chapter_)
+    chapter(text, covered_, end > covered_ ? end : covered_, "Show");
 }
 
 }  // namespace commercial

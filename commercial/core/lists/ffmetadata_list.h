@@ -7,6 +7,8 @@
 // --list=ffmetadata writes them; other chapters and sections are not. A
 // value continued over lines with backslashes is one line of at most
 // k_break_line_limit bytes, the line feeds within it counted.
+// --list=ffmetadata writes chapters that alternate "Show" and "Commercial"
+// over the recording, as the breaks are found (ffmetadata_chapters).
 
 #include <cstdint>
 #include <string>
@@ -45,6 +47,26 @@ class ffmetadata_list {
   // A line that ended with a backslash and those after it, joined by
   // their line feeds, at most k_break_line_limit bytes.
   std::string continued_;
+};
+
+// The writer: FFmpeg metadata of the breaks in the index's order, each a
+// "Commercial" chapter and the stretch before it since the last one a
+// "Show" chapter, in nanoseconds.
+class ffmetadata_chapters {
+ public:
+  // The text before the first chapter.
+  static void start(std::string& text) { text += ";FFMETADATA1\n"; }
+  // A break from first to last, both at or after 0.
+  void add_break(std::string& text, std::int64_t first, std::int64_t last);
+  // The show after the last break, to end (the last record's offset); a
+  // show from 0 in a listing of no break.
+  void finish(std::string& text, std::int64_t end);
+
+ private:
+  void chapter(std::string& text, std::int64_t start, std::int64_t end, const char* title);
+
+  std::int64_t covered_ = 0;  // where the last chapter ended
+  bool any_chapter_ = false;
 };
 
 }  // namespace commercial

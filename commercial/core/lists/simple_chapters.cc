@@ -1,5 +1,9 @@
-// simple_chapters: pairs of "starts" and "ends" chapters as breaks.
+// simple_chapters: pairs of "starts" and "ends" chapters as breaks, and
+// breaks as such pairs.
 #include "commercial/core/lists/simple_chapters.h"
+
+#include <algorithm>
+#include <utility>
 
 #include "commercial/core/exact_time.h"
 #include "commercial/core/lists/list_text.h"
@@ -7,6 +11,26 @@
 namespace commercial {
 
 namespace {
+
+// The last millisecond at or before the time (at or after 0), or the
+// first at or after it.
+std::uint64_t chapter_milliseconds(std::int64_t nanoseconds, bool at_or_after) {
+  return static_cast<std::uint64_t>(divided(nanoseconds, 1000000, at_or_after));
+}
+
+// Milliseconds as HH:MM:SS.mmm.
+std::string chapter_time(std::uint64_t milliseconds) {
+  const std::uint64_t seconds = milliseconds / 1000;
+  std::string text;
+  append_padded(text, seconds / 3600, 2);
+  text += ':';
+  append_padded(text, seconds / 60 % 60, 2);
+  text += ':';
+  append_padded(text, seconds % 60, 2);
+  text += '.';
+  append_padded(text, milliseconds % 1000, 3);
+  return text;
+}
 
 constexpr std::string_view k_chapter = "CHAPTER";
 constexpr std::string_view k_name = "NAME";
@@ -114,6 +138,30 @@ std::string simple_chapters::finish(std::uint64_t& fault_line) const {
     return "the break starting here has no \"ends\" chapter after it";
   }
   return "";
+}
+
+void write_simple_chapters(const std::vector<time_span>& runs, listing_text& out) {
+  std::string& text = out.text();
+  std::uint64_t chapter_number = 0;  // the last one written
+  write_in_units(
+      runs,
+      [](const time_span& run) {
+        const std::uint64_t starts = chapter_milliseconds(run.first, false);
+        // A break within one millisecond ends a millisecond after it
+        // starts, so that programs that sort chapters by time keep the
+        // pair in order.
+        return std::pair{starts, std::max(chapter_milliseconds(run.last, true), starts + 1)};
+      },
+      [&](std::uint64_t starts, std::uint64_t ends) {
+        for (const bool start : {true, false}) {
+          std::string number;
+          append_padded(number, ++chapter_number, 2);
+          text += "CHAPTER" + number + "=" + chapter_time(start ? starts : ends) + "\n";
+          text +=
+              "CHAPTER" + number + (start ? "NAME=Commercial starts\n" : "NAME=Commercial ends\n");
+        }
+        out.flush_if_full();
+      });
 }
 
 }  // namespace commercial

@@ -4,13 +4,15 @@
 // from 01 on. A chapter named "... starts" (Comskip's "Commercial starts")
 // starts a break and the next chapter, which must be named "... ends",
 // ends it, both included; other chapters mark no break. Chapter times must
-// not go backwards.
+// not go backwards. --list=chapters writes its breaks so, at the end, in
+// time order.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "commercial/core/lists/listing_text.h"
 #include "commercial/core/time_span.h"
 
 namespace commercial {
@@ -43,5 +45,10 @@ class simple_chapters {
   std::int64_t start_ = 0;
   std::uint64_t start_line_ = 0;
 };
+
+// The writer: runs sorted by their first record as pairs of chapters,
+// "Commercial starts" at the millisecond at or before a break's first
+// record and "Commercial ends" at the one at or after its last.
+void write_simple_chapters(const std::vector<time_span>& runs, listing_text& out);
 
 }  // namespace commercial

@@ -1,5 +1,8 @@
-// vdr_marks: pairs of VDR marks as breaks.
+// vdr_marks: pairs of VDR marks as breaks, and breaks as pairs of marks.
 #include "commercial/core/lists/vdr_marks.h"
+
+#include <compare>
+#include <utility>
 
 #include "commercial/core/exact_time.h"
 #include "commercial/core/lists/list_formats.h"
@@ -8,6 +11,40 @@
 namespace commercial {
 
 namespace {
+
+// A VDR mark: whole seconds and the frames past them, in time order.
+struct vdr_mark {
+  std::uint64_t seconds = 0;
+  std::uint64_t frames = 0;
+  friend auto operator<=>(const vdr_mark&, const vdr_mark&) = default;
+};
+
+// The mark of the time, at or after 0, in frames past the second at rate:
+// the last such time at or before the time, or the first at or after it.
+vdr_mark vdr_mark_at(std::int64_t nanoseconds, const frame_rate& rate, bool at_or_after) {
+  vdr_mark mark{static_cast<std::uint64_t>(nanoseconds / k_listing_nanoseconds_per_second), 0};
+  listing_i128 frames =
+      frames_in(nanoseconds % k_listing_nanoseconds_per_second, rate, at_or_after);
+  // A whole second of frames or more is the next second itself.
+  if (frames * static_cast<listing_i128>(rate.denominator) >=
+      static_cast<listing_i128>(rate.numerator)) {
+    ++mark.seconds;
+    frames = 0;
+  }
+  mark.frames = static_cast<std::uint64_t>(frames);
+  return mark;
+}
+
+// H:MM:SS.FF.
+std::string vdr_time(const vdr_mark& mark) {
+  std::string text = std::to_string(mark.seconds / 3600) + ":";
+  append_padded(text, mark.seconds / 60 % 60, 2);
+  text += ':';
+  append_padded(text, mark.seconds % 60, 2);
+  text += '.';
+  append_padded(text, mark.frames, 2);
+  return text;
+}
 
 constexpr std::int64_t k_nanoseconds_per_second = 1000000000;
 
@@ -91,6 +128,23 @@ std::string vdr_marks::finish(std::uint64_t& fault_line) const {
   if (!open_) return "";
   fault_line = start_line_;
   return "mark " + start_text_ + " starts a break that no mark ends";
+}
+
+void write_vdr_marks(const std::vector<time_span>& runs, const frame_rate& rate,
+                     listing_text& out) {
+  std::string& text = out.text();
+  write_in_units(
+      runs,
+      [&](const time_span& run) {
+        return std::pair{vdr_mark_at(run.first, rate, false), vdr_mark_at(run.last, rate, true)};
+      },
+      [&](const vdr_mark& start, const vdr_mark& end) {
+        text += vdr_time(start);
+        text += " start\n";
+        text += vdr_time(end);
+        text += " end\n";
+        out.flush_if_full();
+      });
 }
 
 }  // namespace commercial

@@ -5,6 +5,7 @@
 // frame part optional. The marks go in pairs, as Comskip writes them
 // ("0:02:00.12 start", "0:03:07.10 end"): the first of each pair starts a
 // break, the second ends it, both included. Marks must not go backwards.
+// --list=vdr writes its breaks so, at the end, in time order.
 
 #include <cstdint>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "commercial/core/frame_rate.h"
+#include "commercial/core/lists/listing_text.h"
 #include "commercial/core/time_span.h"
 
 namespace commercial {
@@ -42,5 +44,10 @@ class vdr_marks {
   bool any_ = false;
   std::int64_t last_ = 0;  // the first nanosecond of the last mark
 };
+
+// The writer: the marks of runs sorted by their first record, at rate, a
+// start and an end mark for each break, its first record's mark at or
+// before it and its last's at or after it.
+void write_vdr_marks(const std::vector<time_span>& runs, const frame_rate& rate, listing_text& out);
 
 }  // namespace commercial
