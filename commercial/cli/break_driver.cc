@@ -44,7 +44,7 @@ int run_marking_pass(const command_line& line, const break_list& breaks,
   }
   if (!prints_listing(line)) return run_break_pass(input, &output, options, nullptr, result);
 
-  break_listing listing(line.list ? line.list_format : listing_format::edl, listing_sink,
+  break_listing listing(line.list ? line.list_format : list_format::edl, listing_sink,
                         line.list_options.rate);
   int status = run_break_pass(input, nullptr, options, &listing, result);
   if (result.backwards_record != 0) {

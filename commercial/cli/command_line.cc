@@ -222,19 +222,11 @@ void read_options(command_line& line, int argc, char** argv) {
         break;
       case k_option_list:
         line.list = true;
-        if (optarg == nullptr || std::strcmp(optarg, "edl") == 0) {
-          line.list_format = listing_format::edl;
-        } else if (std::strcmp(optarg, "ffmetadata") == 0) {
-          line.list_format = listing_format::ffmetadata;
-        } else if (std::strcmp(optarg, "comskip") == 0) {
-          line.list_format = listing_format::comskip;
-        } else if (std::strcmp(optarg, "vdr") == 0) {
-          line.list_format = listing_format::vdr;
-        } else if (std::strcmp(optarg, "chapters") == 0) {
-          line.list_format = listing_format::chapters;
-        } else {
-          stop_at(command_action::usage_error, std::string("Unknown list format ") + optarg +
-                                                   " (edl, ffmetadata, comskip, vdr or chapters)");
+        if (optarg == nullptr) {
+          line.list_format = k_list_writers.front().format;
+        } else if (!parse_list_writer(optarg, line.list_format)) {
+          stop_at(command_action::usage_error,
+                  std::string("Unknown list format ") + optarg + " (" + k_list_writer_names + ")");
         }
         break;
       case k_option_edl:
@@ -343,9 +335,9 @@ const char* combination_error(const command_line& line) {
   if (line.replace && !line.edl) return "--replace needs --edl";
   if (line.list_options.rate && !line.edl && !line.list) return "--fps needs --edl or --list";
   if (line.edl_format_given && !line.edl) return "--edl-format needs --edl";
-  if (line.list && counts_frames(line.list_format) && !line.list_options.rate) {
-    return line.list_format == listing_format::comskip ? "--list=comskip needs --fps"
-                                                       : "--list=vdr needs --fps";
+  if (line.list && !line.list_options.rate) {
+    const list_writer_row* writer = find_list_writer(line.list_format);
+    if (writer != nullptr && writer->needs_fps) return writer->fps_error;
   }
   if (line.replace && !line.add) return "--replace clears and sets the marks: it takes no -r";
   // A break list, or a listing, takes the place of the window.

@@ -142,7 +142,7 @@ struct command_line {
 
   // Long options alone.
   bool list = false;  // --list: read and print, change nothing
-  listing_format list_format = listing_format::edl;
+  commercial::list_format list_format = commercial::list_format::edl;  // --list=FORMAT
   bool edl = false;                      // --edl: a break list is named
   bool edl_from_standard_input = false;  // --edl -
   std::string edl_name;                  // the list's name in messages

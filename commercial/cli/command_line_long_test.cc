@@ -111,11 +111,11 @@ TEST_F(CommandLineLong, OptionOfItsOwnLeavesANewOutputToBeCreatedLater) {
 }
 
 TEST_F(CommandLineLong, ListFormatsAndTheEdlList) {
-  EXPECT_EQ(parse({"--list"}).list_format, listing_format::edl);
-  EXPECT_EQ(parse({"--list=ffmetadata"}).list_format, listing_format::ffmetadata);
-  EXPECT_EQ(parse({"--list=comskip"}).list_format, listing_format::comskip);
-  EXPECT_EQ(parse({"--list=vdr"}).list_format, listing_format::vdr);
-  EXPECT_EQ(parse({"--list=chapters"}).list_format, listing_format::chapters);
+  EXPECT_EQ(parse({"--list"}).list_format, list_format::edl);
+  EXPECT_EQ(parse({"--list=ffmetadata"}).list_format, list_format::ffmetadata);
+  EXPECT_EQ(parse({"--list=comskip"}).list_format, list_format::comskip);
+  EXPECT_EQ(parse({"--list=vdr"}).list_format, list_format::vdr);
+  EXPECT_EQ(parse({"--list=chapters"}).list_format, list_format::chapters);
   EXPECT_EQ(parse({"--list=ffm"}).action, command_action::usage_error);
   const int fd = open(path("l.edl").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ASSERT_GE(fd, 0);

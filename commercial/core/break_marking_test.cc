@@ -101,7 +101,7 @@ void expect_unlisted_passes_match(const std::string& input, const break_pass_opt
 // Collects what the listing writes.
 std::string edl_of(const std::vector<time_span>& runs) {
   orvane::memory_sink out;
-  break_listing listing(listing_format::edl, out);
+  break_listing listing(list_format::edl, out);
   for (const time_span& r : runs) listing.add_run(r.first, r.last);
   EXPECT_EQ(listing.finish(0), 0);
   return out.bytes();
@@ -116,7 +116,7 @@ void expect_listed_stream_matches(const std::string& input, const break_pass_opt
   orvane::memory_sink out;
   stream_records stream_out(out);
   orvane::memory_sink listed;
-  break_listing listing(listing_format::edl, listed);
+  break_listing listing(list_format::edl, listed);
   break_pass_result result;
   ASSERT_EQ(run_break_pass(stream_in, &stream_out, options, &listing, result), 0);
   ASSERT_EQ(listing.finish(result.last_offset), 0);
@@ -162,7 +162,7 @@ TEST(BreakMarking, MatchesThePlainPassRecordByRecord) {
     orvane::memory_sink out;
     stream_records stream_out(out);
     orvane::memory_sink listed;
-    break_listing listing(listing_format::edl, listed);
+    break_listing listing(list_format::edl, listed);
     break_pass_result result;
     ASSERT_EQ(run_break_pass(stream_in, &stream_out, options, &listing, result), 0);
     ASSERT_EQ(listing.finish(result.last_offset), 0);
@@ -305,7 +305,7 @@ TEST(BreakMarking, OneRecordAmongMarkedNeighboursEndsOrCutsTheirRun) {
       std::string bytes = input;
       memory_records records(writable_bytes(bytes), 32 * 50);
       orvane::memory_sink listed;
-      break_listing listing(listing_format::edl, listed);
+      break_listing listing(list_format::edl, listed);
       break_pass_result result;
       ASSERT_EQ(run_break_pass(records, nullptr, options, &listing, result), 0);
       ASSERT_EQ(listing.finish(result.last_offset), 0);
@@ -425,7 +425,7 @@ TEST(BreakMarking, MarksAndListsTheSpanWhereItLies) {
   options.bits = 0x04;
   options.listed_bits = 0x04;
   orvane::memory_sink listed;
-  break_listing listing(listing_format::edl, listed);
+  break_listing listing(list_format::edl, listed);
   break_pass_result result;
   ASSERT_EQ(mark_in_memory(writable_bytes(index), options, &listing, result), 0);
   ASSERT_EQ(listing.finish(result.last_offset), 0);

@@ -76,16 +76,16 @@ constexpr std::size_t k_memory_base = 64 * 1024;
 constexpr std::size_t k_memory_per_break = 64;
 
 break_list_options options_of(std::uint8_t choice) {
-  constexpr list_format k_forced[] = {
-      list_format::edl,      list_format::comskip, list_format::ffmetadata, list_format::videoredo,
-      list_format::beyondtv, list_format::vdr,     list_format::chapters,   list_format::automatic};
   break_list_options options;
   if ((choice & 0x20) != 0) {
     options.rate = frame_rate{25, 1};
     options.rate_text = "25";
   }
   if (choice >= 0xC0) {
-    options.format = k_forced[choice & 7];
+    // A row of the formats' table, or past its end recognition.
+    const std::size_t forced = choice & 7u;
+    options.format =
+        forced < k_list_formats.size() ? k_list_formats[forced].format : list_format::automatic;
     if ((choice & 8) != 0) {
       options.rate = frame_rate{30000, 1001};
       options.rate_text = "30000/1001";

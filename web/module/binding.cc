@@ -199,7 +199,7 @@ EMSCRIPTEN_KEEPALIVE int commercial_list(const char* name, std::uint8_t* bytes, 
   js_sink listing;
   js_index_messages messages;
   const auto format =
-      ffmetadata != 0 ? commercial::listing_format::ffmetadata : commercial::listing_format::edl;
+      ffmetadata != 0 ? commercial::list_format::ffmetadata : commercial::list_format::edl;
   return viewer::list_index({bytes, size}, name, format, mask, listing, messages);
 }
 

@@ -47,7 +47,7 @@ int report_pass(const break_pass_result& pass, int status, std::string_view fate
 
 }  // namespace
 
-int list_index(std::span<std::uint8_t> index, std::string_view name, listing_format format,
+int list_index(std::span<std::uint8_t> index, std::string_view name, list_format format,
                std::uint32_t mask, orvane::byte_sink& listing_sink, message_sink& messages) {
   if (refuse_foreign(index, name, messages)) return k_status_failed;
   break_pass_options options;

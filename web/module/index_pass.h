@@ -19,7 +19,7 @@ namespace viewer {
 // (the file name's bytes), written to listing. The bytes are not changed.
 // Returns the program's exit status.
 int list_index(std::span<std::uint8_t> index, std::string_view name,
-               commercial::listing_format format, std::uint32_t mask, orvane::byte_sink& listing,
+               commercial::list_format format, std::uint32_t mask, orvane::byte_sink& listing,
                orvane::message_sink& messages);
 
 // `commercial --edl LIST_NAME [--replace] -f MASK NAME`: the breaks of the

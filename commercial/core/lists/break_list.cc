@@ -73,10 +73,7 @@ bool break_list_reader::take_head(std::string_view& bytes) {
 bool break_list_reader::start_mode(mode chosen) {
   mode_ = chosen;
   if (chosen == mode::markup) {
-    markup_ = std::make_unique<markup_list>(
-        options_.format == list_format::videoredo  ? markup_choice::videoredo
-        : options_.format == list_format::beyondtv ? markup_choice::beyondtv
-                                                   : markup_choice::any);
+    markup_ = std::make_unique<markup_list>(options_.format);
     format_ = format::videoredo;
   } else if (!feed_lines(k_byte_order_mark.substr(0, head_mark_))) {
     return false;

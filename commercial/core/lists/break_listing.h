@@ -16,25 +16,19 @@
 #include "commercial/core/frame_rate.h"
 #include "commercial/core/lists/comskip_list.h"
 #include "commercial/core/lists/ffmetadata_list.h"
+#include "commercial/core/lists/list_formats.h"
 #include "commercial/core/lists/listing_text.h"
 #include "commercial/core/time_span.h"
 #include "common/byte_sink.h"
 
 namespace commercial {
 
-// comskip and vdr count frames and need a rate.
-enum class listing_format { edl, ffmetadata, comskip, vdr, chapters };
-
-// True when the format counts frames.
-inline bool counts_frames(listing_format format) {
-  return format == listing_format::comskip || format == listing_format::vdr;
-}
-
 class break_listing {
  public:
-  // Writes to sink, in blocks. rate is the frame rate of the formats that
-  // count frames (ignored by the others); they write nothing without one.
-  break_listing(listing_format format, orvane::byte_sink& sink,
+  // Writes to sink, in blocks, in a format of k_list_writers. rate is the
+  // frame rate of the formats that count frames (ignored by the others);
+  // they write nothing without one.
+  break_listing(list_format format, orvane::byte_sink& sink,
                 std::optional<frame_rate> rate = std::nullopt);
 
   // The next run of marked records: the offsets of its first and its last
@@ -54,7 +48,7 @@ class break_listing {
   std::uint64_t left_out() const { return left_out_; }
 
  private:
-  listing_format format_;
+  list_format format_;
   listing_text out_;
   std::optional<frame_rate> rate_;  // comskip: the rate its header is read as
   // comskip, vdr and chapters: the runs, until finish writes them.

@@ -93,7 +93,7 @@ std::vector<std::uint8_t> index_bytes(const generated_index& index, bool with_ma
   return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
-std::string listing_of(std::vector<std::uint8_t> bytes, listing_format format,
+std::string listing_of(std::vector<std::uint8_t> bytes, list_format format,
                        const frame_rate& rate) {
   orvane::memory_sink out;
   break_listing listing(format, out, rate);
@@ -114,30 +114,23 @@ struct rate_case {
 constexpr rate_case k_rates[] = {
     {"25", true}, {"29.97", false}, {"50", true}, {"59.94", false}, {"30000/1001", false}};
 
-struct form_case {
-  listing_format format;
-  const char* name;
-};
-
-constexpr form_case k_forms[] = {{listing_format::edl, "edl"},
-                                 {listing_format::ffmetadata, "ffmetadata"},
-                                 {listing_format::comskip, "comskip"},
-                                 {listing_format::vdr, "vdr"},
-                                 {listing_format::chapters, "chapters"}};
-
 // Whether the README says that the form reads back to the same records.
 bool same_records_promised(const generated_index& index, times kind, const rate_case& rate,
-                           listing_format format) {
+                           list_format format) {
   if (!index.rising) return false;
   switch (format) {
-    case listing_format::edl:
-    case listing_format::ffmetadata:
+    case list_format::edl:
+    case list_format::ffmetadata:
       return true;
-    case listing_format::comskip:
-    case listing_format::vdr:
+    case list_format::comskip:
+    case list_format::vdr:
       return kind == times::frames && rate.whole_nanoseconds;
-    case listing_format::chapters:
+    case list_format::chapters:
       return index.millisecond_apart;
+    case list_format::automatic:
+    case list_format::videoredo:
+    case list_format::beyondtv:
+      break;
   }
   return false;
 }
@@ -152,8 +145,8 @@ TEST(BreakListingRoundTrip, EveryFormReadsBackThroughTheEdlReader) {
       for (int round = 0; round < 40; ++round) {
         const generated_index index = generate(kind, exact, random);
         const std::vector<std::uint8_t> marked = index_bytes(index, true, random);
-        for (const form_case& form : k_forms) {
-          SCOPED_TRACE(std::string(rate.text) + " " + form.name + " kind " +
+        for (const list_writer_row& form : k_list_writers) {
+          SCOPED_TRACE(std::string(rate.text) + " " + std::string(form.name) + " kind " +
                        std::to_string(static_cast<int>(kind)) + " round " + std::to_string(round));
           const std::string listing = listing_of(marked, form.format, exact);
           break_list_options options;
@@ -174,7 +167,7 @@ TEST(BreakListingRoundTrip, EveryFormReadsBackThroughTheEdlReader) {
             read[i] = (plain[32 * (i + 1) + 1] & 1) != 0;
           // Every marked record that the form can hold is marked again.
           for (std::size_t i = 0; i < read.size(); ++i) {
-            if (index.marked[i] && (form.format == listing_format::edl || index.offsets[i] >= 0)) {
+            if (index.marked[i] && (form.format == list_format::edl || index.offsets[i] >= 0)) {
               ASSERT_TRUE(read[i]) << "record " << i + 1 << " lost\n" << listing;
             }
           }

@@ -16,6 +16,23 @@ bool parse_list_format(std::string_view name, list_format& format) {
   return false;
 }
 
+bool parse_list_writer(std::string_view name, list_format& format) {
+  for (const list_writer_row& row : k_list_writers) {
+    if (row.name == name) {
+      format = row.format;
+      return true;
+    }
+  }
+  return false;
+}
+
+const list_writer_row* find_list_writer(list_format format) {
+  for (const list_writer_row& row : k_list_writers) {
+    if (row.format == format) return &row;
+  }
+  return nullptr;
+}
+
 std::optional<list_format> recognise_list_format(std::string_view line) {
   for (const list_format_row& row : k_list_formats) {
     if (row.claims(line)) return row.format;

@@ -1,7 +1,14 @@
 #pragma once
-// list_formats: the break-list formats, a row each: the name that
-// --edl-format gives it and how a list of it is told from the others by
-// its content. A list whose first byte other than blanks (a byte order
+// list_formats: the break-list formats in two tables, one for each
+// direction. Reading (k_list_formats), a row a format: the name that
+// --edl-format gives it, how a list of it is told from the others by its
+// content, whether it may count frames at a rate, and the suffixes its
+// files have. Writing (k_list_writers), a row a form of --list: its name
+// and whether it needs --fps. The command line and the fuzz target take
+// the formats from these tables; the help and the bash completion are
+// tested against them.
+//
+// Recognition: a list whose first byte other than blanks (a byte order
 // mark aside) is '<' is markup, whose root element then says which format
 // it is (markup_list); any other list is lines, of the format whose row
 // claims its first line that is neither blank nor a "##" comment. No two
@@ -17,8 +24,8 @@
 
 namespace commercial {
 
-// The formats that --edl-format names; automatic recognises the list from
-// its content.
+// The formats that --edl-format names and --list writes; automatic
+// recognises a list from its content.
 enum class list_format { automatic, edl, comskip, ffmetadata, videoredo, beyondtv, vdr, chapters };
 
 // The names of --edl-format as a message lists them.
@@ -32,10 +39,35 @@ struct list_format_row {
   // order mark) is line is of the format. The two markup formats claim
   // every line that starts markup: their root element tells them apart.
   bool (*claims)(std::string_view line);
+  // True when a list of the format may count frames, which --fps times:
+  // an EDL's #FRAME, a frame list without its header, VDR marks.
+  bool uses_rate;
+  // The suffixes of its files, as a file chooser's accept list.
+  std::string_view suffixes;
 };
+
+// The forms of --list, a row each.
+struct list_writer_row {
+  list_format format;
+  std::string_view name;  // as --list names it
+  bool needs_fps;         // it counts frames: --list=NAME needs --fps
+  // The usage error of --list=NAME without --fps; nullptr when it needs
+  // none.
+  const char* fps_error;
+};
+
+// The names of --list as a message lists them.
+inline constexpr char k_list_writer_names[] = "edl, ffmetadata, comskip, vdr or chapters";
 
 // The format of a name of --edl-format; false for an unknown name.
 bool parse_list_format(std::string_view name, list_format& format);
+
+// The format of a name of --list; false for an unknown name.
+bool parse_list_writer(std::string_view name, list_format& format);
+
+// The row of k_list_writers of the format; nullptr when --list does not
+// write it.
+const list_writer_row* find_list_writer(list_format format);
 
 // The format of the row that claims the first line; empty when none does.
 std::optional<list_format> recognise_list_format(std::string_view line);
@@ -73,13 +105,23 @@ bool looks_like_markup(std::string_view line);
 
 // Every format but automatic, in the order of k_list_format_names.
 inline constexpr std::array<list_format_row, 7> k_list_formats = {{
-    {list_format::edl, "edl", looks_like_edl_line},
-    {list_format::comskip, "comskip", looks_like_frame_list},
-    {list_format::ffmetadata, "ffmetadata", looks_like_ffmetadata},
-    {list_format::videoredo, "videoredo", looks_like_markup},
-    {list_format::beyondtv, "beyondtv", looks_like_markup},
-    {list_format::vdr, "vdr", looks_like_vdr_mark},
-    {list_format::chapters, "chapters", looks_like_simple_chapter},
+    {list_format::edl, "edl", looks_like_edl_line, true, ".edl"},
+    {list_format::comskip, "comskip", looks_like_frame_list, true, ".txt"},
+    {list_format::ffmetadata, "ffmetadata", looks_like_ffmetadata, false, ".txt,.ffmetadata"},
+    {list_format::videoredo, "videoredo", looks_like_markup, false, ".Vprj,.xml"},
+    {list_format::beyondtv, "beyondtv", looks_like_markup, false, ".xml"},
+    {list_format::vdr, "vdr", looks_like_vdr_mark, true, ".vdr"},
+    {list_format::chapters, "chapters", looks_like_simple_chapter, false, ".txt"},
+}};
+
+// The forms of --list, in the order of k_list_writer_names; the first is
+// --list's own.
+inline constexpr std::array<list_writer_row, 5> k_list_writers = {{
+    {list_format::edl, "edl", false, nullptr},
+    {list_format::ffmetadata, "ffmetadata", false, nullptr},
+    {list_format::comskip, "comskip", true, "--list=comskip needs --fps"},
+    {list_format::vdr, "vdr", true, "--list=vdr needs --fps"},
+    {list_format::chapters, "chapters", false, nullptr},
 }};
 
 }  // namespace commercial

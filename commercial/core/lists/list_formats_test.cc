@@ -89,27 +89,17 @@ TEST(ListFormats, EachFormatsFirstLinesAreItsOwnAndNoOthers) {
 // What our own writers begin each listing with is recognised as the
 // format the listing is named for.
 TEST(ListFormats, EachListingsFirstLineIsItsOwnFormat) {
-  struct listing_case {
-    listing_format listing;
-    list_format format;
-  };
-  const listing_case cases[] = {
-      {listing_format::edl, list_format::edl},
-      {listing_format::ffmetadata, list_format::ffmetadata},
-      {listing_format::comskip, list_format::comskip},
-      {listing_format::vdr, list_format::vdr},
-      {listing_format::chapters, list_format::chapters},
-  };
-  for (const listing_case& c : cases) {
+  for (const list_writer_row& row : k_list_writers) {
+    SCOPED_TRACE(row.name);
     for (const frame_rate& rate : {frame_rate{25, 1}, frame_rate{30000, 1001}}) {
       orvane::memory_sink out;
-      break_listing listing(c.listing, out, rate);
+      break_listing listing(row.format, out, rate);
       listing.add_run(-40000000, 40000000);
       listing.add_run(3600000000000, 3601000000000);
       ASSERT_EQ(listing.finish(3602000000000), 0);
       const std::string first = out.bytes().substr(0, out.bytes().find('\n'));
       SCOPED_TRACE(first);
-      EXPECT_EQ(recognise_list_format(first), c.format);
+      EXPECT_EQ(recognise_list_format(first), row.format);
     }
   }
 }

@@ -62,7 +62,7 @@ std::string markup_list::take_root(std::string_view name,
                                    const std::vector<xml_attribute>& attributes) {
   root_ = name;
   root_line_ = reader_.line();
-  if (name == "VideoReDoProject" && choice_ != markup_choice::beyondtv) {
+  if (name == "VideoReDoProject" && choice_ != list_format::beyondtv) {
     const std::string* version = attribute(attributes, "Version");
     if (version == nullptr) return "<VideoReDoProject> has no Version";
     if (*version == "2") {
@@ -77,21 +77,21 @@ std::string markup_list::take_root(std::string_view name,
     end_ = "CutTimeEnd";
     return "";
   }
-  if (name == "Version" && choice_ != markup_choice::beyondtv) {
+  if (name == "Version" && choice_ != list_format::beyondtv) {
     kind_ = kind::version;
     return "";
   }
-  if (name == "cutlist" && choice_ != markup_choice::videoredo) {
+  if (name == "cutlist" && choice_ != list_format::videoredo) {
     kind_ = kind::beyondtv;
     cut_ = "Region";
     start_ = "start";
     end_ = "end";
     return "";
   }
-  if (choice_ == markup_choice::videoredo) {
+  if (choice_ == list_format::videoredo) {
     return joined({"<", shown(name), "> is not the root element of a VideoReDo project"});
   }
-  if (choice_ == markup_choice::beyondtv) {
+  if (choice_ == list_format::beyondtv) {
     return joined({"<", shown(name), "> is not the root element of a BeyondTV chapter file"});
   }
   kind_ = kind::probing;

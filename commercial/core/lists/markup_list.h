@@ -17,17 +17,17 @@
 #include <string_view>
 #include <vector>
 
+#include "commercial/core/lists/list_formats.h"
 #include "commercial/core/lists/xml_reader.h"
 #include "commercial/core/time_span.h"
 
 namespace commercial {
 
-// Which markup formats a list may be.
-enum class markup_choice { any, videoredo, beyondtv };
-
 class markup_list : private xml_handler {
  public:
-  explicit markup_list(markup_choice choice) : choice_(choice) {}
+  // choice is the format --edl-format names: videoredo or beyondtv allow
+  // that one alone, any other both.
+  explicit markup_list(list_format choice) : choice_(choice) {}
   markup_list(const markup_list&) = delete;
   markup_list& operator=(const markup_list&) = delete;
 
@@ -58,7 +58,7 @@ class markup_list : private xml_handler {
   std::string take_version(std::string_view version);
   std::string end_cut();
 
-  markup_choice choice_;
+  list_format choice_;
   xml_reader reader_{*this};
   kind kind_ = kind::undecided;
   bool whole_list_fault_ = false;
