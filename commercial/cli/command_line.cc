@@ -225,8 +225,7 @@ void read_options(command_line& line, int argc, char** argv) {
         if (optarg == nullptr) {
           line.list_format = k_list_writers.front().format;
         } else if (!parse_list_writer(optarg, line.list_format)) {
-          stop_at(command_action::usage_error,
-                  std::string("Unknown list format ") + optarg + " (" + k_list_writer_names + ")");
+          stop_at(command_action::usage_error, unknown_list_writer_error(optarg));
         }
         break;
       case k_option_edl:
@@ -254,8 +253,7 @@ void read_options(command_line& line, int argc, char** argv) {
         }
         const std::optional<frame_rate> rate = parse_frame_rate(optarg);
         if (!rate) {
-          stop_at(command_action::usage_error,
-                  "Frame rate must be a number above 0, as 25, 29.97 or 30000/1001");
+          stop_at(command_action::usage_error, k_frame_rate_error);
           break;
         }
         line.list_options.rate = rate;
@@ -268,8 +266,7 @@ void read_options(command_line& line, int argc, char** argv) {
           break;
         }
         if (!parse_list_format(optarg, line.list_options.format)) {
-          stop_at(command_action::usage_error, std::string("Unknown break list format ") + optarg +
-                                                   " (" + k_list_format_names + ")");
+          stop_at(command_action::usage_error, unknown_list_format_error(optarg));
           break;
         }
         line.edl_format_given = true;

@@ -27,6 +27,10 @@ inline constexpr std::uint64_t k_frame_rate_term_limit = 0xFFFFFFFFu;
 // beyond k_frame_rate_term_limit.
 std::optional<frame_rate> parse_frame_rate(std::string_view text);
 
+// What --fps says of a text that parse_frame_rate refuses.
+inline constexpr char k_frame_rate_error[] =
+    "Frame rate must be a number above 0, as 25, 29.97 or 30000/1001";
+
 // The rate of a Comskip header, hundredths of a frame per second, in lowest
 // terms; empty for 0.
 std::optional<frame_rate> frame_rate_from_hundredths(std::uint64_t hundredths);

@@ -146,51 +146,69 @@ function keepInto(chunks) {
   return (chunk) => chunks.push(chunk.slice());
 }
 
-// `commercial --list[=ffmetadata] -f MASK NAME` over the index at pointer.
-function listAt(name, pointer, size, format, mask, onChunk) {
+// The text of a rate as --fps takes it (25, '29.97', '30000/1001'), '' for none.
+function rateText(fps) {
+  return fps === undefined || fps === null ? '' : String(fps);
+}
+
+// `commercial --list=FORMAT [--fps=RATE] -f MASK NAME` over the index at
+// pointer; format is a name of listWriteFormats().
+function listAt(name, pointer, size, format, fps, mask, onChunk) {
   const namePointer = heapString(name);
+  const formatPointer = heapString(format);
+  const ratePointer = heapString(rateText(fps));
   try {
     return withCallbacks(onChunk, function () {
-      return _commercial_list(namePointer, pointer, size, format === 'ffmetadata' ? 1 : 0, mask >>> 0);
+      return _commercial_list(namePointer, pointer, size, formatPointer, ratePointer, mask >>> 0);
     });
   } finally {
+    _free(ratePointer);
+    _free(formatPointer);
     _free(namePointer);
   }
 }
 
-// `commercial --edl LIST_NAME [--replace] -f MASK NAME`, marking the index at pointer in place.
-function markAt(name, pointer, size, listName, listBytes, replace, mask) {
+// `commercial --edl LIST_NAME [--edl-format=FORMAT] [--fps=RATE] [--replace]
+// -f MASK NAME`, marking the index at pointer in place; options.format is a
+// name of listReadFormats() (none: the list is recognised), options.fps the rate.
+function markAt(name, pointer, size, listName, listBytes, replace, mask, options = {}) {
   const namePointer = heapString(name);
   const listNamePointer = heapString(listName);
   const listPointer = heapBytes(listBytes);
+  const formatPointer = heapString(options.format || '');
+  const ratePointer = heapString(rateText(options.fps));
   try {
     return withCallbacks(null, function () {
       return _commercial_mark(namePointer, pointer, size, listNamePointer, listPointer, listBytes.length,
-                              replace ? 1 : 0, mask >>> 0);
+                              formatPointer, ratePointer, replace ? 1 : 0, mask >>> 0);
     });
   } finally {
+    _free(ratePointer);
+    _free(formatPointer);
     _free(listPointer);
     _free(listNamePointer);
     _free(namePointer);
   }
 }
 
-// `commercial --list[=ffmetadata] -f MASK NAME` over the bytes of an index file.
-Module.commercialList = function (name, bytes, format, mask, onChunk) {
+// `commercial --list=FORMAT [--fps=RATE] -f MASK NAME` over the bytes of an
+// index file; options.fps is the rate.
+Module.commercialList = function (name, bytes, format, mask, onChunk, options = {}) {
   const pointer = heapBytes(bytes);
   try {
-    return listAt(name, pointer, bytes.length, format, mask, onChunk);
+    return listAt(name, pointer, bytes.length, format, options.fps, mask, onChunk);
   } finally {
     _free(pointer);
   }
 };
 
-// `commercial --edl LIST_NAME [--replace] -f MASK NAME` over the bytes of an
-// index file: {status, messages, bytes}, bytes the file as the program leaves it.
-Module.commercialMark = function (name, bytes, listName, listBytes, replace, mask) {
+// `commercial --edl LIST_NAME [--edl-format=FORMAT] [--fps=RATE] [--replace]
+// -f MASK NAME` over the bytes of an index file ({format, fps} in options):
+// {status, messages, bytes}, bytes the file as the program leaves it.
+Module.commercialMark = function (name, bytes, listName, listBytes, replace, mask, options = {}) {
   const pointer = heapBytes(bytes);
   try {
-    const result = markAt(name, pointer, bytes.length, listName, listBytes, replace, mask);
+    const result = markAt(name, pointer, bytes.length, listName, listBytes, replace, mask, options);
     result.bytes = HEAPU8.slice(pointer, pointer + bytes.length);
     return result;
   } finally {
@@ -245,9 +263,11 @@ class IndexFile {
     this.marked = this.original = 0;
   }
 
-  // The listing of the original bytes, or of the marked copy ({marked: true}).
+  // The listing of the original bytes, or of the marked copy ({marked: true}),
+  // at the rate options.fps.
   list(format, mask, onChunk, options = {}) {
-    return listAt(this.name, options.marked ? this.marked : this.original, this.size, format, mask, onChunk);
+    return listAt(this.name, options.marked ? this.marked : this.original, this.size, format, options.fps, mask,
+                  onChunk);
   }
 
   // The runs of records marked with any bit of mask, as --list prints them.
@@ -272,15 +292,16 @@ class IndexFile {
   }
 
   // The marked copy made anew from the original with the break list (its
-  // text and name) applied as `commercial --edl NAME [--replace] -f MASK`.
-  apply(listName, listBytes, replace, mask) {
+  // text and name) applied as `commercial --edl NAME [--replace] -f MASK`,
+  // with {format, fps} in options as commercialMark takes them.
+  apply(listName, listBytes, replace, mask, options = {}) {
     HEAPU8.copyWithin(this.marked, this.original, this.original + this.size);
-    return markAt(this.name, this.marked, this.size, listName, listBytes, replace, mask);
+    return markAt(this.name, this.marked, this.size, listName, listBytes, replace, mask, options);
   }
 
   // The list applied on top of the marked copy as it stands.
-  applyMore(listName, listBytes, replace, mask) {
-    return markAt(this.name, this.marked, this.size, listName, listBytes, replace, mask);
+  applyMore(listName, listBytes, replace, mask, options = {}) {
+    return markAt(this.name, this.marked, this.size, listName, listBytes, replace, mask, options);
   }
 
   // The marked copy's bytes, or the original's.
@@ -296,6 +317,34 @@ Module.edlOf = function (breaks) {
 };
 
 Module.openIndex = function (name, bytes) { return new IndexFile(name, bytes); };
+
+// The break-list formats that an import reads, from commercial's table:
+// [{name, usesRate, suffixes}], usesRate when a list of it may count
+// frames (then timed by fps), suffixes its files' ('.edl', ...).
+Module.listReadFormats = function () {
+  const rows = [];
+  for (let row = 0; row < _commercial_read_format_count(); ++row) {
+    rows.push({
+      name: UTF8ToString(_commercial_read_format_name(row)),
+      usesRate: _commercial_read_format_uses_rate(row) !== 0,
+      suffixes: UTF8ToString(_commercial_read_format_suffixes(row)).split(','),
+    });
+  }
+  return rows;
+};
+
+// The forms that an export writes, from commercial's table, the first the
+// default: [{name, needsFps}], needsFps when it counts frames at fps.
+Module.listWriteFormats = function () {
+  const rows = [];
+  for (let row = 0; row < _commercial_write_format_count(); ++row) {
+    rows.push({
+      name: UTF8ToString(_commercial_write_format_name(row)),
+      needsFps: _commercial_write_format_needs_rate(row) !== 0,
+    });
+  }
+  return rows;
+};
 
 // How many of a file's first bytes recognise looks at.
 Module.foreignHeadSize = function () { return _commercial_foreign_head_size(); };

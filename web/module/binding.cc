@@ -14,6 +14,7 @@
 
 #include "commercial/core/exact_time.h"
 #include "commercial/core/index_summary.h"
+#include "commercial/core/lists/list_formats.h"
 #include "common/byte_sink.h"
 #include "common/message_sink.h"
 #include "guidedump/core/guide.h"
@@ -192,26 +193,54 @@ EMSCRIPTEN_KEEPALIVE int guidedump_read(int form, const char* name, double size)
   return output->damaged() ? k_status_damaged : 0;
 }
 
-// `commercial --list[=ffmetadata] -f MASK NAME` over the size bytes of the
-// index file name. Returns the program's exit status.
+// `commercial --list=FORMAT [--fps=RATE] -f MASK NAME` over the size bytes
+// of the index file name: format a name of the writers' table, rate ""
+// for none. Returns the program's exit status.
 EMSCRIPTEN_KEEPALIVE int commercial_list(const char* name, std::uint8_t* bytes, std::size_t size,
-                                         int ffmetadata, std::uint32_t mask) {
+                                         const char* format, const char* rate, std::uint32_t mask) {
   js_sink listing;
   js_index_messages messages;
-  const auto format =
-      ffmetadata != 0 ? commercial::list_format::ffmetadata : commercial::list_format::edl;
-  return viewer::list_index({bytes, size}, name, format, mask, listing, messages);
+  return viewer::list_index({bytes, size}, name, format, rate, mask, listing, messages);
 }
 
-// `commercial --edl LIST_NAME [--replace] -f MASK NAME`, in place in the
-// size bytes of the index file name; the list's text is the list_size bytes
-// at list. Returns the program's exit status.
+// `commercial --edl LIST_NAME [--edl-format=FORMAT] [--fps=RATE] [--replace]
+// -f MASK NAME`, in place in the size bytes of the index file name; the
+// list's text is the list_size bytes at list, format a name of the readers'
+// table ("" to recognise it), rate "" for none. Returns the program's exit
+// status.
 EMSCRIPTEN_KEEPALIVE int commercial_mark(const char* name, std::uint8_t* bytes, std::size_t size,
                                          const char* list_name, const char* list,
-                                         std::size_t list_size, int replace, std::uint32_t mask) {
+                                         std::size_t list_size, const char* format,
+                                         const char* rate, int replace, std::uint32_t mask) {
   js_index_messages messages;
   return viewer::mark_index({bytes, size}, name, std::string_view(list, list_size), list_name,
-                            replace != 0, mask, messages);
+                            format, rate, replace != 0, mask, messages);
+}
+
+// The break-list formats' tables, row by row: the formats read (name, may
+// count frames at a rate, suffixes) and the forms written (name, needs a
+// rate). The names and suffixes are the tables' string literals, each
+// ended by its NUL.
+EMSCRIPTEN_KEEPALIVE std::size_t commercial_read_format_count() {
+  return commercial::k_list_formats.size();
+}
+EMSCRIPTEN_KEEPALIVE const char* commercial_read_format_name(std::size_t row) {
+  return commercial::k_list_formats[row].name.data();
+}
+EMSCRIPTEN_KEEPALIVE int commercial_read_format_uses_rate(std::size_t row) {
+  return commercial::k_list_formats[row].uses_rate ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE const char* commercial_read_format_suffixes(std::size_t row) {
+  return commercial::k_list_formats[row].suffixes.data();
+}
+EMSCRIPTEN_KEEPALIVE std::size_t commercial_write_format_count() {
+  return commercial::k_list_writers.size();
+}
+EMSCRIPTEN_KEEPALIVE const char* commercial_write_format_name(std::size_t row) {
+  return commercial::k_list_writers[row].name.data();
+}
+EMSCRIPTEN_KEEPALIVE int commercial_write_format_needs_rate(std::size_t row) {
+  return commercial::k_list_writers[row].needs_fps ? 1 : 0;
 }
 
 // The index's records, partial bytes, length and first fall of its times,

@@ -5,7 +5,10 @@
 
 #include "commercial/core/break_marking.h"
 #include "commercial/core/foreign_file.h"
+#include "commercial/core/frame_rate.h"
 #include "commercial/core/lists/break_list.h"
+#include "commercial/core/lists/break_listing.h"
+#include "commercial/core/lists/list_formats.h"
 #include "commercial/core/pass_messages.h"
 #include "commercial/core/record_blocks.h"
 
@@ -45,17 +48,44 @@ int report_pass(const break_pass_result& pass, int status, std::string_view fate
   return k_status_ok;
 }
 
+// The rate of --fps as text, "" for none, into rate. Returns false, with
+// the program's usage error told, when it is no rate.
+bool take_rate(std::string_view text, break_list_options& options, message_sink& messages) {
+  if (text.empty()) return true;
+  options.rate = parse_frame_rate(text);
+  if (!options.rate) {
+    report_lines(messages, message_kind::error, error_message(k_frame_rate_error));
+    return false;
+  }
+  options.rate_text = std::string(text);
+  return true;
+}
+
 }  // namespace
 
-int list_index(std::span<std::uint8_t> index, std::string_view name, list_format format,
-               std::uint32_t mask, orvane::byte_sink& listing_sink, message_sink& messages) {
+int list_index(std::span<std::uint8_t> index, std::string_view name, std::string_view format,
+               std::string_view rate, std::uint32_t mask, orvane::byte_sink& listing_sink,
+               message_sink& messages) {
+  // The command line's checks, as it meets them: --list's, --fps's, then
+  // their combination.
+  list_format chosen = list_format::edl;
+  if (!parse_list_writer(format, chosen)) {
+    report_lines(messages, message_kind::error, error_message(unknown_list_writer_error(format)));
+    return k_status_failed;
+  }
+  break_list_options timing;
+  if (!take_rate(rate, timing, messages)) return k_status_failed;
+  if (const list_writer_row* writer = find_list_writer(chosen); writer->needs_fps && !timing.rate) {
+    report_lines(messages, message_kind::error, error_message(writer->fps_error));
+    return k_status_failed;
+  }
   if (refuse_foreign(index, name, messages)) return k_status_failed;
   break_pass_options options;
   options.mode = break_mode::keep;
   options.bits = static_cast<std::uint8_t>(mask & 0xFFu);
   options.listed_bits = options.bits;
   memory_records input(index);
-  break_listing listing(format, listing_sink);
+  break_listing listing(chosen, listing_sink, timing.rate);
   break_pass_result pass;
   int status = run_break_pass(input, nullptr, options, &listing, pass);
   if (pass.backwards_record != 0) {
@@ -75,11 +105,18 @@ int list_index(std::span<std::uint8_t> index, std::string_view name, list_format
 }
 
 int mark_index(std::span<std::uint8_t> index, std::string_view name, std::string_view list,
-               const std::string& list_name, bool replace, std::uint32_t mask,
-               message_sink& messages) {
+               const std::string& list_name, std::string_view format, std::string_view rate,
+               bool replace, std::uint32_t mask, message_sink& messages) {
+  // --edl-format's check, then --fps's, as the command line meets them.
+  break_list_options reading;
+  if (!format.empty() && !parse_list_format(format, reading.format)) {
+    report_lines(messages, message_kind::error, error_message(unknown_list_format_error(format)));
+    return k_status_failed;
+  }
+  if (!take_rate(rate, reading, messages)) return k_status_failed;
   break_list breaks;
   std::string error;
-  if (!parse_break_list(list, list_name, breaks, error)) {
+  if (!parse_break_list(list, list_name, breaks, error, reading)) {
     report_lines(messages, message_kind::error, error_message(error));
     return k_status_failed;
   }

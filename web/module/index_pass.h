@@ -9,24 +9,25 @@
 #include <string>
 #include <string_view>
 
-#include "commercial/core/lists/break_listing.h"
 #include "common/byte_sink.h"
 #include "common/message_sink.h"
 
 namespace viewer {
 
-// `commercial --list[=FORMAT] -f MASK NAME`: the marked breaks of the index
-// (the file name's bytes), written to listing. The bytes are not changed.
-// Returns the program's exit status.
-int list_index(std::span<std::uint8_t> index, std::string_view name,
-               commercial::list_format format, std::uint32_t mask, orvane::byte_sink& listing,
+// `commercial --list=FORMAT [--fps=RATE] -f MASK NAME`: the marked breaks
+// of the index (the file name's bytes), written to listing; format is a
+// name of k_list_writers, rate the text of --fps ("" for none). The bytes
+// are not changed. Returns the program's exit status.
+int list_index(std::span<std::uint8_t> index, std::string_view name, std::string_view format,
+               std::string_view rate, std::uint32_t mask, orvane::byte_sink& listing,
                orvane::message_sink& messages);
 
-// `commercial --edl LIST_NAME [--replace] -f MASK NAME`: the breaks of the
-// list (an EDL or a Comskip frame list, its text in list) marked in the
-// index where it lies. Returns the program's exit status.
+// `commercial --edl LIST_NAME [--edl-format=FORMAT] [--fps=RATE] [--replace]
+// -f MASK NAME`: the breaks of the list (its text in list, in any format
+// the core reads; format a name of k_list_formats, "" to recognise it)
+// marked in the index where it lies. Returns the program's exit status.
 int mark_index(std::span<std::uint8_t> index, std::string_view name, std::string_view list,
-               const std::string& list_name, bool replace, std::uint32_t mask,
-               orvane::message_sink& messages);
+               const std::string& list_name, std::string_view format, std::string_view rate,
+               bool replace, std::uint32_t mask, orvane::message_sink& messages);
 
 }  // namespace viewer

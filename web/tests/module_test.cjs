@@ -437,6 +437,123 @@ describe('index files', () => {
   });
 });
 
+// The usage error that the program prints before its Try line, as the
+// module reports it alone.
+function usageError(run) {
+  return run.stderr.toString('latin1').split('\n')[0] + '\n';
+}
+
+describe('break-list formats', () => {
+  // Lists of the formats that no form of --list writes, as Comskip writes them.
+  const k_samples = {
+    videoredo: {name: 'rec.Vprj', text: '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n' +
+      '<VideoReDoProject Version="3">\n<CutList>\n' +
+      '<Cut><CutTimeStart>1203600000</CutTimeStart> <CutTimeEnd>1873200000</CutTimeEnd> </Cut>\n' +
+      '</CutList>\n</VideoReDoProject>\n'},
+    beyondtv: {name: 'rec.chapters.xml', text: '<cutlist>\n<Region><start comment="0:02:00.48">1204800000</start>' +
+      '<end comment="0:03:07.44">1874400000</end></Region>\n</cutlist>\n'},
+  };
+  const k_rates = [undefined, '25', '30000/1001'];
+
+  // `commercial --list=FORMAT [--fps RATE] -f MASK NAME`, natively and in the module.
+  function listBoth(name, bytes, format, fps, mask) {
+    const expected = runNative('commercial', [`--list=${format}`, ...(fps ? ['--fps', fps] : []), '-f', String(mask), name]);
+    const chunks = [];
+    const result = orvane.commercialList(name, bytes, format, mask, (chunk) => chunks.push(Buffer.from(chunk)), {fps: fps});
+    return {expected, actual: {status: result.status, stdout: Buffer.concat(chunks), stderr: moduleMessages(result)}};
+  }
+
+  test('the tables name every format that --list= and --edl-format take, in the program\'s order', () => {
+    const names = (rows) => rows.map((r) => r.name).join(', ').replace(/, ([^,]*)$/, ' or $1');
+    const writers = orvane.listWriteFormats();
+    const readers = orvane.listReadFormats();
+    assert.strictEqual(writers[0].name, 'edl');
+    assert.ok(writers.every((w) => readers.some((r) => r.name === w.name)), 'every form written is read');
+    assert.ok(readers.every((r) => r.suffixes.every((suffix) => suffix.startsWith('.'))));
+    scratchFile('names.edl', '');
+    assert.strictEqual(runNative('commercial', ['--list=nope', 'names.edl']).stderr.toString().split('\n')[0],
+        `*** ERROR: Unknown list format nope (${names(writers)})`);
+    assert.strictEqual(runNative('commercial', ['--edl', 'names.edl', '--edl-format=nope', 'names.edl']).stderr.toString().split('\n')[0],
+        `*** ERROR: Unknown break list format nope (${names(readers)})`);
+    for (const writer of writers) {
+      const run = runNative('commercial', [`--list=${writer.name}`, 'names.edl']);
+      assert.strictEqual(run.status === 0, !writer.needsFps, `${writer.name}: ${run.stderr}`);
+    }
+  });
+
+  test('every form of the writers\' table exports as the program lists it', () => {
+    const name = 'formats.idx';
+    const bytes = generate('make_big_index', name, '20000', 'rising');
+    for (const writer of orvane.listWriteFormats()) {
+      for (const fps of k_rates) {
+        for (const mask of [1, 2]) {
+          const what = `--list=${writer.name} --fps ${fps} -f ${mask}`;
+          const {expected, actual} = listBoth(name, bytes, writer.name, fps, mask);
+          if (writer.needsFps && !fps) {
+            assert.strictEqual(expected.status, 1, what);
+            assert.strictEqual(actual.status, 1, what);
+            assert.strictEqual(actual.stderr.toString('latin1'), usageError(expected), what);
+            assert.strictEqual(actual.stdout.length, 0, what);
+            continue;
+          }
+          assert.doesNotThrow(() => assertSameRun(actual, expected), what);
+          if (mask === 1) assert.ok(expected.stdout.length > 0, what);
+        }
+      }
+    }
+    for (const [format, fps] of [['nope', '25'], ['edl', 'fast'], ['comskip', '0']]) {
+      const {expected, actual} = listBoth(name, bytes, format, fps, 1);
+      assert.strictEqual(expected.status, 1);
+      assert.strictEqual(actual.status, 1);
+      assert.strictEqual(actual.stderr.toString('latin1'), usageError(expected), `${format} ${fps}`);
+    }
+  });
+
+  test('every format of the readers\' table imports as the program marks with it', () => {
+    const name = 'formats.idx';
+    const marked = generate('make_big_index', name, '20000', 'rising');
+    // The lists: each form the program writes at 25 frames a second, and the samples.
+    const lists = Object.assign({}, k_samples);
+    for (const writer of orvane.listWriteFormats()) {
+      scratchFile(name, marked);
+      const run = runNative('commercial', [`--list=${writer.name}`, '--fps', '25', name]);
+      assert.strictEqual(run.status, 0, run.stderr.toString());
+      lists[writer.name] = {name: `listed.${writer.name}`, text: run.stdout.toString('latin1')};
+    }
+    // The plain index to mark: the same records with no flag set.
+    const plain = Buffer.from(marked);
+    for (let at = 32; at + 32 <= plain.length; at += 32) plain[at + 1] = 0;
+    for (const reader of orvane.listReadFormats()) {
+      const list = lists[reader.name];
+      assert.ok(list, `a list of ${reader.name} to import`);
+      for (const format of [undefined, reader.name]) {
+        for (const fps of k_rates) {
+          const options = [...(format ? ['--edl-format', format] : []), ...(fps ? ['--fps', fps] : [])];
+          scratchFile(list.name, Buffer.from(list.text, 'latin1'));
+          scratchFile(name, plain);
+          const expected = runNative('commercial', ['--edl', list.name, ...options, '-f', '1', name]);
+          expected.file = fs.readFileSync(path.join(scratch, name));
+          const result = orvane.commercialMark(name, plain, list.name, Buffer.from(list.text, 'latin1'), false, 1,
+                                               {format: format, fps: fps});
+          const actual = {status: result.status, stdout: Buffer.alloc(0), stderr: moduleMessages(result)};
+          const what = `${reader.name} ${options.join(' ')}`;
+          assert.doesNotThrow(() => assertSameRun(actual, expected), what);
+          assert.ok(Buffer.from(result.bytes).equals(expected.file), `${what}: the marked file differs`);
+          if (fps === '25') assert.ok(!expected.file.equals(plain), `${what}: marks breaks`);
+        }
+      }
+    }
+    for (const [format, fps] of [['nope', '25'], ['edl', 'fast']]) {
+      scratchFile('usage.edl', '10 20 3\n');
+      const expected = runNative('commercial', ['--edl', 'usage.edl', '--edl-format', format, '--fps', fps, name]);
+      const result = orvane.commercialMark(name, plain, 'usage.edl', Buffer.from('10 20 3\n'), false, 1, {format, fps});
+      assert.strictEqual(expected.status, 1);
+      assert.strictEqual(result.status, 1);
+      assert.strictEqual(moduleMessages(result).toString('latin1'), usageError(expected), `${format} ${fps}`);
+    }
+  });
+});
+
 describe('recognising files', () => {
   // A transport stream's eight packets, an MP4's file type box, and bytes
   // that are none of them.

@@ -16,6 +16,14 @@ bool parse_list_format(std::string_view name, list_format& format) {
   return false;
 }
 
+std::string unknown_list_format_error(std::string_view name) {
+  return "Unknown break list format " + std::string(name) + " (" + k_list_format_names + ")";
+}
+
+std::string unknown_list_writer_error(std::string_view name) {
+  return "Unknown list format " + std::string(name) + " (" + k_list_writer_names + ")";
+}
+
 bool parse_list_writer(std::string_view name, list_format& format) {
   for (const list_writer_row& row : k_list_writers) {
     if (row.name == name) {

@@ -4,9 +4,9 @@
 // --edl-format gives it, how a list of it is told from the others by its
 // content, whether it may count frames at a rate, and the suffixes its
 // files have. Writing (k_list_writers), a row a form of --list: its name
-// and whether it needs --fps. The command line and the fuzz target take
-// the formats from these tables; the help and the bash completion are
-// tested against them.
+// and whether it needs --fps. The command line, the fuzz target and the
+// browser page's module take the formats from these tables; the help and
+// the bash completion are tested against them.
 //
 // Recognition: a list whose first byte other than blanks (a byte order
 // mark aside) is '<' is markup, whose root element then says which format
@@ -17,6 +17,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "commercial/core/lists/simple_chapters.h"
@@ -61,6 +62,12 @@ inline constexpr char k_list_writer_names[] = "edl, ffmetadata, comskip, vdr or 
 
 // The format of a name of --edl-format; false for an unknown name.
 bool parse_list_format(std::string_view name, list_format& format);
+
+// The usage errors of a name that no row holds, as the command line
+// reports them (without "*** ERROR: "): "Unknown break list format NAME
+// (NAMES)" for --edl-format, "Unknown list format NAME (NAMES)" for --list.
+std::string unknown_list_format_error(std::string_view name);
+std::string unknown_list_writer_error(std::string_view name);
 
 // The format of a name of --list; false for an unknown name.
 bool parse_list_writer(std::string_view name, list_format& format);
@@ -107,9 +114,10 @@ bool looks_like_markup(std::string_view line);
 inline constexpr std::array<list_format_row, 7> k_list_formats = {{
     {list_format::edl, "edl", looks_like_edl_line, true, ".edl"},
     {list_format::comskip, "comskip", looks_like_frame_list, true, ".txt"},
-    {list_format::ffmetadata, "ffmetadata", looks_like_ffmetadata, false, ".txt,.ffmetadata"},
-    {list_format::videoredo, "videoredo", looks_like_markup, false, ".Vprj,.xml"},
-    {list_format::beyondtv, "beyondtv", looks_like_markup, false, ".xml"},
+    {list_format::ffmetadata, "ffmetadata", looks_like_ffmetadata, false,
+     ".ffmeta,.ffmetadata,.txt"},
+    {list_format::videoredo, "videoredo", looks_like_markup, false, ".Vprj,.VPrj"},
+    {list_format::beyondtv, "beyondtv", looks_like_markup, false, ".chapters.xml,.xml"},
     {list_format::vdr, "vdr", looks_like_vdr_mark, true, ".vdr"},
     {list_format::chapters, "chapters", looks_like_simple_chapter, false, ".txt"},
 }};
