@@ -6,16 +6,16 @@
 // mkvmerge simple chapters, which count frames or milliseconds: these hold
 // the breaks until the end, and write them in time order, a break that
 // starts before the one before it ends (in their unit) joined to it. Each
-// form's writer is in the file of its reader.
+// form's writer is in the file of its reader, made by its row of
+// k_list_writers.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "commercial/core/frame_rate.h"
-#include "commercial/core/lists/comskip_list.h"
-#include "commercial/core/lists/ffmetadata_list.h"
 #include "commercial/core/lists/list_formats.h"
 #include "commercial/core/lists/listing_text.h"
 #include "commercial/core/time_span.h"
@@ -48,12 +48,9 @@ class break_listing {
   std::uint64_t left_out() const { return left_out_; }
 
  private:
-  list_format format_;
   listing_text out_;
-  std::optional<frame_rate> rate_;  // comskip: the rate its header is read as
-  // comskip, vdr and chapters: the runs, until finish writes them.
-  std::vector<time_span> held_;
-  ffmetadata_chapters chapters_;
+  const list_writer_row* row_;           // nullptr for a format --list does not write
+  std::unique_ptr<list_writer> writer_;  // the row's
   std::uint64_t left_out_ = 0;
 };
 

@@ -176,4 +176,29 @@ void write_comskip_list(const std::vector<time_span>& runs, const frame_rate& ra
   text += std::to_string(frames - 1) + "\t" + std::to_string(frames) + "\n";
 }
 
+namespace {
+
+class comskip_writer final : public held_list_writer {
+ public:
+  explicit comskip_writer(const std::optional<frame_rate>& rate)
+      : rate_(rate ? std::optional(comskip_listing_rate(*rate)) : std::nullopt) {}
+  void add_break(listing_text& out, std::int64_t first, std::int64_t last) override {
+    if (rate_) held_list_writer::add_break(out, first, last);
+  }
+
+ private:
+  void write(const std::vector<time_span>& breaks, listing_text& out, std::int64_t end) override {
+    if (rate_) write_comskip_list(breaks, *rate_, end, out);
+  }
+
+  std::optional<frame_rate> rate_;  // the rate its header is read as
+};
+
+}  // namespace
+
+std::unique_ptr<list_writer> make_comskip_writer(std::string&,
+                                                 const std::optional<frame_rate>& rate) {
+  return std::make_unique<comskip_writer>(rate);
+}
+
 }  // namespace commercial

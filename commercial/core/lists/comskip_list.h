@@ -6,7 +6,9 @@
 // the end, as frame numbers at the rate the header is read back as.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "commercial/core/frame_rate.h"
@@ -41,5 +43,9 @@ frame_rate comskip_listing_rate(const frame_rate& rate);
 // frames that Comskip always writes, which readers skip.
 void write_comskip_list(const std::vector<time_span>& runs, const frame_rate& rate,
                         std::int64_t end, listing_text& out);
+
+// --list=comskip's writer; without a rate it writes nothing.
+std::unique_ptr<list_writer> make_comskip_writer(std::string& text,
+                                                 const std::optional<frame_rate>& rate);
 
 }  // namespace commercial

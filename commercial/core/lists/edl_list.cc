@@ -68,6 +68,22 @@ bool break_list_reader::take_edl_line(std::string_view line) {
   return true;
 }
 
+namespace {
+
+class edl_writer final : public list_writer {
+ public:
+  void add_break(listing_text& out, std::int64_t first, std::int64_t last) override {
+    append_edl_break(out.text(), first, last);
+  }
+  void finish(listing_text&, std::int64_t) override {}
+};
+
+}  // namespace
+
+std::unique_ptr<list_writer> make_edl_writer(std::string&, const std::optional<frame_rate>&) {
+  return std::make_unique<edl_writer>();
+}
+
 void append_edl_break(std::string& text, std::int64_t first, std::int64_t last) {
   text += format_exact_seconds(first);
   text += '\t';

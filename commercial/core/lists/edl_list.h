@@ -4,11 +4,20 @@
 // break the line "START<TAB>END<TAB>3" as it is found.
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+
+#include "commercial/core/frame_rate.h"
+#include "commercial/core/lists/listing_text.h"
 
 namespace commercial {
 
 // The EDL line of a break from first to last nanosecond after record 1.
 void append_edl_break(std::string& text, std::int64_t first, std::int64_t last);
+
+// --list=edl's writer: a line a break as it is found.
+std::unique_ptr<list_writer> make_edl_writer(std::string& text,
+                                             const std::optional<frame_rate>& rate);
 
 }  // namespace commercial

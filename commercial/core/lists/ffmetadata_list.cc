@@ -185,16 +185,24 @@ void ffmetadata_chapters::chapter(std::string& text, std::int64_t start, std::in
   any_chapter_ = true;
 }
 
-void ffmetadata_chapters::add_break(std::string& text, std::int64_t first, std::int64_t last) {
+void ffmetadata_chapters::add_break(listing_text& out, std::int64_t first, std::int64_t last) {
+  std::string& text = out.text();
   // The show fills the stretch since the last break.
   if (first > covered_) chapter(text, covered_, first, "Show");
   chapter(text, first, last, "Commercial");
   if (last > covered_) covered_ = last;
 }
 
-void ffmetadata_chapters::finish(std::string& text, std::int64_t end) {
+void ffmetadata_chapters::finish(listing_text& out, std::int64_t end) {
+  std::string& text = out.text();
   if (end > covered_ || !any_chapter_)
     chapter(text, covered_, end > covered_ ? end : covered_, "Show");
+}
+
+std::unique_ptr<list_writer> make_ffmetadata_writer(std::string& text,
+                                                    const std::optional<frame_rate>&) {
+  text += ";FFMETADATA1\n";
+  return std::make_unique<ffmetadata_chapters>();
 }
 
 }  // namespace commercial

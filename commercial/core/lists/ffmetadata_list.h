@@ -11,10 +11,14 @@
 // over the recording, as the breaks are found (ffmetadata_chapters).
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "commercial/core/frame_rate.h"
+#include "commercial/core/lists/listing_text.h"
 #include "commercial/core/time_span.h"
 
 namespace commercial {
@@ -52,15 +56,13 @@ class ffmetadata_list {
 // The writer: FFmpeg metadata of the breaks in the index's order, each a
 // "Commercial" chapter and the stretch before it since the last one a
 // "Show" chapter, in nanoseconds.
-class ffmetadata_chapters {
+class ffmetadata_chapters final : public list_writer {
  public:
-  // The text before the first chapter.
-  static void start(std::string& text) { text += ";FFMETADATA1\n"; }
   // A break from first to last, both at or after 0.
-  void add_break(std::string& text, std::int64_t first, std::int64_t last);
+  void add_break(listing_text& out, std::int64_t first, std::int64_t last) override;
   // The show after the last break, to end (the last record's offset); a
   // show from 0 in a listing of no break.
-  void finish(std::string& text, std::int64_t end);
+  void finish(listing_text& out, std::int64_t end) override;
 
  private:
   void chapter(std::string& text, std::int64_t start, std::int64_t end, const char* title);
@@ -68,5 +70,9 @@ class ffmetadata_chapters {
   std::int64_t covered_ = 0;  // where the last chapter ended
   bool any_chapter_ = false;
 };
+
+// --list=ffmetadata's writer, its header written.
+std::unique_ptr<list_writer> make_ffmetadata_writer(std::string& text,
+                                                    const std::optional<frame_rate>& rate);
 
 }  // namespace commercial

@@ -3,10 +3,11 @@
 // direction. Reading (k_list_formats), a row a format: the name that
 // --edl-format gives it, how a list of it is told from the others by its
 // content, whether it may count frames at a rate, and the suffixes its
-// files have. Writing (k_list_writers), a row a form of --list: its name
-// and whether it needs --fps. The command line, the fuzz target and the
-// browser page's module take the formats from these tables; the help and
-// the bash completion are tested against them.
+// files have. Writing (k_list_writers), a row a form of --list: its name,
+// whether it needs --fps, and the writer it makes (in the format's file).
+// The command line, the fuzz target and the browser page's module take
+// the formats from these tables; the help and the bash completion are
+// tested against them.
 //
 // Recognition: a list whose first byte other than blanks (a byte order
 // mark aside) is '<' is markup, whose root element then says which format
@@ -20,6 +21,10 @@
 #include <string>
 #include <string_view>
 
+#include "commercial/core/lists/comskip_list.h"
+#include "commercial/core/lists/edl_list.h"
+#include "commercial/core/lists/ffmetadata_list.h"
+#include "commercial/core/lists/listing_text.h"
 #include "commercial/core/lists/simple_chapters.h"
 #include "commercial/core/lists/vdr_marks.h"
 
@@ -55,6 +60,12 @@ struct list_writer_row {
   // The usage error of --list=NAME without --fps; nullptr when it needs
   // none.
   const char* fps_error;
+  // Makes its writer (in the format's own file).
+  make_list_writer make;
+  // Whether it holds the breaks until the end, so that lines of their own
+  // follow them, and whether it has times before record 1's.
+  bool holds_breaks;
+  bool times_before_zero;
 };
 
 // The names of --list as a message lists them.
@@ -125,11 +136,12 @@ inline constexpr std::array<list_format_row, 7> k_list_formats = {{
 // The forms of --list, in the order of k_list_writer_names; the first is
 // --list's own.
 inline constexpr std::array<list_writer_row, 5> k_list_writers = {{
-    {list_format::edl, "edl", false, nullptr},
-    {list_format::ffmetadata, "ffmetadata", false, nullptr},
-    {list_format::comskip, "comskip", true, "--list=comskip needs --fps"},
-    {list_format::vdr, "vdr", true, "--list=vdr needs --fps"},
-    {list_format::chapters, "chapters", false, nullptr},
+    {list_format::edl, "edl", false, nullptr, make_edl_writer, false, true},
+    {list_format::ffmetadata, "ffmetadata", false, nullptr, make_ffmetadata_writer, false, false},
+    {list_format::comskip, "comskip", true, "--list=comskip needs --fps", make_comskip_writer, true,
+     false},
+    {list_format::vdr, "vdr", true, "--list=vdr needs --fps", make_vdr_writer, true, false},
+    {list_format::chapters, "chapters", false, nullptr, make_simple_chapters_writer, true, false},
 }};
 
 }  // namespace commercial

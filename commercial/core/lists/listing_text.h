@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,37 @@ class listing_text {
   orvane::byte_sink& sink_;
   std::string text_;
   int error_ = 0;
+};
+
+// One form's writer of --list, made by its row of k_list_writers.
+class list_writer {
+ public:
+  virtual ~list_writer() = default;
+  // The next break, in the index's order: its first and last record's
+  // offsets from record 1, in nanoseconds.
+  virtual void add_break(listing_text& out, std::int64_t first, std::int64_t last) = 0;
+  // The end of the listing: end is the last record's offset.
+  virtual void finish(listing_text& out, std::int64_t end) = 0;
+};
+
+// Makes a form's writer, with what comes before the first break written
+// to text; rate is --fps, if any.
+using make_list_writer = std::unique_ptr<list_writer> (*)(std::string& text,
+                                                          const std::optional<frame_rate>& rate);
+
+// The writer of a form that counts frames or milliseconds: it holds the
+// breaks until the end, then writes them in time order.
+class held_list_writer : public list_writer {
+ public:
+  void add_break(listing_text& out, std::int64_t first, std::int64_t last) override;
+  void finish(listing_text& out, std::int64_t end) final;
+
+ protected:
+  // The breaks sorted by their first record.
+  virtual void write(const std::vector<time_span>& breaks, listing_text& out, std::int64_t end) = 0;
+
+ private:
+  std::vector<time_span> held_;
 };
 
 // value / divisor, rounded down or up; divisor above 0.

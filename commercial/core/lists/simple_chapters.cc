@@ -164,4 +164,20 @@ void write_simple_chapters(const std::vector<time_span>& runs, listing_text& out
       });
 }
 
+namespace {
+
+class simple_chapters_writer final : public held_list_writer {
+ private:
+  void write(const std::vector<time_span>& breaks, listing_text& out, std::int64_t) override {
+    write_simple_chapters(breaks, out);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<list_writer> make_simple_chapters_writer(std::string&,
+                                                         const std::optional<frame_rate>&) {
+  return std::make_unique<simple_chapters_writer>();
+}
+
 }  // namespace commercial

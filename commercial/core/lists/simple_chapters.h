@@ -8,6 +8,8 @@
 // time order.
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,5 +52,9 @@ class simple_chapters {
 // "Commercial starts" at the millisecond at or before a break's first
 // record and "Commercial ends" at the one at or after its last.
 void write_simple_chapters(const std::vector<time_span>& runs, listing_text& out);
+
+// --list=chapters's writer.
+std::unique_ptr<list_writer> make_simple_chapters_writer(std::string& text,
+                                                         const std::optional<frame_rate>& rate);
 
 }  // namespace commercial

@@ -147,4 +147,27 @@ void write_vdr_marks(const std::vector<time_span>& runs, const frame_rate& rate,
       });
 }
 
+namespace {
+
+class vdr_writer final : public held_list_writer {
+ public:
+  explicit vdr_writer(const std::optional<frame_rate>& rate) : rate_(rate) {}
+  void add_break(listing_text& out, std::int64_t first, std::int64_t last) override {
+    if (rate_) held_list_writer::add_break(out, first, last);
+  }
+
+ private:
+  void write(const std::vector<time_span>& breaks, listing_text& out, std::int64_t) override {
+    if (rate_) write_vdr_marks(breaks, *rate_, out);
+  }
+
+  std::optional<frame_rate> rate_;
+};
+
+}  // namespace
+
+std::unique_ptr<list_writer> make_vdr_writer(std::string&, const std::optional<frame_rate>& rate) {
+  return std::make_unique<vdr_writer>(rate);
+}
+
 }  // namespace commercial

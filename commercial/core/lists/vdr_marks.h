@@ -8,6 +8,7 @@
 // --list=vdr writes its breaks so, at the end, in time order.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,5 +50,9 @@ class vdr_marks {
 // start and an end mark for each break, its first record's mark at or
 // before it and its last's at or after it.
 void write_vdr_marks(const std::vector<time_span>& runs, const frame_rate& rate, listing_text& out);
+
+// --list=vdr's writer; without a rate it writes nothing.
+std::unique_ptr<list_writer> make_vdr_writer(std::string& text,
+                                             const std::optional<frame_rate>& rate);
 
 }  // namespace commercial
