@@ -19,20 +19,22 @@ if (!output || !template || !style || !moduleFile) {
 }
 const read = (name) => fs.readFileSync(name, 'utf8');
 
+/** esbuild's options for one script bundled from entry, kept in memory. */
+const bundleOptions = (entry) => ({
+  entryPoints: [path.join(__dirname, entry)],
+  absWorkingDir: path.join(__dirname, '..'),
+  bundle: true,
+  format: 'iife',
+  target: 'es2022',
+  charset: 'utf8',
+  legalComments: 'none',
+  write: false,
+  logLevel: 'warning',
+});
+
 /** One script, bundled from entry, as text. */
 function bundle(entry) {
-  const result = esbuild.buildSync({
-    entryPoints: [path.join(__dirname, entry)],
-    absWorkingDir: path.join(__dirname, '..'),
-    bundle: true,
-    format: 'iife',
-    target: 'es2022',
-    charset: 'utf8',
-    legalComments: 'none',
-    write: false,
-    logLevel: 'warning',
-  });
-  return result.outputFiles[0].text;
+  return esbuild.buildSync(bundleOptions(entry)).outputFiles[0].text;
 }
 
 const workerText = `${read(moduleFile)}\n${bundle('worker.js')}`;
@@ -54,18 +56,7 @@ const workerSource = {
 const scriptSafe = (text) => text.replace(/<(\/script|!--)/gi, '\\x3c$1');
 
 esbuild
-  .build({
-    entryPoints: [path.join(__dirname, 'page.js')],
-    absWorkingDir: path.join(__dirname, '..'),
-    bundle: true,
-    format: 'iife',
-    target: 'es2022',
-    charset: 'utf8',
-    legalComments: 'none',
-    write: false,
-    logLevel: 'warning',
-    plugins: [workerSource],
-  })
+  .build({...bundleOptions('page.js'), plugins: [workerSource]})
   .then((result) => {
     let page = read(template);
     const put = (marker, text) => {
