@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/guidedump/bench_generator.h"
 #include "guidedump/core/records.h"
 #include "guidedump/testing/snapshot_builder.h"
 
@@ -26,22 +27,10 @@ constexpr std::uint32_t k_shows_per_channel = 300;   // on average
 constexpr std::uint32_t k_guide_start = 1262304000;  // 2010-01-01 00:00:00 UTC
 constexpr std::uint32_t k_hour = 3600;
 
-// xorshift64*: small, fast and the same everywhere.
-struct generator {
-  std::uint64_t state = 0x9E3779B97F4A7C15ull;
-  std::uint32_t next() {
-    state ^= state >> 12;
-    state ^= state << 25;
-    state ^= state >> 27;
-    return static_cast<std::uint32_t>((state * 0x2545F4914F6CDD1Dull) >> 32);
-  }
-  std::uint32_t below(std::uint32_t n) { return next() % n; }
-  bool chance(std::uint32_t percent) { return below(100) < percent; }
-  template <std::size_t N>
-  const char* pick(const char* const (&words)[N]) {
-    return words[below(static_cast<std::uint32_t>(N))];
-  }
-};
+using bench::generator;
+
+// The seed of this snapshot's values.
+constexpr std::uint64_t k_seed = 0x9E3779B97F4A7C15ull;
 
 const char* const k_first_names[] = {"Ada",   "Bruno", "Chloe", "Dev",   "Elena", "Farid",
                                      "Greta", "Hugo",  "Ines",  "Jonah", "Kira",  "Luis",
@@ -252,7 +241,7 @@ int main(int argc, char** argv) {
     total = static_cast<std::uint32_t>(value);
   }
 
-  generator g;
+  generator g{k_seed};
   const std::vector<station> stations = make_stations(g);
   const std::uint32_t num_channels = (total + k_shows_per_channel - 1) / k_shows_per_channel;
 

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/guidedump/bench_generator.h"
 #include "guidedump/core/records.h"
 #include "guidedump/testing/snapshot_builder.h"
 
@@ -25,22 +26,10 @@ constexpr std::uint32_t k_rules = 20;
 constexpr std::uint32_t k_shows_per_rule = 500;
 constexpr std::uint32_t k_guide_start = 1293840000;  // 2011-01-01 00:00:00 UTC
 
-// xorshift64*: small, fast and the same everywhere.
-struct generator {
-  std::uint64_t state = 0x2545F4914F6CDD1Dull;
-  std::uint32_t next() {
-    state ^= state >> 12;
-    state ^= state << 25;
-    state ^= state >> 27;
-    return static_cast<std::uint32_t>((state * 0x2545F4914F6CDD1Dull) >> 32);
-  }
-  std::uint32_t below(std::uint32_t n) { return next() % n; }
-  bool chance(std::uint32_t percent) { return below(100) < percent; }
-  template <std::size_t N>
-  const char* pick(const char* const (&words)[N]) {
-    return words[below(static_cast<std::uint32_t>(N))];
-  }
-};
+using bench::generator;
+
+// The seed of this snapshot's values.
+constexpr std::uint64_t k_seed = 0x2545F4914F6CDD1Dull;
 
 const char* const k_first_names[] = {"Amara", "Boris", "Celine", "Dmitri", "Esme",   "Felix",
                                      "Gwen",  "Hiro",  "Isolde", "Jasper", "Kalani", "Leon",
@@ -139,7 +128,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  generator g;
+  generator g{k_seed};
   snapshot_source source;
   source.header = make_header(k_rules, 1);
   source.groups = make_group_data(
