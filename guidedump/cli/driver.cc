@@ -21,6 +21,7 @@
 #include "guidedump/core/guide.h"
 #include "guidedump/core/messages.h"
 #include "guidedump/core/output_form_table.h"
+#include "guidedump/core/output_forms.h"
 
 namespace guidedump {
 
@@ -86,6 +87,17 @@ file_kind kind_of(int fd) {
   }
   return kind;
 }
+
+// A file's pieces from its descriptor. A pipe or a FIFO is read to its
+// end, so that what writes it never finds it closed early.
+class file_pieces final : public input_reader {
+ public:
+  file_pieces(int fd, bool read_as_file) : input_reader(fd), read_as_file_(read_as_file) {}
+  read_end read_rest() override { return read_as_file_ ? read_end::complete : skip_rest(); }
+
+ private:
+  bool read_as_file_;
+};
 
 // One run of the program over its inputs, in the form chosen once at start.
 class run {
@@ -181,19 +193,9 @@ int print_text(message_sink& messages, const std::string& text) {
 
 int dump_file(int fd, snapshot_output& form) {
   const file_kind kind = kind_of(fd);
-  input_reader in(fd);
-  guide_snapshot ss;
-  parse_end end = parse_snapshot(in, ss, form, kind.size);
-  // A pipe or a FIFO is read to its end, so that what writes it never finds
-  // it closed early; its rest is never held.
-  if (!kind.read_as_file && (end == parse_end::complete || end == parse_end::failed) &&
-      in.skip_rest() == read_end::read_error) {
-    end = parse_end::read_error;
-  }
-  in.release();
+  file_pieces in(fd, kind.read_as_file);
+  const parse_end end = dump_pieces(in, form, kind.size);
   if (end == parse_end::read_error) return in.error();
-  form.snapshot(ss);
-  release_snapshot(ss);
   return end == parse_end::out_of_memory ? ENOMEM : 0;
 }
 

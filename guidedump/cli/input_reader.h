@@ -30,7 +30,7 @@ class input_reader : public piece_source {
   read_end skip_rest();
 
   // Frees the buffer; the bytes of the last read are gone.
-  void release();
+  void release() override;
 
   // The errno of the read that failed.
   int error() const { return error_; }

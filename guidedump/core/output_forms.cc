@@ -33,14 +33,25 @@ void check_output::keep(message_kind kind, std::string_view) {
   }
 }
 
+parse_end dump_pieces(piece_source& in, snapshot_output& form, std::uint64_t size_hint) {
+  guide_snapshot ss;
+  parse_end end = parse_snapshot(in, ss, form, size_hint);
+  if ((end == parse_end::complete || end == parse_end::failed) &&
+      in.read_rest() == read_end::read_error) {
+    end = parse_end::read_error;
+  }
+  in.release();
+  if (end != parse_end::read_error) form.snapshot(ss);
+  release_snapshot(ss);
+  return end;
+}
+
 int dump_input(snapshot_output& form, const char* name, std::span<const std::uint8_t> bytes) {
   form.begin_input(name);
-  guide_snapshot ss;
-  const int result = parse_snapshot(bytes, ss, form);
-  form.snapshot(ss);
-  release_snapshot(ss);
+  memory_source in(bytes);
+  const parse_end end = dump_pieces(in, form, bytes.size());
   form.end_input();
-  return result;
+  return end == parse_end::complete ? 0 : -1;
 }
 
 }  // namespace guidedump

@@ -1,6 +1,7 @@
 #pragma once
 // The output forms: the listing, JSON, XMLTV and --check, each a
-// snapshot_output; and a whole input in memory run through a form.
+// snapshot_output; and a snapshot read, from pieces or from memory, and
+// run through a form.
 
 #include <cstdint>
 #include <span>
@@ -8,10 +9,12 @@
 #include <string_view>
 
 #include "common/byte_sink.h"
+#include "guidedump/core/guide.h"
 #include "guidedump/core/json_writer.h"
 #include "guidedump/core/local_time.h"
 #include "guidedump/core/null_writer.h"
 #include "guidedump/core/output_buffer.h"
+#include "guidedump/core/piece_source.h"
 #include "guidedump/core/snapshot_output.h"
 #include "guidedump/core/text_writer.h"
 #include "guidedump/core/xmltv_writer.h"
@@ -92,6 +95,13 @@ class check_output final : public snapshot_output {
   bool reading_ = false;  // between begin_input and end_input
   bool named_ = false;    // the input's name line is out
 };
+
+// File mode's reading of one input: a whole snapshot parsed from in
+// (size_hint as for parse_snapshot), the source's rest read when it must be
+// and its pieces freed, then the snapshot handed to form and released.
+// Returns how the parse ended, read_error also when reading the rest
+// failed; after read_error nothing of the input reaches form.
+parse_end dump_pieces(piece_source& in, snapshot_output& form, std::uint64_t size_hint);
 
 // A whole snapshot in memory, named name, parsed and handed to form as
 // file mode does it. Returns 0, or -1 when the snapshot did not parse

@@ -1,5 +1,6 @@
-// The output forms: which messages make an input damaged for --check, and
-// a whole input run from memory, which prints what the program prints.
+// The output forms: which messages make an input damaged for --check, a
+// snapshot read from pieces with its source's rest, and a whole input run
+// from memory, which prints what the program prints.
 #include "guidedump/core/output_forms.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,79 @@ TEST(OutputForms, CheckNamesAnInputBeforeItsFirstMessage) {
   form.end_input();
   form.report(message_kind::error, "after");
   EXPECT_EQ(next.lines, "before\na:\none\ntwo\nc:\nthree\nafter\n");
+}
+
+// A snapshot in memory whose rest reads as chosen, counting its releases.
+class rest_source final : public piece_source {
+ public:
+  rest_source(std::span<const std::uint8_t> bytes, read_end rest) : in_(bytes), rest_(rest) {}
+  read_end read(std::size_t size) override { return in_.read(size); }
+  std::span<const std::uint8_t> bytes() const override { return in_.bytes(); }
+  read_end read_rest() override {
+    ++rest_reads;
+    return rest_;
+  }
+  void release() override { ++releases; }
+  int rest_reads = 0;
+  int releases = 0;
+
+ private:
+  memory_source in_;
+  read_end rest_;
+};
+
+// The sample is handed on after its rest is read, unless that read fails;
+// a snapshot cut short has its rest read too; the pieces are freed once.
+TEST(OutputForms, DumpPiecesReadsTheRestAndHandsOnWhatWasRead) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  const std::string text = read_file(GUIDEDUMP_SAMPLE);
+  ASSERT_FALSE(text.empty());
+  const std::span<const std::uint8_t> whole(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                            text.size());
+  const struct {
+    const char* label;
+    std::size_t size;
+    read_end rest;
+    parse_end end;
+    bool handed_on;
+  } cases[] = {
+      {"whole", text.size(), read_end::complete, parse_end::complete, true},
+      {"rest unread", text.size(), read_end::read_error, parse_end::read_error, false},
+      {"cut short", 40, read_end::complete, parse_end::failed, true},
+      {"cut short, rest unread", 40, read_end::read_error, parse_end::read_error, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::span<const std::uint8_t> bytes = whole.first(c.size);
+    // What the input's block holds when the snapshot is handed on, and
+    // when nothing is.
+    orvane::memory_sink handed_on;
+    orvane::memory_sink empty;
+    {
+      collected_messages messages;
+      listing_output form(handed_on, system_local_time, messages);
+      dump_input(form, "x", bytes);
+      EXPECT_EQ(form.finish(), 0);
+      listing_output empty_form(empty, system_local_time, messages);
+      empty_form.begin_input("x");
+      empty_form.end_input();
+      EXPECT_EQ(empty_form.finish(), 0);
+    }
+    orvane::memory_sink out;
+    collected_messages messages;
+    rest_source in(bytes, c.rest);
+    {
+      listing_output form(out, system_local_time, messages);
+      form.begin_input("x");
+      EXPECT_EQ(dump_pieces(in, form, 0), c.end);
+      form.end_input();
+      EXPECT_EQ(form.finish(), 0);
+    }
+    EXPECT_EQ(in.rest_reads, 1);
+    EXPECT_EQ(in.releases, 1);
+    EXPECT_EQ(out.bytes(), c.handed_on ? handed_on.bytes() : empty.bytes());
+  }
 }
 
 // The sample snapshot driven through the core from memory into memory

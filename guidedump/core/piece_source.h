@@ -23,6 +23,14 @@ class piece_source {
   // before the input ended or the read failed, until the next read.
   virtual read_end read(std::size_t size) = 0;
   virtual std::span<const std::uint8_t> bytes() const = 0;
+
+  // Once the parse asks for no more: reads what the input still holds when
+  // it must be read to its end (a pipe, whose writer must never find it
+  // closed early), its bytes never held. By default there is nothing to read.
+  virtual read_end read_rest() { return read_end::complete; }
+
+  // Frees what holds the pieces; the bytes of the last read are gone.
+  virtual void release() {}
 };
 
 // An input that lies in memory already: reads hand out its bytes in place,

@@ -179,15 +179,9 @@ EMSCRIPTEN_KEEPALIVE int guidedump_read(int form, const char* name, double size)
   const std::unique_ptr<guidedump::snapshot_output> output = make_output(form, out, messages);
   output->begin_input(name);
   viewer::file_source in;
-  guidedump::guide_snapshot ss;
   const guidedump::parse_end end =
-      guidedump::parse_snapshot(in, ss, *output, static_cast<std::uint64_t>(size));
-  if (end == guidedump::parse_end::read_error) {
-    guidedump::release_snapshot(ss);
-    return k_status_unread;
-  }
-  output->snapshot(ss);
-  guidedump::release_snapshot(ss);
+      guidedump::dump_pieces(in, *output, static_cast<std::uint64_t>(size));
+  if (end == guidedump::parse_end::read_error) return k_status_unread;
   output->end_input();
   if (output->finish() != 0) return k_status_write_error;
   return output->damaged() ? k_status_damaged : 0;

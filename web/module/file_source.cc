@@ -33,4 +33,10 @@ guidedump::read_end file_source::read(std::size_t size) {
   return count == size ? guidedump::read_end::complete : guidedump::read_end::input_ended;
 }
 
+void file_source::release() {
+  view_ = {};
+  buffer_.reset();
+  capacity_ = 0;
+}
+
 }  // namespace viewer

@@ -20,6 +20,7 @@ class file_source final : public guidedump::piece_source {
 
   guidedump::read_end read(std::size_t size) override;
   std::span<const std::uint8_t> bytes() const override { return view_; }
+  void release() override;
 
  private:
   std::uint64_t offset_ = 0;  // where the next piece starts in the file
