@@ -4,16 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "commercial/core/pass_messages.h"
+#include "commercial/core/pass_report.h"
 
 namespace commercial {
-
-void print_break_list_note(orvane::message_sink& messages, const command_line& line,
-                           const break_list& breaks) {
-  if (!line.edl) return;
-  const std::string notes = break_list_notes(line.edl_name, breaks);
-  if (!notes.empty()) orvane::report_lines(messages, orvane::message_kind::note, notes);
-}
 
 namespace {
 
@@ -46,27 +39,8 @@ int run_marking_pass(const command_line& line, const break_list& breaks,
 
   break_listing listing(line.list ? line.list_format : list_format::edl, listing_sink,
                         line.list_options.rate);
-  int status = run_break_pass(input, nullptr, options, &listing, result);
-  if (result.backwards_record != 0) {
-    orvane::report_lines(messages, orvane::message_kind::note,
-                         backwards_note(index_name(line), result.backwards_record));
-  }
-  if (listing.left_out() != 0) {
-    orvane::report_lines(messages, orvane::message_kind::note,
-                         left_out_note(index_name(line), listing.left_out()));
-  }
-  if (status == 0 && line.dry_run) {
-    listing.add_line("## " + std::to_string(result.changed) +
-                     (result.changed == 1 ? " record" : " records") + " would change");
-  }
-  if (status == 0) {
-    if (const int error = listing.finish(result.last_offset); error != 0) {
-      result.failure = marking_failure::write;
-      result.error = error;
-      status = -1;
-    }
-  }
-  return status;
+  return run_listing_pass(input, options, listing, index_name(line), line.dry_run, messages,
+                          result);
 }
 
 }  // namespace commercial

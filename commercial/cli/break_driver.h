@@ -15,10 +15,6 @@ namespace commercial {
 // index records.
 inline bool prints_listing(const command_line& line) { return line.list || line.dry_run; }
 
-// The note on the lines of a break list that name no break, if there were.
-void print_break_list_note(orvane::message_sink& messages, const command_line& line,
-                           const break_list& breaks);
-
 // The marking pass: --list, --edl with its breaks, or the window of -s, -e,
 // -r and -f (window), written or, under --dry-run, listed. Records go to output unless
 // the line prints a listing, which goes to listing; a listing whose runs

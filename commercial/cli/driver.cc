@@ -17,6 +17,7 @@
 #include "commercial/core/foreign_file.h"
 #include "commercial/core/marking.h"
 #include "commercial/core/pass_messages.h"
+#include "commercial/core/pass_report.h"
 #include "common/descriptor_io.h"
 #include "common/version_text.h"
 
@@ -255,7 +256,7 @@ int run_pass(const command_line& line, const driver_streams& streams, run_state&
   window.mask = line.mask;
   index_output records_out =
       run.in_place ? index_output::in_place(run.output) : index_output::stream(run.output);
-  print_break_list_note(*streams.messages, line, files.breaks);
+  if (line.edl) report_break_list_notes(line.edl_name, files.breaks, *streams.messages);
   orvane::descriptor_sink listing_sink(streams.output);
   marked = run_marking_pass(line, files.breaks, window, records_in, records_out, listing_sink,
                             *streams.messages, result);
@@ -275,19 +276,13 @@ int report(const driver_streams& streams, run_state& run, const break_pass_resul
   const int closed = close_output(written);
   const int close_error = errno;
 
-  if (marked != 0) {
-    orvane::report_lines(*streams.messages, orvane::message_kind::error,
-                         pass_failure_error(result));
-    return 1;
-  }
+  if (report_pass_failure(marked, result, *streams.messages)) return 1;
   if (closed != 0) return print_failure(*streams.messages, "Couldn't write output", close_error);
-  if (result.fragment_bytes != 0) {
-    const char* const fate = run.listing    ? "ignored"
-                             : run.in_place ? "left unchanged"
-                                            : "copied unchanged";
-    orvane::report_lines(*streams.messages, orvane::message_kind::warning,
-                         fragment_warning(result.fragment_bytes, fate));
-  }
+  report_fragment(result,
+                  run.listing    ? fragment_fate::ignored
+                  : run.in_place ? fragment_fate::left_unchanged
+                                 : fragment_fate::copied_unchanged,
+                  *streams.messages);
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "commercial/core/lists/break_listing.h"
 #include "commercial/core/lists/list_formats.h"
 #include "commercial/core/pass_messages.h"
+#include "commercial/core/pass_report.h"
 #include "commercial/core/record_blocks.h"
 
 namespace viewer {
@@ -36,15 +37,10 @@ bool refuse_foreign(std::span<const std::uint8_t> index, std::string_view name,
 }
 
 // The pass's last words: its failure, or the warning on a partial record.
-int report_pass(const break_pass_result& pass, int status, std::string_view fate,
+int report_pass(const break_pass_result& pass, int status, fragment_fate fate,
                 message_sink& messages) {
-  if (status != 0) {
-    report_lines(messages, message_kind::error, pass_failure_error(pass));
-    return k_status_failed;
-  }
-  if (pass.fragment_bytes != 0) {
-    report_lines(messages, message_kind::warning, fragment_warning(pass.fragment_bytes, fate));
-  }
+  if (report_pass_failure(status, pass, messages)) return k_status_failed;
+  report_fragment(pass, fate, messages);
   return k_status_ok;
 }
 
@@ -87,21 +83,8 @@ int list_index(std::span<std::uint8_t> index, std::string_view name, std::string
   memory_records input(index);
   break_listing listing(chosen, listing_sink, timing.rate);
   break_pass_result pass;
-  int status = run_break_pass(input, nullptr, options, &listing, pass);
-  if (pass.backwards_record != 0) {
-    report_lines(messages, message_kind::note, backwards_note(name, pass.backwards_record));
-  }
-  if (listing.left_out() != 0) {
-    report_lines(messages, message_kind::note, left_out_note(name, listing.left_out()));
-  }
-  if (status == 0) {
-    if (const int error = listing.finish(pass.last_offset); error != 0) {
-      pass.failure = marking_failure::write;
-      pass.error = error;
-      status = -1;
-    }
-  }
-  return report_pass(pass, status, "ignored", messages);
+  const int status = run_listing_pass(input, options, listing, name, false, messages, pass);
+  return report_pass(pass, status, fragment_fate::ignored, messages);
 }
 
 int mark_index(std::span<std::uint8_t> index, std::string_view name, std::string_view list,
@@ -121,9 +104,7 @@ int mark_index(std::span<std::uint8_t> index, std::string_view name, std::string
     return k_status_failed;
   }
   if (refuse_foreign(index, name, messages)) return k_status_failed;
-  if (const std::string notes = break_list_notes(list_name, breaks); !notes.empty()) {
-    report_lines(messages, message_kind::note, notes);
-  }
+  report_break_list_notes(list_name, breaks, messages);
   break_pass_options options;
   options.breaks = breaks.breaks;
   options.mode = replace ? break_mode::replace : break_mode::add;
@@ -131,7 +112,7 @@ int mark_index(std::span<std::uint8_t> index, std::string_view name, std::string
   options.listed_bits = options.bits;
   break_pass_result pass;
   const int status = mark_in_memory(index, options, nullptr, pass);
-  return report_pass(pass, status, "left unchanged", messages);
+  return report_pass(pass, status, fragment_fate::left_unchanged, messages);
 }
 
 }  // namespace viewer
