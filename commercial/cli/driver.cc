@@ -14,6 +14,7 @@
 #include "commercial/cli/command_line.h"
 #include "commercial/cli/index_stream.h"
 #include "commercial/cli/named_files.h"
+#include "commercial/core/exit_status.h"
 #include "commercial/core/foreign_file.h"
 #include "commercial/core/marking.h"
 #include "commercial/core/pass_messages.h"
@@ -96,7 +97,7 @@ int print_text(const driver_streams& streams, const std::string& text) {
   if (orvane::write_all(streams.output, text) != 0) {
     return print_failure(*streams.messages, "Couldn't write output", errno);
   }
-  return 0;
+  return k_status_ok;
 }
 
 // The run of one command line: what the options named, the streams
@@ -232,7 +233,7 @@ int run_pass(const command_line& line, const driver_streams& streams, run_state&
   if (kind != foreign_kind::none) {
     orvane::report_lines(*streams.messages, orvane::message_kind::error,
                          foreign_file_error(run.input_name, kind));
-    return 1;
+    return k_status_failed;
   }
 
   named_files& files = run.files;
@@ -276,14 +277,14 @@ int report(const driver_streams& streams, run_state& run, const break_pass_resul
   const int closed = close_output(written);
   const int close_error = errno;
 
-  if (report_pass_failure(marked, result, *streams.messages)) return 1;
+  if (report_pass_failure(marked, result, *streams.messages)) return k_status_failed;
   if (closed != 0) return print_failure(*streams.messages, "Couldn't write output", close_error);
   report_fragment(result,
                   run.listing    ? fragment_fate::ignored
                   : run.in_place ? fragment_fate::left_unchanged
                                  : fragment_fate::copied_unchanged,
                   *streams.messages);
-  return 0;
+  return k_status_ok;
 }
 
 }  // namespace
@@ -293,7 +294,7 @@ int print_usage(orvane::message_sink& messages, const char* message) {
   if (message != nullptr) text = std::string("*** ERROR: ") + message + "\n\n";
   const auto kind = message != nullptr ? orvane::message_kind::error : orvane::message_kind::note;
   orvane::report_lines(messages, kind, text + k_usage_text);
-  return message != nullptr ? 1 : 0;
+  return message != nullptr ? k_status_failed : k_status_ok;
 }
 
 int print_usage_error(orvane::message_sink& messages, const command_line& line,
@@ -302,12 +303,12 @@ int print_usage_error(orvane::message_sink& messages, const command_line& line,
   // getopt's own diagnostic, printed already, stands for an empty message.
   std::string text = *message != '\0' ? error_message(message) : std::string();
   orvane::report_lines(messages, orvane::message_kind::error, text + k_try_help_text);
-  return 1;
+  return k_status_failed;
 }
 
 int print_error(orvane::message_sink& messages, const char* message) {
   orvane::report_lines(messages, orvane::message_kind::error, error_message(message));
-  return 1;
+  return k_status_failed;
 }
 
 int run_commercial(int argc, char** argv, const driver_streams& streams) {

@@ -18,6 +18,7 @@
 #include "guidedump/cli/command_line.h"
 #include "guidedump/cli/input_reader.h"
 #include "guidedump/cli/system_local_time.h"
+#include "guidedump/core/exit_status.h"
 #include "guidedump/core/guide.h"
 #include "guidedump/core/messages.h"
 #include "guidedump/core/output_form_table.h"
@@ -26,13 +27,6 @@
 namespace guidedump {
 
 namespace {
-
-// Exit statuses.
-constexpr int k_status_ok = 0;
-constexpr int k_status_write_error = 1;
-constexpr int k_status_usage = 2;
-constexpr int k_status_damaged = 3;     // --check: an input is not whole and sound
-constexpr int k_status_bad_file = 255;  // the -1 of a file that cannot be opened or read
 
 constexpr int k_standard_input = 0;
 constexpr int k_standard_output = 1;

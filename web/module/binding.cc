@@ -17,6 +17,7 @@
 #include "commercial/core/lists/list_formats.h"
 #include "common/byte_sink.h"
 #include "common/message_sink.h"
+#include "guidedump/core/exit_status.h"
 #include "guidedump/core/guide.h"
 #include "guidedump/core/local_time.h"
 #include "guidedump/core/messages.h"
@@ -80,8 +81,9 @@ EM_JS(int, js_local_time, (double seconds, int* fields), {
 
 namespace {
 
-constexpr int k_status_write_error = 1;
-constexpr int k_status_damaged = 3;
+using guidedump::k_status_damaged;
+using guidedump::k_status_ok;
+using guidedump::k_status_write_error;
 // Not a status of the program: the file could not be read.
 constexpr int k_status_unread = -1;
 
@@ -167,7 +169,7 @@ EMSCRIPTEN_KEEPALIVE int guidedump_run(int form, const char* name, const std::ui
   const std::unique_ptr<guidedump::snapshot_output> output = make_output(form, out, messages);
   guidedump::dump_input(*output, name, {bytes, size});
   if (output->finish() != 0) return k_status_write_error;
-  return output->damaged() ? k_status_damaged : 0;
+  return output->damaged() ? k_status_damaged : k_status_ok;
 }
 
 // `guidedump [--json|--xmltv|--check] NAME` over a snapshot of size bytes
@@ -184,7 +186,7 @@ EMSCRIPTEN_KEEPALIVE int guidedump_read(int form, const char* name, double size)
   if (end == guidedump::parse_end::read_error) return k_status_unread;
   output->end_input();
   if (output->finish() != 0) return k_status_write_error;
-  return output->damaged() ? k_status_damaged : 0;
+  return output->damaged() ? k_status_damaged : k_status_ok;
 }
 
 // `commercial --list=FORMAT [--fps=RATE] -f MASK NAME` over the size bytes

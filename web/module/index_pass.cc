@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "commercial/core/break_marking.h"
+#include "commercial/core/exit_status.h"
 #include "commercial/core/foreign_file.h"
 #include "commercial/core/frame_rate.h"
 #include "commercial/core/lists/break_list.h"
@@ -21,9 +22,6 @@ using orvane::message_sink;
 using orvane::report_lines;
 
 namespace {
-
-constexpr int k_status_ok = 0;
-constexpr int k_status_failed = 1;
 
 // The program's refusal of a file that is plainly no index, checked on its
 // first bytes before anything is written. Returns true when refused.

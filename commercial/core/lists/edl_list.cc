@@ -88,7 +88,9 @@ void append_edl_break(std::string& text, std::int64_t first, std::int64_t last) 
   text += format_exact_seconds(first);
   text += '\t';
   text += format_exact_seconds(last);
-  text += "\t3\n";
+  text += '\t';
+  text += static_cast<char>('0' + k_edl_break_action);
+  text += '\n';
 }
 
 }  // namespace commercial

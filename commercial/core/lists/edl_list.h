@@ -13,6 +13,10 @@
 
 namespace commercial {
 
+// The action of an EDL line that marks a commercial break, the third field
+// of each line the EDL writer writes.
+inline constexpr int k_edl_break_action = 3;
+
 // The EDL line of a break from first to last nanosecond after record 1.
 void append_edl_break(std::string& text, std::int64_t first, std::int64_t last);
 
