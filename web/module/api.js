@@ -68,6 +68,29 @@ function formNumber(form) {
   return number;
 }
 
+// The numbers that the cores define and the page compares with, by name:
+// foreignKindNone and foreignKindGuideSnapshot (kinds of recognise),
+// foreignHeadSize, edlBreakAction (the third field of an EDL line of a
+// break), and the programs' exit statuses (commercialStatusOk, ...,
+// guidedumpStatusDamaged).
+let constantTable = null;
+
+function constantValues() {
+  if (!constantTable) {
+    const table = {};
+    Module.onConstant = function (name, value) { table[name] = value; };
+    try {
+      _orvane_constants();
+    } finally {
+      Module.onConstant = null;
+    }
+    constantTable = Object.freeze(table);
+  }
+  return constantTable;
+}
+
+Module.constants = function () { return Object.assign({}, constantValues()); };
+
 // `guidedump [--json|--xmltv|--check] NAME` over the bytes of a snapshot.
 Module.guidedump = function (form, name, bytes, onChunk) {
   const number = formNumber(form);
@@ -313,7 +336,8 @@ class IndexFile {
 
 // The EDL text of a break list: "START<TAB>END<TAB>3" a break, as --list writes it.
 Module.edlOf = function (breaks) {
-  return breaks.map((b) => b.first + '\t' + b.last + '\t3\n').join('');
+  const end = '\t' + constantValues().edlBreakAction + '\n';
+  return breaks.map((b) => b.first + '\t' + b.last + end).join('');
 };
 
 Module.openIndex = function (name, bytes) { return new IndexFile(name, bytes); };
@@ -347,11 +371,12 @@ Module.listWriteFormats = function () {
 };
 
 // How many of a file's first bytes recognise looks at.
-Module.foreignHeadSize = function () { return _commercial_foreign_head_size(); };
+Module.foreignHeadSize = function () { return constantValues().foreignHeadSize; };
 
-// What the first bytes of a file say it plainly is: {kind, name}, kind 0
-// (nothing recognised, so it may be an index) or commercial's kind number,
-// name how commercial's refusal names it; a guide snapshot is kind 5.
+// What the first bytes of a file say it plainly is: {kind, name}, kind
+// foreignKindNone (nothing recognised, so it may be an index) or
+// commercial's kind number, name how commercial's refusal names it; a
+// guide snapshot is foreignKindGuideSnapshot.
 Module.recognise = function (head) {
   const size = Math.min(head.length, Module.foreignHeadSize());
   const pointer = heapBytes(head.subarray(0, size));

@@ -17,11 +17,6 @@ EMSCRIPTEN_KEEPALIVE int commercial_recognise(const std::uint8_t* head, std::siz
   return static_cast<int>(commercial::recognise_foreign_file(std::span(head, size)));
 }
 
-// How many of a file's first bytes the recogniser looks at.
-EMSCRIPTEN_KEEPALIVE std::size_t commercial_foreign_head_size() {
-  return commercial::k_foreign_head_size;
-}
-
 // The refusal's name of a kind ("an MPEG transport stream"), or null.
 EMSCRIPTEN_KEEPALIVE const char* commercial_foreign_kind_name(int kind) {
   return commercial::foreign_kind_name(static_cast<commercial::foreign_kind>(kind));

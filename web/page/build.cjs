@@ -2,7 +2,8 @@
 // and the page's bundle put in. esbuild bundles the worker (worker.js and
 // what it imports) after the module's own text, which carries its
 // WebAssembly; that whole text is the page bundle's 'worker-source' import,
-// a string from which the page makes its worker.
+// a string from which the page makes its worker; the module, started here
+// under Node, gives the numbers of the bundle's 'orvane-constants' import.
 // The bundles name their files from web/, so that the page is the same
 // from any build tree.
 // node build.cjs OUTPUT TEMPLATE STYLE MODULE (esbuild found through NODE_PATH)
@@ -50,13 +51,36 @@ const workerSource = {
   },
 };
 
+// The page's side has no module: its 'orvane-constants' import is made
+// here from the module's constants (the cores' numbers), each an export in
+// upper case ("foreignKindNone" is FOREIGN_KIND_NONE).
+/** @param {Record<string, number>} constants */
+function constantsSource(constants) {
+  const upper = (name) => name.replace(/[A-Z]/g, (c) => `_${c}`).toUpperCase();
+  return Object.entries(constants)
+    .map(([name, value]) => `export const ${upper(name)} = ${JSON.stringify(value)};\n`)
+    .join('');
+}
+const constantsPlugin = (constants) => ({
+  name: 'orvane-constants',
+  setup(build) {
+    build.onResolve({filter: /^orvane-constants$/}, () => ({path: 'orvane-constants', namespace: 'orvane-constants'}));
+    build.onLoad({filter: /.*/, namespace: 'orvane-constants'}, () => ({
+      contents: constantsSource(constants),
+      loader: 'js',
+    }));
+  },
+});
+
 // Inside a <script> element, "</script" would end it and "<!--" may start
 // an HTML comment: a JavaScript string, template or regular expression
 // means the same with its "<" escaped, and the bundle has neither outside one.
 const scriptSafe = (text) => text.replace(/<(\/script|!--)/gi, '\\x3c$1');
 
-esbuild
-  .build({...bundleOptions('page.js'), plugins: [workerSource]})
+require(path.resolve(moduleFile))()
+  .then((instance) =>
+    esbuild.build({...bundleOptions('page.js'), plugins: [workerSource, constantsPlugin(instance.constants())]}),
+  )
   .then((result) => {
     let page = read(template);
     const put = (marker, text) => {

@@ -6,6 +6,7 @@
 // a break deleted, a list imported) go to the worker as the page's break
 // list, marked with --replace on a copy of the index; what the view then
 // shows is that copy's listing, and "Save index" downloads that copy.
+import {COMMERCIAL_STATUS_OK, EDL_BREAK_ACTION} from 'orvane-constants';
 import {download, element} from './dom.js';
 import {OP} from './protocol.js';
 import {clockText} from './time_text.js';
@@ -40,7 +41,7 @@ const LEAST_DRAG = 3; // a shorter drag is a click
  * @returns {string}
  */
 function listingText(runs) {
-  return runs.map((run) => `${run.first}\t${run.last}\t3\n`).join('');
+  return runs.map((run) => `${run.first}\t${run.last}\t${EDL_BREAK_ACTION}\n`).join('');
 }
 
 /**
@@ -162,8 +163,8 @@ function listenToToolbar(view, file, toolbar) {
   for (const [button, format, extension] of exports) {
     button.addEventListener('click', async () => {
       const result = await worker.call(OP.INDEX_EXPORT, {format, mask: state.mask});
-      view.showMessages(result.messages, result.status !== 0);
-      if (result.status === 0) download(companionName(file.name, extension), result.blob);
+      view.showMessages(result.messages, result.status !== COMMERCIAL_STATUS_OK);
+      if (result.status === COMMERCIAL_STATUS_OK) download(companionName(file.name, extension), result.blob);
     });
   }
 }
@@ -230,7 +231,7 @@ function addEdits(view) {
       }
       view.showMessages(
         (result.messages || []).concat(result.listing ? result.listing.messages : []),
-        result.status !== 0,
+        result.status !== COMMERCIAL_STATUS_OK,
       );
       view.render();
       return result;
@@ -379,7 +380,7 @@ export async function showIndex(area, worker, file) {
 
   area.append(...indexFacts(file, opened));
   // A file that the program refuses (plainly not an index) is not edited either.
-  const editable = opened.timesRise && opened.records > 1 && opened.listing.status === 0;
+  const editable = opened.timesRise && opened.records > 1 && opened.listing.status === COMMERCIAL_STATUS_OK;
   const messages = element('div', {class: 'panel', id: 'index-messages', hidden: ''});
   area.append(messages);
 
@@ -434,7 +435,7 @@ export async function showIndex(area, worker, file) {
   listenToToolbar(view, file, toolbar);
 
   state.runs = opened.listing.runs;
-  view.showMessages(opened.listing.messages, opened.listing.status !== 0);
+  view.showMessages(opened.listing.messages, opened.listing.status !== COMMERCIAL_STATUS_OK);
   view.render();
   area.dataset.ready = 'true';
 }

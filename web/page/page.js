@@ -1,13 +1,12 @@
 // The page's shell: picking or dropping a file, telling what it is, the
 // "open as snapshot / open as index" choice, and the view area that the
 // snapshot view (snapshot_view.js) or the index view (index_view.js) fills.
+import {FOREIGN_KIND_GUIDE_SNAPSHOT, FOREIGN_KIND_NONE} from 'orvane-constants';
 import WORKER_SOURCE from 'worker-source';
 import {showIndex} from './index_view.js';
 import {OP} from './protocol.js';
 import {showSnapshot} from './snapshot_view.js';
 import {startWorker} from './worker_client.js';
-
-const GUIDE_SNAPSHOT_KIND = 5;
 
 /**
  * @param {number} bytes
@@ -26,8 +25,8 @@ function sizeText(bytes) {
  * @returns {string}
  */
 function kindText(file, recognised) {
-  if (recognised.kind === GUIDE_SNAPSHOT_KIND) return `${file.name} is a guide snapshot.`;
-  if (recognised.kind !== 0) {
+  if (recognised.kind === FOREIGN_KIND_GUIDE_SNAPSHOT) return `${file.name} is a guide snapshot.`;
+  if (recognised.kind !== FOREIGN_KIND_NONE) {
     return (
       `${file.name} is ${recognised.name}, neither a guide snapshot nor an index file, ` +
       'so it is not opened. If it is one all the same, choose how to open it.'
@@ -84,7 +83,7 @@ function startPage() {
     // The worker reads the file itself, in pieces where it can, so that
     // the page never holds any of its bytes.
     if (current) await worker.call(OP.DROP_FILE, {name: current.name});
-    const file = {name: picked.name, size: picked.size, kind: 0};
+    const file = {name: picked.name, size: picked.size, kind: FOREIGN_KIND_NONE};
     current = file;
     try {
       await worker.ready;
@@ -94,10 +93,13 @@ function startPage() {
     await worker.call(OP.PUT_FILE, {name: file.name, file: picked});
     const recognised = await worker.call(OP.RECOGNISE, {name: file.name});
     file.kind = recognised.kind;
-    say(kindText(file, recognised), recognised.kind !== 0 && recognised.kind !== GUIDE_SNAPSHOT_KIND ? 'error' : '');
+    say(
+      kindText(file, recognised),
+      recognised.kind !== FOREIGN_KIND_NONE && recognised.kind !== FOREIGN_KIND_GUIDE_SNAPSHOT ? 'error' : '',
+    );
     choice.hidden = false;
-    if (recognised.kind === GUIDE_SNAPSHOT_KIND) openAs('snapshot');
-    else if (recognised.kind === 0) openAs('index');
+    if (recognised.kind === FOREIGN_KIND_GUIDE_SNAPSHOT) openAs('snapshot');
+    else if (recognised.kind === FOREIGN_KIND_NONE) openAs('index');
   }
 
   /** @param {FileList | null | undefined} files */

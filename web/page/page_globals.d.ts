@@ -3,3 +3,12 @@ declare module 'worker-source' {
   const source: string;
   export default source;
 }
+// The cores' numbers that the page compares with, which build.cjs takes
+// from the module's constants.
+declare module 'orvane-constants' {
+  export const FOREIGN_KIND_NONE: number;
+  export const FOREIGN_KIND_GUIDE_SNAPSHOT: number;
+  export const EDL_BREAK_ACTION: number;
+  export const COMMERCIAL_STATUS_OK: number;
+  export const GUIDEDUMP_STATUS_OK: number;
+}

@@ -2,6 +2,7 @@
 // recording rules, every show in a table (shows_section.js), a show's whole
 // record, and the program's outputs as downloads. All of it comes from the
 // module's --json output (worker_snapshot.js).
+import {GUIDEDUMP_STATUS_OK} from 'orvane-constants';
 import {element} from './dom.js';
 import {OP} from './protocol.js';
 import {showsSection} from './shows_section.js';
@@ -117,7 +118,7 @@ function summarySection(file, result) {
   pairs.push(['Shows', result.shows]);
   pairs.push(['Size', `${file.size} bytes`]);
   section.append(summaryList(pairs));
-  const damaged = json.error || result.status !== 0;
+  const damaged = json.error || result.status !== GUIDEDUMP_STATUS_OK;
   const panelClass = damaged ? 'bad' : result.messages.length ? 'warn' : '';
   const panel = element('div', {class: `panel ${panelClass}`, id: 'checks'});
   if (result.messages.length === 0) {

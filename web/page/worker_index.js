@@ -28,6 +28,14 @@ function markedRuns(mask) {
   return {status: result.status, messages: messageLines(result), runs: result.runs};
 }
 
+/**
+ * commercial's status of a pass that ran.
+ * @returns {number}
+ */
+function statusOk() {
+  return orvaneModule().constants().commercialStatusOk;
+}
+
 function closeIndex() {
   if (openedIndex) openedIndex.file.close();
   openedIndex = null;
@@ -58,7 +66,7 @@ export const INDEX_OPERATIONS = {
 
   // {mask}: the marked copy's runs for another mask.
   [OP.INDEX_RUNS](request, reply) {
-    reply.done({status: 0, messages: [], listing: markedRuns(request.mask)});
+    reply.done({status: statusOk(), messages: [], listing: markedRuns(request.mask)});
   },
 
   // {seconds}: the record nearest to it, {record, text, seconds}, or null.
@@ -71,7 +79,7 @@ export const INDEX_OPERATIONS = {
     const index = openIndex();
     if (!index.file.timesRise) throw new Error('an index whose times do not rise cannot be edited');
     const result = index.file.applyMore('page.edl', new TextEncoder().encode(request.edl), true, request.mask);
-    if (result.status === 0) index.edited = true;
+    if (result.status === statusOk()) index.edited = true;
     reply.done({status: result.status, messages: messageLines(result), listing: markedRuns(request.mask)});
   },
 
@@ -83,7 +91,7 @@ export const INDEX_OPERATIONS = {
     const index = openIndex();
     if (!index.file.timesRise) throw new Error('an index whose times do not rise cannot be edited');
     const result = index.file.applyMore(request.name, request.bytes, request.replace, request.mask);
-    if (result.status === 0) {
+    if (result.status === statusOk()) {
       index.edited = true;
       const runs = markedRuns(request.mask);
       const edl = orvaneModule().edlOf(runs.runs);
