@@ -25,6 +25,11 @@ bool break_list_reader::fail(const std::string& what) {
   return false;
 }
 
+bool break_list_reader::fail_at(std::uint64_t line, const std::string& what) {
+  line_number_ = line;
+  return fail(what);
+}
+
 bool break_list_reader::feed(std::string_view bytes) {
   if (!error_.empty()) return false;
   if (mode_ == mode::head && !take_head(bytes)) return false;
@@ -139,6 +144,7 @@ void break_list_reader::drop_head_lines() {
   skipping_long_line_ = false;
   line_number_ = 0;
   format_ = format::unknown;
+  row_reader_.reset();
 }
 
 bool break_list_reader::markup_fault() {
@@ -198,26 +204,10 @@ bool break_list_reader::finish(break_list& list) {
     ++line_number_;
     return fail("the frame list ends before its line of dashes");
   }
-  if (format_ == format::chapters) {
+  if (format_ == format::row) {
     std::uint64_t fault_line = line_number_;
-    if (const std::string error = chapters_.finish(fault_line); !error.empty()) {
-      line_number_ = fault_line;
-      return fail(error);
-    }
-  }
-  if (format_ == format::vdr) {
-    std::uint64_t fault_line = line_number_;
-    if (const std::string error = vdr_->finish(fault_line); !error.empty()) {
-      line_number_ = fault_line;
-      return fail(error);
-    }
-  }
-  if (format_ == format::ffmetadata) {
-    std::uint64_t fault_line = line_number_;
-    if (const std::string error = ffmetadata_.finish(list_.breaks, fault_line); !error.empty()) {
-      line_number_ = fault_line;
-      return fail(error);
-    }
+    if (const std::string error = row_reader_->finish(list_.breaks, fault_line); !error.empty())
+      return fail_at(fault_line, error);
   }
   // Lines of two fields and nothing else read: most likely a frame list
   // that lost its header, which would otherwise mark nothing in silence.
@@ -270,20 +260,14 @@ bool break_list_reader::take_line(std::string_view line, bool too_long) {
       return true;
     case format::frames:
       return take_frame_line(line);
-    case format::vdr:
-      return take_vdr_line(line);
-    case format::chapters:
-      return take_chapter_line(line);
     case format::videoredo: {
       const std::string error = take_videoredo_line(line, list_.breaks, list_.skipped);
       return error.empty() || fail(error);
     }
-    case format::ffmetadata: {
+    case format::row: {
       std::uint64_t fault_line = line_number_;
-      const std::string error = ffmetadata_.take_line(line, fault_line, list_.breaks);
-      if (error.empty()) return true;
-      line_number_ = fault_line;
-      return fail(error);
+      const std::string error = row_reader_->take_line(line, fault_line, list_.breaks);
+      return error.empty() || fail_at(fault_line, error);
     }
   }
   return true;
@@ -294,51 +278,26 @@ bool break_list_reader::take_first_line(std::string_view line) {
   const list_format chosen = options_.format != list_format::automatic
                                  ? options_.format
                                  : recognise_list_format(line).value_or(list_format::edl);
-  switch (chosen) {
-    case list_format::ffmetadata:
-      if (line != k_ffmetadata_header) {
-        return fail("expected " + std::string(k_ffmetadata_header) + ", found " + shown(line));
-      }
-      format_ = format::ffmetadata;
-      return true;
-    case list_format::comskip:
-      if (line.substr(0, k_frame_header.size()) == k_frame_header) return take_frame_header(line);
-      if (options_.format != list_format::comskip) {
-        return fail("a frame list without its FILE PROCESSING COMPLETE line");
-      }
-      if (!start_frames_without_header()) return false;
-      return is_dashes(line) || take_frame_line(line);
-    case list_format::chapters:
-      format_ = format::chapters;
-      return take_chapter_line(line);
-    case list_format::vdr:
-      format_ = format::vdr;
-      vdr_.emplace(options_.rate);
-      return take_vdr_line(line);
-    case list_format::automatic:
-    case list_format::edl:
-    case list_format::videoredo:
-    case list_format::beyondtv:
-      // Markup is read as lines only when its first byte did not start the
-      // list; the EDL's reader says what is wrong with it, as with any line
-      // that no format claims.
-      break;
+  if (const list_format_row* row = find_list_format(chosen); row && row->make_reader) {
+    row_reader_ = row->make_reader(options_.rate);
+    format_ = format::row;
+    std::uint64_t fault_line = line_number_;
+    const std::string error = row_reader_->take_first_line(line, fault_line, list_.breaks);
+    return error.empty() || fail_at(fault_line, error);
   }
+  if (chosen == list_format::comskip) {
+    if (line.substr(0, k_frame_header.size()) == k_frame_header) return take_frame_header(line);
+    if (options_.format != list_format::comskip) {
+      return fail("a frame list without its FILE PROCESSING COMPLETE line");
+    }
+    if (!start_frames_without_header()) return false;
+    return is_dashes(line) || take_frame_line(line);
+  }
+  // An EDL line, or markup read as lines, which happens only when its first
+  // byte did not start the list: the EDL's reader says what is wrong with
+  // it, as with any line that no format claims.
   format_ = format::edl;
   return take_edl_line(line);
-}
-
-bool break_list_reader::take_chapter_line(std::string_view line) {
-  std::uint64_t fault_line = line_number_;
-  const std::string error = chapters_.take_line(line, fault_line, list_.breaks);
-  if (error.empty()) return true;
-  line_number_ = fault_line;
-  return fail(error);
-}
-
-bool break_list_reader::take_vdr_line(std::string_view line) {
-  const std::string error = vdr_->take_line(line, line_number_, list_.breaks);
-  return error.empty() || fail(error);
 }
 
 std::string break_list_notes(const std::string& name, const break_list& list) {

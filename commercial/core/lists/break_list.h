@@ -17,8 +17,9 @@
 //   2397, 2997 or 5994 (N x 1000/1001 cut to hundredths) is that exact rate.
 //   The last entry, when it ends at the header's frame count and spans one
 //   or two frames, is the closing entry Comskip always writes: not a break.
-// - FFmpeg metadata (ffmetadata_list), VDR marks (vdr_marks), mkvmerge
-//   simple chapters (simple_chapters), VideoReDo 2 (videoredo_lines), and
+// - FFmpeg metadata (ffmetadata_list), VDR marks (vdr_marks) and mkvmerge
+//   simple chapters (simple_chapters), read by the line_list_reader that
+//   their rows of k_list_formats make; VideoReDo 2 (videoredo_lines), and
 //   the XML of VideoReDo 3 and BeyondTV (markup_list; Comskip's edlx is
 //   refused there).
 // Blank lines are skipped in all, a line may end with CR LF, and a UTF-8
@@ -35,12 +36,10 @@
 
 #include "commercial/core/frame_rate.h"
 #include "commercial/core/lists/comskip_list.h"
-#include "commercial/core/lists/ffmetadata_list.h"
+#include "commercial/core/lists/line_list_reader.h"
 #include "commercial/core/lists/list_formats.h"
 #include "commercial/core/lists/list_text.h"
 #include "commercial/core/lists/markup_list.h"
-#include "commercial/core/lists/simple_chapters.h"
-#include "commercial/core/lists/vdr_marks.h"
 #include "commercial/core/time_span.h"
 
 namespace commercial {
@@ -90,7 +89,9 @@ class break_list_reader {
   std::size_t breaks_read() const;
 
  private:
-  enum class format { unknown, edl, frames_header, frames, ffmetadata, videoredo, vdr, chapters };
+  // The formats read here, and row: the reader that a row of
+  // k_list_formats made reads the lines.
+  enum class format { unknown, edl, frames_header, frames, videoredo, row };
   // Before the first byte that tells lines from markup, then one or other.
   enum class mode { head, lines, markup };
   bool take_head(std::string_view& bytes);
@@ -105,10 +106,10 @@ class break_list_reader {
   bool take_edl_line(std::string_view line);
   bool take_frame_header(std::string_view line);
   bool take_frame_line(std::string_view line);
-  bool take_vdr_line(std::string_view line);
-  bool take_chapter_line(std::string_view line);
   bool start_frames_without_header();
   bool fail(const std::string& what);
+  // A fault of line (a line before the last read, for some).
+  bool fail_at(std::uint64_t line, const std::string& what);
 
   std::string name_;
   break_list_options options_;
@@ -135,11 +136,9 @@ class break_list_reader {
   // one only if no other follows it.
   std::optional<time_span> held_entry_;
   std::uint64_t held_entry_line_ = 0;
-  bool any_edit_ = false;                   // an EDL line with an action
-  std::uint64_t first_two_field_line_ = 0;  // 0: none yet
-  ffmetadata_list ffmetadata_;
-  std::optional<vdr_marks> vdr_;
-  simple_chapters chapters_;
+  bool any_edit_ = false;                         // an EDL line with an action
+  std::uint64_t first_two_field_line_ = 0;        // 0: none yet
+  std::unique_ptr<line_list_reader> row_reader_;  // for format::row
   break_list list_;
   // The breaks read before the list was finished or its lines dropped.
   std::size_t breaks_read_ = 0;

@@ -58,6 +58,14 @@ bool to_nanoseconds(std::int64_t value, std::uint64_t numerator, std::uint64_t d
 
 }  // namespace
 
+std::string ffmetadata_list::take_first_line(std::string_view line, std::uint64_t&,
+                                             std::vector<time_span>&) {
+  if (line != k_ffmetadata_header) {
+    return "expected " + std::string(k_ffmetadata_header) + ", found " + shown(line);
+  }
+  return "";
+}
+
 std::string ffmetadata_list::take_line(std::string_view line, std::uint64_t& fault_line,
                                        std::vector<time_span>& breaks) {
   const std::uint64_t line_number = fault_line;
@@ -197,6 +205,10 @@ void ffmetadata_chapters::finish(listing_text& out, std::int64_t end) {
   std::string& text = out.text();
   if (end > covered_ || !any_chapter_)
     chapter(text, covered_, end > covered_ ? end : covered_, "Show");
+}
+
+std::unique_ptr<line_list_reader> make_ffmetadata_reader(const std::optional<frame_rate>&) {
+  return std::make_unique<ffmetadata_list>();
 }
 
 std::unique_ptr<list_writer> make_ffmetadata_writer(std::string& text,

@@ -18,21 +18,25 @@
 #include <vector>
 
 #include "commercial/core/frame_rate.h"
+#include "commercial/core/lists/line_list_reader.h"
 #include "commercial/core/lists/listing_text.h"
 #include "commercial/core/time_span.h"
 
 namespace commercial {
 
-class ffmetadata_list {
+// The first line of FFmpeg metadata.
+inline constexpr std::string_view k_ffmetadata_header = ";FFMETADATA1";
+
+class ffmetadata_list final : public line_list_reader {
  public:
-  // One line after the first, without its line end, not blank, whose
-  // number fault_line holds. Returns "" or what is wrong, with fault_line
-  // set to the line it concerns (a chapter's own line for its faults).
+  // The first line, which must be the header.
+  std::string take_first_line(std::string_view line, std::uint64_t& fault_line,
+                              std::vector<time_span>& breaks) override;
+  // One line after the first (a chapter's own line is the fault_line of
+  // its faults).
   std::string take_line(std::string_view line, std::uint64_t& fault_line,
-                        std::vector<time_span>& breaks);
-  // The end of the list. Returns "" or what is wrong, with fault_line set
-  // to the line it concerns.
-  std::string finish(std::vector<time_span>& breaks, std::uint64_t& fault_line);
+                        std::vector<time_span>& breaks) override;
+  std::string finish(std::vector<time_span>& breaks, std::uint64_t& fault_line) override;
 
  private:
   std::string take_entry(std::string_view key, std::string_view value);
@@ -70,6 +74,9 @@ class ffmetadata_chapters final : public list_writer {
   std::int64_t covered_ = 0;  // where the last chapter ended
   bool any_chapter_ = false;
 };
+
+// The reader of --edl-format=ffmetadata.
+std::unique_ptr<line_list_reader> make_ffmetadata_reader(const std::optional<frame_rate>& rate);
 
 // --list=ffmetadata's writer, its header written.
 std::unique_ptr<list_writer> make_ffmetadata_writer(std::string& text,

@@ -34,6 +34,13 @@ bool parse_list_writer(std::string_view name, list_format& format) {
   return false;
 }
 
+const list_format_row* find_list_format(list_format format) {
+  for (const list_format_row& row : k_list_formats) {
+    if (row.format == format) return &row;
+  }
+  return nullptr;
+}
+
 const list_writer_row* find_list_writer(list_format format) {
   for (const list_writer_row& row : k_list_writers) {
     if (row.format == format) return &row;

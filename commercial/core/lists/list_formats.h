@@ -24,6 +24,7 @@
 #include "commercial/core/lists/comskip_list.h"
 #include "commercial/core/lists/edl_list.h"
 #include "commercial/core/lists/ffmetadata_list.h"
+#include "commercial/core/lists/line_list_reader.h"
 #include "commercial/core/lists/listing_text.h"
 #include "commercial/core/lists/simple_chapters.h"
 #include "commercial/core/lists/vdr_marks.h"
@@ -50,6 +51,10 @@ struct list_format_row {
   bool uses_rate;
   // The suffixes of its files, as a file chooser's accept list.
   std::string_view suffixes;
+  // Makes its reader (in the format's own file), which break_list_reader
+  // hands its lines; nullptr for the formats that break_list_reader reads
+  // itself.
+  make_line_list_reader make_reader;
 };
 
 // The forms of --list, a row each.
@@ -83,6 +88,9 @@ std::string unknown_list_writer_error(std::string_view name);
 // The format of a name of --list; false for an unknown name.
 bool parse_list_writer(std::string_view name, list_format& format);
 
+// The row of k_list_formats of the format; nullptr for automatic.
+const list_format_row* find_list_format(list_format format);
+
 // The row of k_list_writers of the format; nullptr when --list does not
 // write it.
 const list_writer_row* find_list_writer(list_format format);
@@ -92,8 +100,6 @@ std::optional<list_format> recognise_list_format(std::string_view line);
 
 // The first line of a Comskip frame list begins with this.
 inline constexpr std::string_view k_frame_header = "FILE PROCESSING COMPLETE";
-// The first line of FFmpeg metadata.
-inline constexpr std::string_view k_ffmetadata_header = ";FFMETADATA1";
 
 // True for the first byte other than blanks of a list of markup: '<'.
 inline bool starts_markup(char first) { return first == '<'; }
@@ -122,15 +128,23 @@ bool looks_like_ffmetadata(std::string_view line);
 bool looks_like_markup(std::string_view line);
 
 // Every format but automatic, in the order of k_list_format_names.
+// A line format that keeps its state to itself names the function that
+// makes its reader. The others are read by break_list_reader itself, as
+// they share its state: the EDL (the comments that any list may start
+// with, the refusal of a list of two-field lines alone), the Comskip
+// frame list (its header and line of dashes, the closing entry held back
+// until the end), and the two markup formats (markup_list, whose head is
+// read as VideoReDo 2 lines as well until its root element says which).
 inline constexpr std::array<list_format_row, 7> k_list_formats = {{
-    {list_format::edl, "edl", looks_like_edl_line, true, ".edl"},
-    {list_format::comskip, "comskip", looks_like_frame_list, true, ".txt"},
+    {list_format::edl, "edl", looks_like_edl_line, true, ".edl", nullptr},
+    {list_format::comskip, "comskip", looks_like_frame_list, true, ".txt", nullptr},
     {list_format::ffmetadata, "ffmetadata", looks_like_ffmetadata, false,
-     ".ffmeta,.ffmetadata,.txt"},
-    {list_format::videoredo, "videoredo", looks_like_markup, false, ".Vprj,.VPrj"},
-    {list_format::beyondtv, "beyondtv", looks_like_markup, false, ".chapters.xml,.xml"},
-    {list_format::vdr, "vdr", looks_like_vdr_mark, true, ".vdr"},
-    {list_format::chapters, "chapters", looks_like_simple_chapter, false, ".txt"},
+     ".ffmeta,.ffmetadata,.txt", make_ffmetadata_reader},
+    {list_format::videoredo, "videoredo", looks_like_markup, false, ".Vprj,.VPrj", nullptr},
+    {list_format::beyondtv, "beyondtv", looks_like_markup, false, ".chapters.xml,.xml", nullptr},
+    {list_format::vdr, "vdr", looks_like_vdr_mark, true, ".vdr", make_vdr_reader},
+    {list_format::chapters, "chapters", looks_like_simple_chapter, false, ".txt",
+     make_simple_chapters_reader},
 }};
 
 // The forms of --list, in the order of k_list_writer_names; the first is

@@ -128,7 +128,7 @@ std::string simple_chapters::take_name(std::string_view name, std::uint64_t& fau
   return "";
 }
 
-std::string simple_chapters::finish(std::uint64_t& fault_line) const {
+std::string simple_chapters::finish(std::vector<time_span>&, std::uint64_t& fault_line) {
   if (!named_) {
     fault_line = time_line_;
     return "chapter " + time_text_ + " has no NAME line";
@@ -174,6 +174,10 @@ class simple_chapters_writer final : public held_list_writer {
 };
 
 }  // namespace
+
+std::unique_ptr<line_list_reader> make_simple_chapters_reader(const std::optional<frame_rate>&) {
+  return std::make_unique<simple_chapters>();
+}
 
 std::unique_ptr<list_writer> make_simple_chapters_writer(std::string&,
                                                          const std::optional<frame_rate>&) {

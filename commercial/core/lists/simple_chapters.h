@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "commercial/core/frame_rate.h"
+#include "commercial/core/lists/line_list_reader.h"
 #include "commercial/core/lists/listing_text.h"
 #include "commercial/core/time_span.h"
 
@@ -22,15 +24,11 @@ namespace commercial {
 // True when the line is a chapter's time: CHAPTER, digits, "=".
 bool looks_like_simple_chapter(std::string_view line);
 
-class simple_chapters {
+class simple_chapters final : public line_list_reader {
  public:
-  // One line, trimmed and not blank, whose number fault_line holds.
-  // Returns "" or what is wrong, with fault_line set to the line it
-  // concerns.
   std::string take_line(std::string_view line, std::uint64_t& fault_line,
-                        std::vector<time_span>& breaks);
-  // The end of the list: "" or what is wrong, with fault_line set.
-  std::string finish(std::uint64_t& fault_line) const;
+                        std::vector<time_span>& breaks) override;
+  std::string finish(std::vector<time_span>& breaks, std::uint64_t& fault_line) override;
 
  private:
   std::string take_name(std::string_view name, std::uint64_t& fault_line,
@@ -52,6 +50,10 @@ class simple_chapters {
 // "Commercial starts" at the millisecond at or before a break's first
 // record and "Commercial ends" at the one at or after its last.
 void write_simple_chapters(const std::vector<time_span>& runs, listing_text& out);
+
+// The reader of --edl-format=chapters.
+std::unique_ptr<line_list_reader> make_simple_chapters_reader(
+    const std::optional<frame_rate>& rate);
 
 // --list=chapters's writer.
 std::unique_ptr<list_writer> make_simple_chapters_writer(std::string& text,

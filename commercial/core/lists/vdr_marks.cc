@@ -80,7 +80,7 @@ bool looks_like_vdr_mark(std::string_view line) {
          !looks_like_edl_line(line);
 }
 
-std::string vdr_marks::take_line(std::string_view line, std::uint64_t line_number,
+std::string vdr_marks::take_line(std::string_view line, std::uint64_t& fault_line,
                                  std::vector<time_span>& breaks) {
   std::string_view words[1];
   split_words(line, words, 1);
@@ -115,7 +115,7 @@ std::string vdr_marks::take_line(std::string_view line, std::uint64_t line_numbe
   if (!open_) {
     open_ = true;
     start_ = first;
-    start_line_ = line_number;
+    start_line_ = fault_line;
     start_text_ = shown(word);
     return "";
   }
@@ -124,7 +124,7 @@ std::string vdr_marks::take_line(std::string_view line, std::uint64_t line_numbe
   return "";
 }
 
-std::string vdr_marks::finish(std::uint64_t& fault_line) const {
+std::string vdr_marks::finish(std::vector<time_span>&, std::uint64_t& fault_line) {
   if (!open_) return "";
   fault_line = start_line_;
   return "mark " + start_text_ + " starts a break that no mark ends";
@@ -165,6 +165,10 @@ class vdr_writer final : public held_list_writer {
 };
 
 }  // namespace
+
+std::unique_ptr<line_list_reader> make_vdr_reader(const std::optional<frame_rate>& rate) {
+  return std::make_unique<vdr_marks>(rate);
+}
 
 std::unique_ptr<list_writer> make_vdr_writer(std::string&, const std::optional<frame_rate>& rate) {
   return std::make_unique<vdr_writer>(rate);

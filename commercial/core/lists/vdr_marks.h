@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "commercial/core/frame_rate.h"
+#include "commercial/core/lists/line_list_reader.h"
 #include "commercial/core/lists/listing_text.h"
 #include "commercial/core/time_span.h"
 
@@ -25,16 +26,14 @@ namespace commercial {
 // included).
 bool looks_like_vdr_mark(std::string_view line);
 
-class vdr_marks {
+class vdr_marks final : public line_list_reader {
  public:
   explicit vdr_marks(std::optional<frame_rate> rate) : rate_(rate) {}
-  // One line, trimmed and not blank, whose number is line_number. Returns
-  // "" or what is wrong with it.
-  std::string take_line(std::string_view line, std::uint64_t line_number,
-                        std::vector<time_span>& breaks);
-  // The end of the list: "" or what is wrong, with fault_line set to the
-  // line it concerns.
-  std::string finish(std::uint64_t& fault_line) const;
+  // One mark; what is wrong with it is on its own line.
+  std::string take_line(std::string_view line, std::uint64_t& fault_line,
+                        std::vector<time_span>& breaks) override;
+  // A start mark that no mark ends is the fault of its line.
+  std::string finish(std::vector<time_span>& breaks, std::uint64_t& fault_line) override;
 
  private:
   std::optional<frame_rate> rate_;
@@ -50,6 +49,9 @@ class vdr_marks {
 // start and an end mark for each break, its first record's mark at or
 // before it and its last's at or after it.
 void write_vdr_marks(const std::vector<time_span>& runs, const frame_rate& rate, listing_text& out);
+
+// The reader of --edl-format=vdr, marks that count frames at rate.
+std::unique_ptr<line_list_reader> make_vdr_reader(const std::optional<frame_rate>& rate);
 
 // --list=vdr's writer; without a rate it writes nothing.
 std::unique_ptr<list_writer> make_vdr_writer(std::string& text,
