@@ -9,7 +9,7 @@
 import {COMMERCIAL_STATUS_OK, EDL_BREAK_ACTION} from 'orvane-constants';
 import {download, element} from './dom.js';
 import {OP} from './protocol.js';
-import {clockText} from './time_text.js';
+import {clockText, nanosecondsOf} from './time_text.js';
 import {makeTimeline} from './timeline.js';
 
 /** @typedef {import('./worker_client.js').PageWorker} PageWorker */
@@ -73,7 +73,7 @@ function indexFacts(file, opened) {
     summary.append(element('dt', {text: term}), element('dd', {text: value, id}));
   };
   addFact('File', file.name);
-  addFact('Length', `${opened.lengthText} s (${clockText(opened.lengthSeconds)})`, 'index-length');
+  addFact('Length', `${opened.lengthText} s (${clockText(nanosecondsOf(opened.lengthText))})`, 'index-length');
   addFact('Records', String(opened.records), 'index-records');
   if (opened.fragmentBytes !== 0) {
     const bytes = opened.fragmentBytes + (opened.fragmentBytes === 1 ? ' byte' : ' bytes');
@@ -197,8 +197,8 @@ function fillBreaks(view, body) {
     remove.disabled = !view.editable;
     const row = element('tr', {class: i === state.chosen ? 'chosen' : ''}, [
       element('td', {text: String(i + 1)}),
-      element('td', {text: clockText(run.firstSeconds)}),
-      element('td', {text: clockText(run.lastSeconds)}),
+      element('td', {text: clockText(nanosecondsOf(run.first))}),
+      element('td', {text: clockText(nanosecondsOf(run.last))}),
       element('td', {text: run.first}),
       element('td', {text: run.last}),
       element('td', {}, [remove]),
@@ -389,7 +389,10 @@ export async function showIndex(area, worker, file) {
   area.append(toolbar.tools);
 
   const timeline = makeTimeline(
-    opened.listing.runs.reduce((end, run) => Math.max(end, run.lastSeconds), opened.lengthSeconds),
+    opened.listing.runs.reduce((end, run) => {
+      const last = nanosecondsOf(run.last);
+      return last > end ? last : end;
+    }, nanosecondsOf(opened.lengthText)),
   );
   area.append(timeline.canvas);
   if (editable) {

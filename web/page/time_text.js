@@ -25,20 +25,32 @@ export function startText(seconds, utc) {
   return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())} ${two(d.getHours())}:${two(d.getMinutes())}`;
 }
 
+const NANOSECONDS_PER_SECOND = 1_000_000_000n;
+const NANOSECONDS_PER_MILLISECOND = 1_000_000n;
+
 /**
- * Seconds as H:MM:SS.mmm, for people; the listing keeps the exact form.
- * @param {number} seconds
+ * A time in seconds as commercial --list prints it ("-12.5", "304.96", at
+ * most nine decimals) as its exact nanoseconds.
+ * @param {string} text
+ * @returns {bigint}
+ */
+export function nanosecondsOf(text) {
+  const parts = /^(-?)(\d+)(?:\.(\d{1,9}))?$/.exec(text);
+  if (!parts) throw new RangeError(`not a time in seconds: ${JSON.stringify(text)}`);
+  const magnitude = BigInt(parts[2]) * NANOSECONDS_PER_SECOND + BigInt((parts[3] || '').padEnd(9, '0'));
+  return parts[1] ? -magnitude : magnitude;
+}
+
+/**
+ * Nanoseconds as H:MM:SS.mmm, cut (not rounded) to the millisecond, for
+ * people; the listing keeps the exact form.
+ * @param {bigint} nanoseconds
  * @returns {string}
  */
-export function clockText(seconds) {
-  const sign = seconds < 0 ? '-' : '';
-  let rest = Math.abs(seconds);
-  const hours = Math.floor(rest / 3600);
-  rest -= hours * 3600;
-  const minutes = Math.floor(rest / 60);
-  rest -= minutes * 60;
-  const whole = Math.floor(rest);
-  const milliseconds = Math.floor((rest - whole) * 1000);
-  const pad = (/** @type {number} */ n) => String(n).padStart(2, '0');
-  return `${sign}${hours}:${pad(minutes)}:${pad(whole)}.${String(milliseconds).padStart(3, '0')}`;
+export function clockText(nanoseconds) {
+  const sign = nanoseconds < 0n ? '-' : '';
+  const milliseconds = (nanoseconds < 0n ? -nanoseconds : nanoseconds) / NANOSECONDS_PER_MILLISECOND;
+  const seconds = milliseconds / 1000n;
+  const pad = (/** @type {bigint} */ n, /** @type {number} */ digits) => String(n).padStart(digits, '0');
+  return `${sign}${seconds / 3600n}:${pad((seconds / 60n) % 60n, 2)}:${pad(seconds % 60n, 2)}.${pad(milliseconds % 1000n, 3)}`;
 }

@@ -1,7 +1,7 @@
 // The views' times. The test runs with TZ=America/New_York.
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
-import {clockText, startText} from './time_text.js';
+import {clockText, nanosecondsOf, startText} from './time_text.js';
 
 test("a show's start in the time zone or in UTC, and none", () => {
   const cases = [
@@ -20,14 +20,41 @@ test("a show's start in the time zone or in UTC, and none", () => {
   }
 });
 
-test('seconds as H:MM:SS.mmm', () => {
+test('nanoseconds as H:MM:SS.mmm, cut to the millisecond', () => {
   const cases = [
-    [0, '0:00:00.000'],
-    [3723.5, '1:02:03.500'],
-    [59.9999, '0:00:59.999'],
-    [-1.25, '-0:00:01.250'],
-    [36000, '10:00:00.000'],
-    [0.001, '0:00:00.001'],
+    [0n, '0:00:00.000'],
+    [304_960_000_000n, '0:05:04.960'],
+    [184_440_000_000n, '0:03:04.440'],
+    [3_723_500_000_000n, '1:02:03.500'],
+    [59_999_999_999n, '0:00:59.999'],
+    [999_999n, '0:00:00.000'],
+    [1_000_000n, '0:00:00.001'],
+    [36_000_000_000_000n, '10:00:00.000'],
+    [-1_250_000_000n, '-0:00:01.250'],
+    [-304_960_000_000n, '-0:05:04.960'],
+    [-999_999n, '-0:00:00.000'],
+    [9_223_372_036_854_775_807n, '2562047:47:16.854'],
+    [-9_223_372_036_854_775_808n, '-2562047:47:16.854'],
   ];
-  for (const [seconds, text] of cases) assert.equal(clockText(/** @type {number} */ (seconds)), text, `${seconds}`);
+  for (const [nanoseconds, text] of cases) {
+    assert.equal(clockText(/** @type {bigint} */ (nanoseconds)), text, `${nanoseconds}`);
+  }
+});
+
+test('seconds as commercial --list prints them, read as exact nanoseconds', () => {
+  const cases = [
+    ['0', 0n],
+    ['304.96', 304_960_000_000n],
+    ['184.44', 184_440_000_000n],
+    ['0.000000001', 1n],
+    ['-1.25', -1_250_000_000n],
+    ['9223372036.854775807', 9_223_372_036_854_775_807n],
+    ['-9223372036.854775808', -9_223_372_036_854_775_808n],
+  ];
+  for (const [text, nanoseconds] of cases) assert.equal(nanosecondsOf(/** @type {string} */ (text)), nanoseconds, text);
+  assert.equal(clockText(nanosecondsOf('304.96')), '0:05:04.960');
+  assert.equal(clockText(nanosecondsOf('184.44')), '0:03:04.440');
+  for (const text of ['', '1.', '.5', '1.0000000001', '1e3', ' 1', '--1', 'x']) {
+    assert.throws(() => nanosecondsOf(text), RangeError, text);
+  }
 });

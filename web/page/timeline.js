@@ -18,12 +18,13 @@ export const TIMELINE_HEIGHT = 72;
 const PAD = 8; // CSS pixels left and right of the recording
 
 /**
- * lengthSeconds is the recording's length, or where the last break ends if
- * that is later (in an index whose times do not rise).
- * @param {number} lengthSeconds
+ * lengthNanoseconds is the recording's length, or where the last break ends
+ * if that is later (in an index whose times do not rise).
+ * @param {bigint} lengthNanoseconds
  * @returns {Timeline}
  */
-export function makeTimeline(lengthSeconds) {
+export function makeTimeline(lengthNanoseconds) {
+  const lengthSeconds = Number(lengthNanoseconds) / 1e9;
   const canvas = /** @type {HTMLCanvasElement} */ (
     element('canvas', {id: 'index-timeline', class: 'timeline', tabindex: '0'})
   );
@@ -64,7 +65,8 @@ export function makeTimeline(lengthSeconds) {
     for (let i = 0; i <= 10; ++i) {
       const x = PAD + (i / 10) * (w - 2 * PAD);
       g.fillRect(Math.round(x), top - 3, 1, 3);
-      const label = clockText((i / 10) * Math.max(lengthSeconds, 0)).replace(/\.\d+$/, '');
+      const tick = lengthNanoseconds > 0n ? (lengthNanoseconds * BigInt(i)) / 10n : 0n;
+      const label = clockText(tick).replace(/\.\d+$/, '');
       const at = i === 0 ? x : i === 10 ? x - g.measureText(label).width : x - g.measureText(label).width / 2;
       g.fillText(label, at, top - 4);
     }
