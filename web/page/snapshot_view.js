@@ -125,7 +125,9 @@ function summarySection(file, result) {
     panel.append(element('p', {text: 'The soft checks found nothing odd.'}));
   } else {
     const count = result.messages.length + (result.messages.length === 1 ? ' message' : ' messages');
-    const damage = json.error ? `; the snapshot is damaged: ${json.error}` : '';
+    // The reading's error is one of the messages, shown below, as a rule.
+    const listed = json.error && result.messages.some((line) => line.includes(json.error));
+    const damage = json.error ? `; the snapshot is damaged${listed ? '' : `: ${json.error}`}` : '';
     panel.append(element('p', {text: `${count}${damage}:`}));
     panel.append(element('pre', {text: result.messages.join('\n')}));
   }

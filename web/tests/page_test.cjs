@@ -352,6 +352,18 @@ describe('a snapshot', () => {
     assert.match(await page.$eval('#checks', (e) => e.className), /bad/);
     await page.close();
   });
+
+  test('a damaged snapshot\'s message is shown once', async () => {
+    const cut = path.join(scratch, 'cut-once.snapshot');
+    fs.writeFileSync(cut, fs.readFileSync(sample).subarray(0, 2000));
+    const page = await openSnapshot(cut);
+    const message = runNative('guidedump', ['cut-once.snapshot']).stderr.toString().trimEnd();
+    assert.strictEqual(message.split('\n').length, 1);
+    const panel = await page.$eval('#checks', (e) => e.innerText);
+    assert.strictEqual(panel.split(message).length - 1, 1, panel);
+    assert.strictEqual(panel, `1 message; the snapshot is damaged:\n\n${message}`);
+    await page.close();
+  });
 });
 
 // Two frames later, when a scroll has been drawn.
