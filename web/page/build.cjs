@@ -53,8 +53,9 @@ const workerSource = {
 
 // The page's side has no module: its 'orvane-constants' import is made
 // here from the module's constants (the cores' numbers), each an export in
-// upper case ("foreignKindNone" is FOREIGN_KIND_NONE).
-/** @param {Record<string, number>} constants */
+// upper case ("foreignKindNone" is FOREIGN_KIND_NONE), and from commercial's
+// list format tables (LIST_READ_FORMATS, LIST_WRITE_FORMATS).
+/** @param {Record<string, any>} constants */
 function constantsSource(constants) {
   const upper = (name) => name.replace(/[A-Z]/g, (c) => `_${c}`).toUpperCase();
   return Object.entries(constants)
@@ -79,7 +80,17 @@ const scriptSafe = (text) => text.replace(/<(\/script|!--)/gi, '\\x3c$1');
 
 require(path.resolve(moduleFile))()
   .then((instance) =>
-    esbuild.build({...bundleOptions('page.js'), plugins: [workerSource, constantsPlugin(instance.constants())]}),
+    esbuild.build({
+      ...bundleOptions('page.js'),
+      plugins: [
+        workerSource,
+        constantsPlugin({
+          ...instance.constants(),
+          listReadFormats: instance.listReadFormats(),
+          listWriteFormats: instance.listWriteFormats(),
+        }),
+      ],
+    }),
   )
   .then((result) => {
     let page = read(template);

@@ -8,6 +8,7 @@
 // shows is that copy's listing, and "Save index" downloads that copy.
 import {COMMERCIAL_STATUS_OK, EDL_BREAK_ACTION} from 'orvane-constants';
 import {download, element} from './dom.js';
+import {exportSuffix, importAccept, makeListChoices} from './list_choices.js';
 import {OP} from './protocol.js';
 import {clockText, nanosecondsOf} from './time_text.js';
 import {makeTimeline} from './timeline.js';
@@ -98,26 +99,24 @@ function makeToolbar() {
     element('button', {type: 'button', id: 'index-delete', text: 'Delete break'})
   );
   const importInput = /** @type {HTMLInputElement} */ (
-    element('input', {type: 'file', id: 'index-import', accept: '.edl,.txt,text/plain'})
+    element('input', {type: 'file', id: 'index-import', accept: importAccept()})
   );
   const replaceBox = /** @type {HTMLInputElement} */ (element('input', {type: 'checkbox', id: 'index-replace'}));
   const saveButton = element('button', {type: 'button', id: 'index-save', text: 'Save index'});
-  const exportEdl = element('button', {type: 'button', id: 'index-export-edl', text: 'Export EDL'});
-  const exportChapters = element('button', {
-    type: 'button',
-    id: 'index-export-ffmetadata',
-    text: 'Export FFmpeg chapters',
-  });
+  const exportButton = element('button', {type: 'button', id: 'index-export', text: 'Export the breaks'});
+  const lists = makeListChoices();
   const tools = element('div', {class: 'toolbar'}, [
     element('label', {}, ['Mask (-f) ', maskInput]),
     deleteButton,
-    element('label', {}, ['Import EDL or Comskip list ', importInput]),
+    element('label', {title: '--edl in the program'}, ['Import a break list ', importInput]),
+    element('label', {title: '--edl-format in the program'}, ['read as ', lists.importFormat]),
     element('label', {}, [replaceBox, ' replace (--replace)']),
     saveButton,
-    exportEdl,
-    exportChapters,
+    element('label', {title: '--list in the program'}, ['Export as ', lists.exportFormat]),
+    lists.rateLabel,
+    exportButton,
   ]);
-  return {tools, maskInput, deleteButton, importInput, replaceBox, saveButton, exportEdl, exportChapters};
+  return {tools, maskInput, deleteButton, importInput, replaceBox, saveButton, exportButton, lists};
 }
 
 /**
@@ -147,26 +146,29 @@ function listenToToolbar(view, file, toolbar) {
     const bytes = new Uint8Array(await picked.arrayBuffer());
     importInput.value = '';
     state.chosen = -1;
-    await view.change(OP.INDEX_IMPORT, {name: picked.name, bytes, replace: replaceBox.checked, mask: state.mask}, [
-      bytes.buffer,
-    ]);
+    const fields = {
+      name: picked.name,
+      bytes,
+      replace: replaceBox.checked,
+      mask: state.mask,
+      format: toolbar.lists.importFormat.value,
+      fps: toolbar.lists.rate(),
+    };
+    const result = await view.change(OP.INDEX_IMPORT, fields, [bytes.buffer]);
+    if (result && result.status !== COMMERCIAL_STATUS_OK) toolbar.lists.wantRate();
+    view.area.dataset.imported = picked.name;
   });
   saveButton.addEventListener('click', async () => {
     const saved = await worker.call(OP.INDEX_SAVE, {});
     download(file.name, saved.bytes);
   });
-  /** @type {[HTMLElement, string, string][]} */
-  const exports = [
-    [toolbar.exportEdl, 'edl', '.edl'],
-    [toolbar.exportChapters, 'ffmetadata', '.ffmetadata'],
-  ];
-  for (const [button, format, extension] of exports) {
-    button.addEventListener('click', async () => {
-      const result = await worker.call(OP.INDEX_EXPORT, {format, mask: state.mask});
-      view.showMessages(result.messages, result.status !== COMMERCIAL_STATUS_OK);
-      if (result.status === COMMERCIAL_STATUS_OK) download(companionName(file.name, extension), result.blob);
-    });
-  }
+  toolbar.exportButton.addEventListener('click', async () => {
+    const format = toolbar.lists.exportFormat.value;
+    const result = await worker.call(OP.INDEX_EXPORT, {format, fps: toolbar.lists.rate(), mask: state.mask});
+    view.showMessages(result.messages, result.status !== COMMERCIAL_STATUS_OK);
+    if (result.status === COMMERCIAL_STATUS_OK) download(companionName(file.name, exportSuffix(format)), result.blob);
+    else toolbar.lists.wantRate();
+  });
 }
 
 /**
@@ -385,7 +387,9 @@ export async function showIndex(area, worker, file) {
   area.append(messages);
 
   const toolbar = makeToolbar();
-  for (const control of [toolbar.deleteButton, toolbar.importInput, toolbar.replaceBox]) control.disabled = !editable;
+  for (const control of [toolbar.deleteButton, toolbar.importInput, toolbar.lists.importFormat, toolbar.replaceBox]) {
+    control.disabled = !editable;
+  }
   area.append(toolbar.tools);
 
   const timeline = makeTimeline(

@@ -64,9 +64,10 @@ export const REPLY = Object.freeze({
  * @property {{mask: number}} index_runs
  * @property {{seconds: number}} index_nearest
  * @property {{edl: string, mask: number}} index_edit The page's break list as EDL text.
- * @property {{name: string, bytes: Uint8Array, replace: boolean, mask: number}} index_import
+ * @property {{name: string, bytes: Uint8Array, replace: boolean, mask: number, format: string, fps?: string}} index_import
+ *   format a name of commercial's reading table, '' to recognise the list; fps the rate, if any.
  * @property {{}} index_save
- * @property {{format: string, mask: number}} index_export A format: 'edl' or 'ffmetadata'.
+ * @property {{format: string, fps?: string, mask: number}} index_export A form of commercial's writing table.
  */
 
 /**

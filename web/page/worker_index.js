@@ -83,14 +83,16 @@ export const INDEX_OPERATIONS = {
     reply.done({status: result.status, messages: messageLines(result), listing: markedRuns(request.mask)});
   },
 
-  // {name, bytes, replace, mask}: an EDL or Comskip list marked as --edl NAME
-  // [--replace] on top of the edits; then the runs marked anew with --replace
+  // {name, bytes, replace, mask, format, fps}: a break list marked as --edl
+  // NAME [--edl-format=FORMAT] [--fps=RATE] [--replace] on top of the edits
+  // (format '' recognises it, fps undefined for none); then the runs marked anew with --replace
   // as the page's list, so that the saved index is what --replace --edl of
   // that list writes.
   [OP.INDEX_IMPORT](request, reply) {
     const index = openIndex();
     if (!index.file.timesRise) throw new Error('an index whose times do not rise cannot be edited');
-    const result = index.file.applyMore(request.name, request.bytes, request.replace, request.mask);
+    const options = {format: request.format || '', fps: request.fps};
+    const result = index.file.applyMore(request.name, request.bytes, request.replace, request.mask, options);
     if (result.status === statusOk()) {
       index.edited = true;
       const runs = markedRuns(request.mask);
@@ -107,8 +109,8 @@ export const INDEX_OPERATIONS = {
     reply.done({bytes, edited: index.edited}, [bytes.buffer]);
   },
 
-  // {format, mask}: `commercial --list[=ffmetadata] -f MASK` of the index as
-  // saved, as a Blob.
+  // {format, fps, mask}: `commercial --list=FORMAT [--fps=RATE] -f MASK` of
+  // the index as saved, as a Blob.
   [OP.INDEX_EXPORT](request, reply) {
     const index = openIndex();
     const collector = makeBlobCollector('text/plain');
@@ -116,7 +118,7 @@ export const INDEX_OPERATIONS = {
       request.format,
       request.mask,
       (/** @type {Uint8Array<ArrayBuffer>} */ chunk) => collector.add(chunk),
-      {marked: true},
+      {marked: true, fps: request.fps},
     );
     reply.done({status: result.status, messages: messageLines(result), blob: collector.finish()});
   },

@@ -2,8 +2,9 @@
 // against the native commercial: the bands and the listing against
 // `commercial --list`, an edge dragged and a break added, the saved index
 // byte for byte against `commercial --replace --edl` of the same breaks,
-// a Comskip list imported, an index whose times do not rise, and a file
-// that is plainly no index.
+// a Comskip list imported, a list of every format that --edl reads
+// imported and every --list form exported, an index whose times do not
+// rise, and a file that is plainly no index.
 'use strict';
 
 const assert = require('node:assert');
@@ -61,12 +62,12 @@ function listNative(name, mask = 1) {
 }
 
 // `commercial --edl LIST [--replace] -f MASK` on a copy of the index file: the marked bytes.
-function markNative(file, listName, listText, replace, mask = 1) {
+function markNative(file, listName, listText, replace, mask = 1, options = []) {
   const copy = path.join(scratch, 'native-' + path.basename(file));
   fs.copyFileSync(file, copy);
   fs.writeFileSync(path.join(scratch, listName), listText);
-  const run = runNative('commercial', ['--edl', listName, ...(replace ? ['--replace'] : []), '-f', String(mask),
-                                       path.basename(copy)]);
+  const run = runNative('commercial', ['--edl', listName, ...options, ...(replace ? ['--replace'] : []), '-f',
+                                       String(mask), path.basename(copy)]);
   assert.strictEqual(run.status, 0, run.stderr.toString());
   return fs.readFileSync(copy);
 }
@@ -141,6 +142,36 @@ async function download(page, selector) {
   return {name, bytes};
 }
 
+// Chooses a value of a select as a user does.
+async function choose(page, selector, value) {
+  await page.select(selector, value);
+  await settled(page);
+}
+
+// Types a frame rate into the rate field, which must be shown.
+async function typeRate(page, rate) {
+  assert.strictEqual(await page.$eval('#index-rate-label', (e) => e.hidden), false, 'the rate field is shown');
+  await page.click('#index-rate', {clickCount: 3});
+  await page.keyboard.press('Backspace');
+  if (rate !== '') await page.type('#index-rate', rate);
+}
+
+// Exports the breaks as a form of --list.
+async function exportAs(page, form) {
+  await choose(page, '#index-export-format', form);
+  return download(page, '#index-export');
+}
+
+// Imports a list file through the chooser and waits for the view to take it.
+async function importList(page, list) {
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#index-import')]);
+  await chooser.accept([list]);
+  await page.waitForFunction((name) => document.querySelector('#view').dataset.imported === name, {timeout: 30000},
+                             path.basename(list));
+  await settled(page);
+  await page.$eval('#view', (e) => { delete e.dataset.imported; });
+}
+
 function sameBytes(actual, expected, what) {
   if (actual.equals(expected)) return;
   let at = 0;
@@ -162,6 +193,10 @@ describe('an index file', () => {
     assert.deepStrictEqual(await bandsOf(page), runsOf(native));
     assert.strictEqual(await page.$eval('#index-records', (e) => e.textContent), '60000');
     assert.match(await page.$eval('#index-length', (e) => e.textContent), /^2001\.\d+ s \(0:33:21\.\d{3}\)$/);
+    const accept = (await page.$eval('#index-import', (e) => e.accept)).split(',');
+    for (const suffix of ['.edl', '.txt', '.ffmeta', '.Vprj', '.VPrj', '.chapters.xml', '.vdr']) {
+      assert.ok(accept.includes(suffix), `the chooser takes ${suffix}: ${accept}`);
+    }
     const none = listNative('recording.idx', 2);
     await page.$eval('#index-mask', (e) => { e.value = '2'; e.dispatchEvent(new Event('change')); });
     await settled(page);
@@ -196,10 +231,10 @@ describe('an index file', () => {
     fs.writeFileSync(path.join(scratch, 'saved.idx'), saved.bytes);
     assert.strictEqual(listNative('saved.idx'), listing);
 
-    const edl = await download(page, '#index-export-edl');
+    const edl = await exportAs(page, 'edl');
     assert.strictEqual(edl.name, 'recording.edl');
     assert.strictEqual(edl.bytes.toString(), listing);
-    const chapters = await download(page, '#index-export-ffmetadata');
+    const chapters = await exportAs(page, 'ffmetadata');
     assert.strictEqual(chapters.name, 'recording.ffmetadata');
     sameBytes(chapters.bytes, runNative('commercial', ['--list=ffmetadata', 'saved.idx']).stdout, 'the chapters');
     assert.deepStrictEqual(page.errors, []);
@@ -231,6 +266,103 @@ describe('an index file', () => {
       assert.deepStrictEqual(page.errors, []);
       await page.close();
     }
+  });
+
+  test('a list of every format that --edl reads is marked as the program marks it', async () => {
+    // Lists that --list writes of the index's breaks, at 25 frames a
+    // second where the form counts frames, marked under mask 2 (which the
+    // index lacks); and lists written by hand as other programs write them.
+    const written = (form) => {
+      const run = runNative('commercial', ['--list=' + form, '--fps=25', 'recording.idx']);
+      assert.strictEqual(run.status, 0, run.stderr.toString());
+      return run.stdout.toString();
+    };
+    const cases = [
+      {name: 'written.edl', text: written('edl'), format: ''},
+      {name: 'frames.edl', text: '#3012 #4686 3\n#30000\t#31000\t0\n', format: 'edl', fps: '25'},
+      {name: 'written.ffmeta', text: written('ffmetadata'), format: ''},
+      {name: 'written.txt', text: written('comskip'), format: 'comskip'},
+      {name: 'header.txt', text: 'FILE PROCESSING COMPLETE  60000 FRAMES AT  2397\n-------------------\n3000\t6000\n', format: ''},
+      {name: 'headless.txt', text: '3000\t6000\n9000\t12000\n', format: 'comskip', fps: '30000/1001'},
+      {name: 'written.vdr', text: written('vdr'), format: 'vdr', fps: '25'},
+      {name: 'written.chapters.txt', text: written('chapters'), format: ''},
+      {name: 'rec.Vprj', format: 'videoredo',
+       text: '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<VideoReDoProject Version="3">\n<CutList>\n' +
+         '<Cut><CutTimeStart>1203600000</CutTimeStart> <CutTimeEnd>1873200000</CutTimeEnd> </Cut>\n' +
+         '</CutList>\n</VideoReDoProject>\n'},
+      {name: 'rec.VPrj', text: '<Version>2\n<Filename>rec.ts\n<Cut>1203600000:1873200000\n', format: ''},
+      {name: 'rec.chapters.xml', format: 'beyondtv',
+       text: '<cutlist>\n<Region><start comment="0:02:00.48">1204800000</start>' +
+         '<end comment="0:03:07.44">1874400000</end></Region>\n</cutlist>\n'},
+    ];
+    for (const c of cases) {
+      const list = path.join(scratch, c.name);
+      fs.writeFileSync(list, c.text);
+      const options = [...(c.format ? ['--edl-format=' + c.format] : []), ...(c.fps ? ['--fps=' + c.fps] : [])];
+      const expected = markNative(file, c.name, c.text, false, 2, options);
+      const page = await openIndex(file);
+      await page.$eval('#index-mask', (e) => { e.value = '2'; e.dispatchEvent(new Event('change')); });
+      await settled(page);
+      await choose(page, '#index-import-format', c.format);
+      if (c.fps) await typeRate(page, c.fps);
+      await importList(page, list);
+      const messages = await page.$eval('#index-messages', (e) => (e.hidden ? '' : e.textContent));
+      const native = runNative('commercial', ['--edl', c.name, ...options, '-f', '2', '-i', 'recording.idx', '-o',
+                                              'out.idx']);
+      assert.strictEqual(messages, native.stderr.toString(), c.name);
+      const saved = await download(page, '#index-save');
+      sameBytes(saved.bytes, expected, `the saved index of ${c.name}`);
+      fs.writeFileSync(path.join(scratch, 'imported.idx'), expected);
+      assert.strictEqual(await listingOf(page), listNative('imported.idx', 2), c.name);
+      assert.deepStrictEqual(page.errors, [], c.name);
+      await page.close();
+    }
+  });
+
+  test('a frame list without its header needs a rate, and an edlx list is refused as the program refuses it', async () => {
+    const cases = [
+      {name: 'headless.txt', text: '3000\t6000\n'},
+      {name: 'rec.edlx', text: '<region start="25758444" end="40544832"/>\n'},
+    ];
+    for (const c of cases) {
+      const list = path.join(scratch, c.name);
+      fs.writeFileSync(list, c.text);
+      const native = runNative('commercial', ['--edl', c.name, '-f', '1', '-i', 'recording.idx', '-o', 'out.idx']);
+      assert.notStrictEqual(native.status, 0, c.name);
+      const page = await openIndex(file);
+      const listing = await listingOf(page);
+      await importList(page, list);
+      assert.strictEqual(await page.$eval('#index-messages', (e) => e.textContent), native.stderr.toString());
+      assert.strictEqual(await listingOf(page), listing);
+      if (c.name === 'headless.txt') {
+        assert.strictEqual(await page.$eval('#index-rate-label', (e) => e.hidden), false, 'the rate field is offered');
+      }
+      const saved = await download(page, '#index-save');
+      sameBytes(saved.bytes, fs.readFileSync(file), `the saved index after ${c.name}`);
+      await page.close();
+    }
+  });
+
+  test('every --list form is exported as the program writes it', async () => {
+    const page = await openIndex(file);
+    const forms = await page.$$eval('#index-export-format option', (options) => options.map((o) => o.value));
+    assert.deepStrictEqual(forms, ['edl', 'ffmetadata', 'comskip', 'vdr', 'chapters']);
+    for (const form of forms) {
+      await choose(page, '#index-export-format', form);
+      const needsRate = !(await page.$eval('#index-rate-label', (e) => e.hidden));
+      assert.strictEqual(needsRate, form === 'comskip' || form === 'vdr', form);
+      const rates = needsRate ? ['25', '30000/1001', '23.976'] : [''];
+      for (const rate of rates) {
+        if (needsRate) await typeRate(page, rate);
+        const exported = await exportAs(page, form);
+        const expected = runNative('commercial', ['--list=' + form, ...(rate ? ['--fps=' + rate] : []), 'recording.idx']);
+        assert.strictEqual(expected.status, 0, expected.stderr.toString());
+        sameBytes(exported.bytes, expected.stdout, `--list=${form} --fps=${rate}`);
+      }
+      if (needsRate) await typeRate(page, '');
+    }
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
   });
 
   test('an index whose times do not rise is shown but not edited', async () => {
