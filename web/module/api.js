@@ -370,6 +370,23 @@ Module.listWriteFormats = function () {
   return rows;
 };
 
+// The frame rate that a Comskip frame list's header gives it, as --fps
+// takes it ('24000/1001' for a header of 2397), or null for a list whose
+// first line is no such header.
+Module.comskipHeaderRate = function (listBytes) {
+  const pointer = heapBytes(listBytes);
+  const chunks = [];
+  try {
+    let found = 0;
+    withCallbacks(keepInto(chunks), function () {
+      found = _commercial_comskip_header_rate(pointer, listBytes.length);
+    });
+    return found ? textOf(chunks) : null;
+  } finally {
+    _free(pointer);
+  }
+};
+
 // How many of a file's first bytes recognise looks at.
 Module.foreignHeadSize = function () { return constantValues().foreignHeadSize; };
 

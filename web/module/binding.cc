@@ -4,16 +4,19 @@
 // ever held whole in the module's memory.
 #include <emscripten.h>
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "commercial/core/exact_time.h"
 #include "commercial/core/index_summary.h"
+#include "commercial/core/lists/comskip_list.h"
 #include "commercial/core/lists/list_formats.h"
 #include "common/byte_sink.h"
 #include "common/message_sink.h"
@@ -237,6 +240,35 @@ EMSCRIPTEN_KEEPALIVE const char* commercial_write_format_name(std::size_t row) {
 }
 EMSCRIPTEN_KEEPALIVE int commercial_write_format_needs_rate(std::size_t row) {
   return commercial::k_list_writers[row].needs_fps ? 1 : 0;
+}
+
+// The frame rate that the header of the Comskip frame list of size bytes
+// at list gives its frames ("FILE PROCESSING COMPLETE <frames> FRAMES AT
+// <rate x 100>" its first line), as --fps takes it ("24000/1001" for a
+// header of 2397), goes out as text. Returns 0, with nothing out, for a
+// list whose first line is no such header.
+EMSCRIPTEN_KEEPALIVE int commercial_comskip_header_rate(const char* list, std::size_t size) {
+  std::string_view line(list, size);
+  if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+  const std::size_t start = line.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos) return 0;
+  line = line.substr(start);
+  line = line.substr(0, line.find('\n'));
+  if (!line.starts_with(commercial::k_frame_header)) return 0;
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
+    line.remove_suffix(1);
+  const std::string_view digits = line.substr(line.find_last_of(" \t") + 1);
+  std::uint64_t hundredths = 0;
+  const auto [end, error] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), hundredths);
+  if (error != std::errc{} || end != digits.data() + digits.size()) return 0;
+  const std::optional<commercial::frame_rate> rate = commercial::comskip_header_rate(hundredths);
+  if (!rate) return 0;
+  std::string text = std::to_string(rate->numerator);
+  if (rate->denominator != 1) text += "/" + std::to_string(rate->denominator);
+  js_sink out;
+  out.write(text);
+  return 1;
 }
 
 // The index's records, partial bytes, length and first fall of its times,

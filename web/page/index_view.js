@@ -156,6 +156,7 @@ function listenToToolbar(view, file, toolbar) {
     };
     const result = await view.change(OP.INDEX_IMPORT, fields, [bytes.buffer]);
     if (result && result.status !== COMMERCIAL_STATUS_OK) toolbar.lists.wantRate();
+    if (result?.rate) toolbar.lists.setRate(result.rate);
     view.area.dataset.imported = picked.name;
   });
   saveButton.addEventListener('click', async () => {

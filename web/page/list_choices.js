@@ -90,6 +90,14 @@ export function makeListChoices() {
       const text = rateInput.value.trim();
       return text === '' ? undefined : text;
     },
+    /**
+     * Fills the rate field with the rate a list gave.
+     * @param {string} rate
+     */
+    setRate(rate) {
+      rateInput.value = rate;
+      choices.showRate();
+    },
     /** Shows the rate field after an import that may have lacked a rate. */
     wantRate() {
       rateWanted = true;

@@ -86,7 +86,8 @@ export const REPLY = Object.freeze({
  * @property {{status: number, messages: string[], listing: Listing}} index_runs
  * @property {{record: number, text: string, seconds: number} | null} index_nearest
  * @property {{status: number, messages: string[], listing: Listing}} index_edit
- * @property {{status: number, messages: string[], listing: Listing}} index_import
+ * @property {{status: number, messages: string[], listing: Listing, rate: string | null}} index_import
+ *   rate the frame rate of an imported Comskip list's header ('24000/1001'), null for none.
  * @property {{bytes: Uint8Array<ArrayBuffer>, edited: boolean}} index_save
  * @property {{status: number, messages: string[], blob: Blob}} index_export
  */

@@ -87,7 +87,8 @@ export const INDEX_OPERATIONS = {
   // NAME [--edl-format=FORMAT] [--fps=RATE] [--replace] on top of the edits
   // (format '' recognises it, fps undefined for none); then the runs marked anew with --replace
   // as the page's list, so that the saved index is what --replace --edl of
-  // that list writes.
+  // that list writes; rate the frame rate of a Comskip list's header, as
+  // the module reads it, or null.
   [OP.INDEX_IMPORT](request, reply) {
     const index = openIndex();
     if (!index.file.timesRise) throw new Error('an index whose times do not rise cannot be edited');
@@ -99,7 +100,8 @@ export const INDEX_OPERATIONS = {
       const edl = orvaneModule().edlOf(runs.runs);
       index.file.applyMore('page.edl', new TextEncoder().encode(edl), true, request.mask);
     }
-    reply.done({status: result.status, messages: messageLines(result), listing: markedRuns(request.mask)});
+    const rate = result.status === statusOk() ? orvaneModule().comskipHeaderRate(request.bytes) : null;
+    reply.done({status: result.status, messages: messageLines(result), listing: markedRuns(request.mask), rate});
   },
 
   // The index as saved: the input itself until the first edit.

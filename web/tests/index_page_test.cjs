@@ -281,8 +281,10 @@ describe('an index file', () => {
       {name: 'written.edl', text: written('edl'), format: ''},
       {name: 'frames.edl', text: '#3012 #4686 3\n#30000\t#31000\t0\n', format: 'edl', fps: '25'},
       {name: 'written.ffmeta', text: written('ffmetadata'), format: ''},
-      {name: 'written.txt', text: written('comskip'), format: 'comskip'},
-      {name: 'header.txt', text: 'FILE PROCESSING COMPLETE  60000 FRAMES AT  2397\n-------------------\n3000\t6000\n', format: ''},
+      {name: 'written.txt', text: written('comskip'), format: 'comskip', headerRate: '25'},
+      {name: 'header.txt', text: 'FILE PROCESSING COMPLETE  60000 FRAMES AT  2397\n-------------------\n3000\t6000\n', format: '',
+       headerRate: '24000/1001'},
+      {name: 'written.txt', text: written('comskip'), format: '', headerRate: '25'},
       {name: 'headless.txt', text: '3000\t6000\n9000\t12000\n', format: 'comskip', fps: '30000/1001'},
       {name: 'written.vdr', text: written('vdr'), format: 'vdr', fps: '25'},
       {name: 'written.chapters.txt', text: written('chapters'), format: ''},
@@ -314,6 +316,15 @@ describe('an index file', () => {
       sameBytes(saved.bytes, expected, `the saved index of ${c.name}`);
       fs.writeFileSync(path.join(scratch, 'imported.idx'), expected);
       assert.strictEqual(await listingOf(page), listNative('imported.idx', 2), c.name);
+      // A Comskip header's rate fills the rate field, and an export at it
+      // is the program's at --fps of that rate.
+      const rate = await page.$eval('#index-rate', (e) => e.value);
+      assert.strictEqual(rate, c.headerRate || (c.fps ? c.fps : ''), c.name);
+      if (c.headerRate) {
+        const exported = await exportAs(page, 'comskip');
+        const native = runNative('commercial', ['--list=comskip', '--fps=' + c.headerRate, '-f', '2', 'imported.idx']);
+        sameBytes(exported.bytes, native.stdout, `the Comskip list at the rate of ${c.name}`);
+      }
       assert.deepStrictEqual(page.errors, [], c.name);
       await page.close();
     }

@@ -552,6 +552,36 @@ describe('break-list formats', () => {
       assert.strictEqual(moduleMessages(result).toString('latin1'), usageError(expected), `${format} ${fps}`);
     }
   });
+
+  test('a Comskip header\'s rate is the one the reader takes, and --fps at it marks the same', () => {
+    const name = 'rates.idx';
+    const marked = generate('make_big_index', name, '20000', 'rising');
+    const cases = [
+      [2397, '24000/1001'],
+      [2997, '30000/1001'],
+      [5994, '60000/1001'],
+      [2500, '25'],
+      [2400, '24'],
+      [1234, '617/50'],
+    ];
+    for (const [hundredths, rate] of cases) {
+      const text = `FILE PROCESSING COMPLETE  20000 FRAMES AT  ${hundredths}\n-------------------\n300\t600\n`;
+      assert.strictEqual(orvane.comskipHeaderRate(Buffer.from(text)), rate, String(hundredths));
+      assert.strictEqual(orvane.comskipHeaderRate(Buffer.from(`\ufeff \r\n${text.replace('\n', '\r\n')}`)), rate);
+      const results = ['', `--fps=${rate}`].map((fps) => {
+        scratchFile('rates.txt', text);
+        scratchFile(name, marked);
+        const run = runNative('commercial', ['--edl', 'rates.txt', ...(fps ? [fps] : []), '--replace', name]);
+        assert.strictEqual(run.status, 0, `${hundredths} ${fps}: ${run.stderr}`);
+        return fs.readFileSync(path.join(scratch, name));
+      });
+      assert.ok(results[0].equals(results[1]), `${hundredths}: --fps=${rate} marks as the header does`);
+    }
+    for (const text of ['3000\t6000\n', '10 20 3\n', 'FILE PROCESSING COMPLETE 100 FRAMES AT 0\n',
+                        'FILE PROCESSING COMPLETE 100 FRAMES AT fast\n', '', ';FFMETADATA1\n']) {
+      assert.strictEqual(orvane.comskipHeaderRate(Buffer.from(text)), null, JSON.stringify(text));
+    }
+  });
 });
 
 describe('recognising files', () => {
