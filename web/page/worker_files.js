@@ -9,6 +9,8 @@ let moduleInstance = null;
 const files = new Map();
 /** @type {Map<string, any>} The module's SnapshotFile of each file opened as a snapshot. */
 const snapshots = new Map();
+/** @type {((name: string) => void)[]} What else the operations hold of a file, let go when it is dropped. */
+const releases = [];
 
 /**
  * The module's instance, which the worker has started.
@@ -38,13 +40,23 @@ export function putFile(name, file) {
 }
 
 /**
- * Forgets the file name and lets go of its snapshot.
+ * Has release(name) called whenever the file name is dropped, so that what
+ * an operation made of the file (an index in the module's heap) goes with it.
+ * @param {(name: string) => void} release
+ */
+export function onDropFile(release) {
+  releases.push(release);
+}
+
+/**
+ * Forgets the file name and lets go of its snapshot and all else made of it.
  * @param {string} name
  */
 export function dropFile(name) {
   files.delete(name);
   snapshots.get(name)?.close();
   snapshots.delete(name);
+  for (const release of releases) release(name);
 }
 
 /**

@@ -5,12 +5,12 @@
 import {makeBlobCollector} from './blob_collector.js';
 import {messageLines} from './bytes.js';
 import {OP} from './protocol.js';
-import {fileBytes, orvaneModule} from './worker_files.js';
+import {fileBytes, onDropFile, orvaneModule} from './worker_files.js';
 
 /** @typedef {import('./worker_reply.js').Operation} Operation */
 /** @typedef {import('./protocol.js').Listing} Listing */
 
-/** @type {{file: any, edited: boolean} | null} The index open for the view: the module's IndexFile. */
+/** @type {{name: string, file: any, edited: boolean} | null} The index open for the view: the module's IndexFile. */
 let openedIndex = null;
 
 function openIndex() {
@@ -41,13 +41,19 @@ function closeIndex() {
   openedIndex = null;
 }
 
+// The page drops its last file before it opens another: the index, both of
+// its copies in the module's heap, goes with the file it was opened from.
+onDropFile((name) => {
+  if (openedIndex?.name === name) closeIndex();
+});
+
 /** @type {Record<string, Operation>} */
 export const INDEX_OPERATIONS = {
   [OP.INDEX_OPEN](request, reply) {
     closeIndex();
     const bytes = fileBytes(request.name);
     const file = orvaneModule().openIndex(request.name, bytes);
-    openedIndex = {file, edited: false};
+    openedIndex = {name: request.name, file, edited: false};
     reply.done({
       records: file.records,
       fragmentBytes: file.fragmentBytes,

@@ -6,7 +6,7 @@ import {bytesText, messageLines} from './bytes.js';
 import {makeColumnChunker} from './column_chunker.js';
 import {makeJsonSplitter} from './json_splitter.js';
 import {OP} from './protocol.js';
-import {orvaneModule, snapshotFile} from './worker_files.js';
+import {onDropFile, orvaneModule, snapshotFile} from './worker_files.js';
 
 /** @typedef {import('./worker_reply.js').Operation} Operation */
 /** @typedef {import('./protocol.js').OutputForm} OutputForm */
@@ -16,6 +16,7 @@ import {orvaneModule, snapshotFile} from './worker_files.js';
 const KEPT_DETAIL_BYTES = 16 << 20;
 /** @type {Map<string, string[] | null>} */
 const details = new Map();
+onDropFile((name) => details.delete(name));
 
 /** @type {Record<string, Operation>} */
 export const SNAPSHOT_OPERATIONS = {
