@@ -101,22 +101,29 @@ function makeToolbar() {
   const importInput = /** @type {HTMLInputElement} */ (
     element('input', {type: 'file', id: 'index-import', accept: importAccept()})
   );
-  const replaceBox = /** @type {HTMLInputElement} */ (element('input', {type: 'checkbox', id: 'index-replace'}));
+  // An import adds its breaks to those shown, or replaces them.
+  const replaceBox = /** @type {HTMLInputElement} */ (
+    element('input', {type: 'radio', name: 'index-import-how', id: 'index-replace'})
+  );
+  const addBox = /** @type {HTMLInputElement} */ (
+    element('input', {type: 'radio', name: 'index-import-how', id: 'index-add', checked: ''})
+  );
   const saveButton = element('button', {type: 'button', id: 'index-save', text: 'Save index'});
   const exportButton = element('button', {type: 'button', id: 'index-export', text: 'Export the breaks'});
   const lists = makeListChoices();
   const tools = element('div', {class: 'toolbar'}, [
-    element('label', {}, ['Mask (-f) ', maskInput]),
+    element('label', {title: 'the bits of the flag byte, -f in the program'}, ['Mark type ', maskInput]),
     deleteButton,
     element('label', {title: '--edl in the program'}, ['Import a break list ', importInput]),
     element('label', {title: '--edl-format in the program'}, ['read as ', lists.importFormat]),
-    element('label', {}, [replaceBox, ' replace (--replace)']),
+    element('label', {title: 'without --replace in the program'}, [addBox, ' Add to the breaks']),
+    element('label', {title: '--replace in the program'}, [replaceBox, ' Replace the breaks']),
     saveButton,
     element('label', {title: '--list in the program'}, ['Export as ', lists.exportFormat]),
     lists.rateLabel,
     exportButton,
   ]);
-  return {tools, maskInput, deleteButton, importInput, replaceBox, saveButton, exportButton, lists};
+  return {tools, maskInput, deleteButton, importInput, replaceBox, addBox, saveButton, exportButton, lists};
 }
 
 /**
@@ -388,7 +395,8 @@ export async function showIndex(area, worker, file) {
   area.append(messages);
 
   const toolbar = makeToolbar();
-  for (const control of [toolbar.deleteButton, toolbar.importInput, toolbar.lists.importFormat, toolbar.replaceBox]) {
+  const importing = [toolbar.importInput, toolbar.lists.importFormat, toolbar.replaceBox, toolbar.addBox];
+  for (const control of [toolbar.deleteButton, ...importing]) {
     control.disabled = !editable;
   }
   area.append(toolbar.tools);

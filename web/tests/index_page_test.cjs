@@ -194,9 +194,13 @@ describe('an index file', () => {
     assert.strictEqual(await page.$eval('#index-records', (e) => e.textContent), '60000');
     assert.match(await page.$eval('#index-length', (e) => e.textContent), /^2001\.\d+ s \(0:33:21\.\d{3}\)$/);
     const accept = (await page.$eval('#index-import', (e) => e.accept)).split(',');
-    for (const suffix of ['.edl', '.txt', '.ffmeta', '.Vprj', '.VPrj', '.chapters.xml', '.vdr']) {
+    for (const suffix of ['.edl', '.txt', '.ffmeta', '.Vprj', '.VPrj', '.chapters.xml', '.vdr', '.scf']) {
       assert.ok(accept.includes(suffix), `the chooser takes ${suffix}: ${accept}`);
     }
+    // The tool bar's words name no option: those stand in the tooltips.
+    const labels = await page.$$eval('#view .toolbar label', (all) => all.map((e) => e.textContent.trim()));
+    assert.ok(labels.includes('Mark type') && labels.includes('Replace the breaks'), labels.join(' | '));
+    for (const label of labels) assert.doesNotMatch(label, /--|\(-/, 'a label names an option');
     const none = listNative('recording.idx', 2);
     await page.$eval('#index-mask', (e) => { e.value = '2'; e.dispatchEvent(new Event('change')); });
     await settled(page);

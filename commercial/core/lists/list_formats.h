@@ -143,7 +143,7 @@ inline constexpr std::array<list_format_row, 7> k_list_formats = {{
     {list_format::videoredo, "videoredo", looks_like_markup, false, ".Vprj,.VPrj", nullptr},
     {list_format::beyondtv, "beyondtv", looks_like_markup, false, ".chapters.xml,.xml", nullptr},
     {list_format::vdr, "vdr", looks_like_vdr_mark, true, ".vdr", make_vdr_reader},
-    {list_format::chapters, "chapters", looks_like_simple_chapter, false, ".txt",
+    {list_format::chapters, "chapters", looks_like_simple_chapter, false, ".txt,.scf",
      make_simple_chapters_reader},
 }};
 
