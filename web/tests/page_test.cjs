@@ -102,6 +102,7 @@ async function openPage(file, tz = 'UTC') {
   await page.setViewport({width: 1280, height: 900});
   await page.emulateTimezone(tz);
   await page.goto('file://' + process.env.ORVANE_PAGE);
+  page.welcome_ = await page.$eval('#welcome', (e) => e.innerText);
   if (k_firefox) {
     // Firefox's BiDi now and then never reports the file chooser that a
     // click opens: the file goes straight into the picker there.
@@ -248,6 +249,13 @@ describe('a snapshot', () => {
 
   test('shows its header, rules and every show as the program reads them', async () => {
     const page = await openSnapshot(sample);
+    // Before a file is open, the page says what each kind of file is and
+    // what it does with it; the first screen goes once one is open.
+    for (const words of [/guide snapshot from the recorder/, /recording's index file/, /commercial marks/,
+                         /import a break list/, /Nothing leaves your computer/]) {
+      assert.match(page.welcome_, words);
+    }
+    assert.strictEqual(await page.$('#welcome'), null);
     assert.match(await page.$eval('#status', (e) => e.textContent), /sample\.snapshot is a guide snapshot/);
     assert.match(await page.$eval('#summary', (e) => e.innerText), /Shows\s+7/);
     assert.match(await page.$eval('#checks', (e) => e.innerText), /found nothing odd/);
