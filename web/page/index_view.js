@@ -115,7 +115,7 @@ function makeToolbar() {
     element('label', {title: 'the bits of the flag byte, -f in the program'}, ['Mark type ', maskInput]),
     deleteButton,
     element('label', {title: '--edl in the program'}, ['Import a break list ', importInput]),
-    element('label', {title: '--edl-format in the program'}, ['read as ', lists.importFormat]),
+    element('label', {title: '--edl-format in the program'}, ['List format ', lists.importFormat]),
     element('label', {title: 'without --replace in the program'}, [addBox, ' Add to the breaks']),
     element('label', {title: '--replace in the program'}, [replaceBox, ' Replace the breaks']),
     saveButton,
@@ -185,7 +185,7 @@ function listenToToolbar(view, file, toolbar) {
  */
 function makeBreaks() {
   const heading = element('h2', {id: 'index-breaks-heading'});
-  const listing = element('pre', {id: 'index-listing', class: 'listing'});
+  const listing = element('pre', {id: 'index-listing', class: 'listing', title: 'as commercial --list prints them'});
   const body = element('tbody');
   const titles = ['#', 'Start', 'End', 'Start (s)', 'End (s)', ''].map((text) => element('th', {text}));
   const table = element('table', {id: 'index-breaks'}, [element('thead', {}, [element('tr', {}, titles)]), body]);
@@ -411,7 +411,7 @@ export async function showIndex(area, worker, file) {
   if (editable) {
     const text =
       'Drag on the time line to add a break; drag either edge ' +
-      'of a band to move it (edges snap to record times); click a band to choose it.';
+      'of a band to move it (an edge stops at the nearest time the index holds); click a band to choose it.';
     area.append(element('p', {class: 'hint', text}));
   }
   const breaks = makeBreaks();
@@ -427,7 +427,7 @@ export async function showIndex(area, worker, file) {
     render(draft) {
       timeline.draw(state.runs, state.chosen, draft || null);
       const count = state.runs.length;
-      breaks.heading.textContent = `${count + (count === 1 ? ' break' : ' breaks')} with mask ${state.mask}, as commercial --list prints them`;
+      breaks.heading.textContent = `${count + (count === 1 ? ' commercial break' : ' commercial breaks')} of mark type ${state.mask}`;
       breaks.listing.textContent = listingText(state.runs);
       fillBreaks(view, breaks.body);
       toolbar.deleteButton.disabled = !editable || state.chosen < 0;

@@ -32,7 +32,7 @@ function kindText(file, recognised) {
       'so it is not opened. If it is one all the same, choose how to open it.'
     );
   }
-  return `${file.name} is read as an index file (any bytes can be one).`;
+  return `${file.name} is opened as a recording's index file.`;
 }
 
 /**

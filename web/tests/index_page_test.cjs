@@ -200,6 +200,8 @@ describe('an index file', () => {
     // The tool bar's words name no option: those stand in the tooltips.
     const labels = await page.$$eval('#view .toolbar label', (all) => all.map((e) => e.textContent.trim()));
     assert.ok(labels.includes('Mark type') && labels.includes('Replace the breaks'), labels.join(' | '));
+    assert.strictEqual(await page.$eval('#index-breaks-heading', (e) => e.textContent), '2 commercial breaks of mark type 1');
+    assert.strictEqual(await page.$eval('#status', (e) => e.textContent), "recording.idx is opened as a recording's index file.");
     for (const label of labels) assert.doesNotMatch(label, /--|\(-/, 'a label names an option');
     const none = listNative('recording.idx', 2);
     await page.$eval('#index-mask', (e) => { e.value = '2'; e.dispatchEvent(new Event('change')); });
