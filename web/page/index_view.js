@@ -8,6 +8,7 @@
 // shows is that copy's listing, and "Save index" downloads that copy.
 import {COMMERCIAL_STATUS_OK, EDL_BREAK_ACTION} from 'orvane-constants';
 import {download, element} from './dom.js';
+import {makeEditQueue} from './edit_queue.js';
 import {exportSuffix, importAccept, makeListChoices} from './list_choices.js';
 import {OP} from './protocol.js';
 import {clockText, nanosecondsOf} from './time_text.js';
@@ -22,13 +23,16 @@ import {makeTimeline} from './timeline.js';
  * @property {PageWorker} worker
  * @property {HTMLElement} area
  * @property {boolean} editable
- * @property {{mask: number, runs: Run[], chosen: number, busy: boolean}} state
+ * @property {{mask: number, runs: Run[], chosen: number}} state
  * @property {Timeline} timeline
  * @property {(draft?: {first: number, last: number}) => void} render
  *   Draws the breaks, the drag in progress if any.
- * @property {(op: 'index_edit' | 'index_runs' | 'index_import', fields: any, transfer?: Transferable[]) =>
- *   Promise<any>} change Runs a worker call that changes the breaks shown.
- * @property {(runs: Run[]) => Promise<any>} edit Marks the page's break list.
+ * @property {(op: 'index_edit' | 'index_runs' | 'index_import', fields: () => Promise<any>,
+ *   transfer?: Transferable[]) => Promise<any>} change
+ *   Queues a worker call that changes the breaks shown, its fields made when its turn comes
+ *   (null for none: the call is left out).
+ * @property {(runs: () => Promise<Run[] | null>) => Promise<any>} edit
+ *   Queues the marking of the page's break list, made when its turn comes.
  * @property {(i: number) => void} deleteBreak
  * @property {(lines: string[], bad: boolean) => void} showMessages
  */
@@ -145,7 +149,7 @@ function listenToToolbar(view, file, toolbar) {
     }
     state.mask = mask;
     state.chosen = -1;
-    view.change(OP.INDEX_RUNS, {mask});
+    view.change(OP.INDEX_RUNS, async () => ({mask}));
   });
   importInput.addEventListener('change', async () => {
     const picked = importInput.files?.[0];
@@ -161,7 +165,7 @@ function listenToToolbar(view, file, toolbar) {
       format: toolbar.lists.importFormat.value,
       fps: toolbar.lists.rate(),
     };
-    const result = await view.change(OP.INDEX_IMPORT, fields, [bytes.buffer]);
+    const result = await view.change(OP.INDEX_IMPORT, async () => fields, [bytes.buffer]);
     if (result && result.status !== COMMERCIAL_STATUS_OK) toolbar.lists.wantRate();
     if (result?.rate) toolbar.lists.setRate(result.rate);
     view.area.dataset.imported = picked.name;
@@ -223,17 +227,37 @@ function fillBreaks(view, body) {
 }
 
 /**
- * The edits: a worker call at a time that changes the breaks shown, the
- * page's break list marked with --replace, and a break deleted.
+ * The index of the break that runs from first to last in runs, or -1 when
+ * an edit before has changed it.
+ * @param {Run[]} runs
+ * @param {{first: string, last: string}} run
+ */
+function findBreak(runs, run) {
+  return runs.findIndex((other) => other.first === run.first && other.last === run.last);
+}
+
+/**
+ * The edits: worker calls that change the breaks shown, one at a time in
+ * the order made; the page's break list marked with --replace, and a break
+ * deleted.
  * @param {IndexView} view
  */
 function addEdits(view) {
   const {state, area, worker} = view;
-  view.change = async (op, fields, transfer) => {
-    if (state.busy) return null;
-    state.busy = true;
-    area.dataset.busy = 'true';
-    try {
+  const queue = makeEditQueue({
+    onBusy(busy) {
+      if (busy) area.dataset.busy = 'true';
+      else delete area.dataset.busy;
+    },
+    onFailure(error) {
+      view.showMessages([`${error.message}\n`], true);
+      view.render();
+    },
+  });
+  view.change = (op, makeFields, transfer) =>
+    queue.push(async () => {
+      const fields = await makeFields();
+      if (!fields) return null;
       const result = /** @type {any} */ (await worker.call(op, fields, null, transfer));
       if (result.listing) {
         state.runs = result.listing.runs;
@@ -245,20 +269,21 @@ function addEdits(view) {
       );
       view.render();
       return result;
-    } catch (error) {
-      view.showMessages([`${error.message}\n`], true);
-      view.render();
-      return null;
-    } finally {
-      state.busy = false;
-      delete area.dataset.busy;
-    }
-  };
-  view.edit = (runs) => view.change(OP.INDEX_EDIT, {edl: listingText(runs), mask: state.mask});
+    });
+  view.edit = (makeRuns) =>
+    view.change(OP.INDEX_EDIT, async () => {
+      const mask = state.mask;
+      const runs = await makeRuns();
+      return runs ? {edl: listingText(runs), mask} : null;
+    });
   view.deleteBreak = (i) => {
     if (!view.editable || i < 0 || i >= state.runs.length) return;
+    const gone = state.runs[i];
     state.chosen = -1;
-    view.edit(state.runs.filter((_, j) => j !== i));
+    view.edit(async () => {
+      const at = findBreak(state.runs, gone);
+      return at < 0 ? null : state.runs.filter((_, j) => j !== at);
+    });
   };
 }
 
@@ -315,11 +340,10 @@ function underPointer(view, x) {
 function listenForDrags(view) {
   const {state, timeline, worker} = view;
   const canvas = timeline.canvas;
-  /** @type {{kind: 'edge' | 'new', index?: number, startX: number, fixed: number, moving: number} | null} */
+  /** @type {{kind: 'edge' | 'new', run?: Run, startX: number, fixed: number, moving: number} | null} */
   let drag = null;
   const xIn = (/** @type {PointerEvent} */ event) => event.clientX - canvas.getBoundingClientRect().left;
   canvas.addEventListener('pointerdown', (event) => {
-    if (state.busy) return;
     const x = xIn(event);
     const {edge, inside} = underPointer(view, x);
     if (edge && view.editable) {
@@ -327,7 +351,7 @@ function listenForDrags(view) {
       state.chosen = edge.index;
       drag = {
         kind: 'edge',
-        index: edge.index,
+        run,
         startX: x,
         fixed: edge.end === 'first' ? run.lastSeconds : run.firstSeconds,
         moving: edge.end === 'first' ? run.firstSeconds : run.lastSeconds,
@@ -361,13 +385,22 @@ function listenForDrags(view) {
       view.render();
       return;
     }
-    const run = await snapped(worker, done.fixed, done.moving);
-    const runs = state.runs.slice();
-    if (done.kind === 'edge') runs[/** @type {number} */ (done.index)] = run;
-    else runs.push(run);
-    runs.sort((a, b) => a.firstSeconds - b.firstSeconds);
-    state.chosen = runs.indexOf(run);
-    await view.edit(runs);
+    // The break is marked once the edits before it are: its edge is looked
+    // for in the breaks as they stand then.
+    await view.edit(async () => {
+      const run = await snapped(worker, done.fixed, done.moving);
+      const runs = state.runs.slice();
+      if (done.kind === 'edge') {
+        const at = findBreak(runs, /** @type {Run} */ (done.run));
+        if (at < 0) return null;
+        runs[at] = run;
+      } else {
+        runs.push(run);
+      }
+      runs.sort((a, b) => a.firstSeconds - b.firstSeconds);
+      state.chosen = runs.indexOf(run);
+      return runs;
+    });
   });
   canvas.addEventListener('keydown', (event) => {
     if ((event.key === 'Delete' || event.key === 'Backspace') && state.chosen >= 0) view.deleteBreak(state.chosen);
@@ -384,7 +417,7 @@ function listenForDrags(view) {
 export async function showIndex(area, worker, file) {
   const note = element('p', {id: 'reading', text: `Opening ${file.name}…`});
   area.append(note);
-  const state = {mask: 1, runs: /** @type {Run[]} */ ([]), chosen: -1, busy: false};
+  const state = {mask: 1, runs: /** @type {Run[]} */ ([]), chosen: -1};
   const opened = await worker.call(OP.INDEX_OPEN, {name: file.name, mask: state.mask});
   note.remove();
 

@@ -104,12 +104,8 @@ async function xOf(page, seconds) {
   }, seconds);
 }
 
-// Drags on the time line from one time to another. A drag that edits
-// (edits: true) asks the worker for the records nearest its ends before it
-// changes the view, so the view is busy only some time after the button is
-// let go: the drag waits for the listing to change first.
-async function drag(page, fromSeconds, toSeconds, {edits}) {
-  const before = await listingOf(page);
+// Drags on the time line from one time to another, and lets go.
+async function dragOnly(page, fromSeconds, toSeconds) {
   const y = await page.$eval('#index-timeline', (e) => {
     const box = e.getBoundingClientRect();
     return box.top + box.height / 2 + 4;
@@ -119,6 +115,35 @@ async function drag(page, fromSeconds, toSeconds, {edits}) {
   await page.mouse.move(await xOf(page, (fromSeconds + toSeconds) / 2), y, {steps: 3});
   await page.mouse.move(await xOf(page, toSeconds), y, {steps: 3});
   await page.mouse.up();
+}
+
+// Drags on the time line from one time to another for each pair of times,
+// each drag sent straight after the one before, without waiting for the
+// page to take it.
+async function dragsAtOnce(page, drags) {
+  const y = await page.$eval('#index-timeline', (e) => {
+    const box = e.getBoundingClientRect();
+    return box.top + box.height / 2 + 4;
+  });
+  const moves = [];
+  for (const [fromSeconds, toSeconds] of drags) {
+    moves.push([await xOf(page, fromSeconds), await xOf(page, (fromSeconds + toSeconds) / 2), await xOf(page, toSeconds)]);
+  }
+  const sent = [];
+  for (const [from, middle, to] of moves) {
+    sent.push(page.mouse.move(from, y), page.mouse.down(), page.mouse.move(middle, y),
+              page.mouse.move(to, y), page.mouse.up());
+  }
+  await Promise.all(sent);
+}
+
+// Drags on the time line from one time to another, and waits. A drag that edits
+// (edits: true) asks the worker for the records nearest its ends before it
+// changes the view, so the view is busy only some time after the button is
+// let go: the drag waits for the listing to change first.
+async function drag(page, fromSeconds, toSeconds, {edits}) {
+  const before = await listingOf(page);
+  await dragOnly(page, fromSeconds, toSeconds);
   if (edits) await page.waitForFunction((before) => document.querySelector('#index-listing').textContent !== before, {}, before);
   await settled(page);
 }
@@ -243,6 +268,28 @@ describe('an index file', () => {
     const chapters = await exportAs(page, 'ffmetadata');
     assert.strictEqual(chapters.name, 'recording.ffmetadata');
     sameBytes(chapters.bytes, runNative('commercial', ['--list=ffmetadata', 'saved.idx']).stdout, 'the chapters');
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('drags let go one after the other are all marked, in order', async () => {
+    // Each drag is let go before the one before it has been marked: the
+    // first pointer up starts the worker's work, the next drag follows at once.
+    const page = await openIndex(file);
+    const [first, second] = runsOf(await listingOf(page));
+    await dragsAtOnce(page, [[Number(first[1]), Number(first[1]) + 60], [1000, 1100],
+                             [Number(second[0]), Number(second[0]) - 40]]);
+    // The view is busy from the first drag's end until the last is marked.
+    await settled(page);
+    const runs = runsOf(await listingOf(page));
+    assert.strictEqual(runs.length, 3, await listingOf(page));
+    assert.ok(Math.abs(Number(runs[0][1]) - (Number(first[1]) + 60)) < 3, `moved end ${runs[0][1]}`);
+    assert.ok(Math.abs(Number(runs[1][0]) - 1000) < 3 && Math.abs(Number(runs[1][1]) - 1100) < 3, `added ${runs[1]}`);
+    assert.ok(Math.abs(Number(runs[2][0]) - (Number(second[0]) - 40)) < 3, `moved start ${runs[2][0]}`);
+    assert.strictEqual(runs[2][1], second[1]);
+    const listing = await listingOf(page);
+    const saved = await download(page, '#index-save');
+    sameBytes(saved.bytes, markNative(file, 'page.edl', listing, true), 'the saved index');
     assert.deepStrictEqual(page.errors, []);
     await page.close();
   });
