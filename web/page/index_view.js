@@ -38,6 +38,7 @@ import {makeTimeline} from './timeline.js';
  */
 
 const EDGE_GRAB = 6; // how near an edge a press takes hold of it
+const MOST_BANDS_NOTED = 10000; // more breaks than this leave the canvas's data-bands out
 const LEAST_DRAG = 3; // a shorter drag is a click
 
 /**
@@ -408,6 +409,21 @@ function listenForDrags(view) {
 }
 
 /**
+ * The breaks' times as the time line takes them.
+ * @param {Run[]} runs
+ * @returns {import('./timeline_columns.js').Runs}
+ */
+function runTimes(runs) {
+  const first = new Float64Array(runs.length);
+  const last = new Float64Array(runs.length);
+  runs.forEach((run, i) => {
+    first[i] = run.firstSeconds;
+    last[i] = run.lastSeconds;
+  });
+  return {first, last};
+}
+
+/**
  * Fills area with the view of the index that the worker holds as file.name.
  * @param {HTMLElement} area The emptied view area.
  * @param {PageWorker} worker
@@ -450,6 +466,9 @@ export async function showIndex(area, worker, file) {
   const breaks = makeBreaks();
   area.append(breaks.heading, breaks.listing, breaks.table);
 
+  /** @type {Run[] | null} The runs whose times the time line has. */
+  let shownRuns = null;
+  let times = runTimes([]);
   /** @type {IndexView} */
   const view = {
     worker,
@@ -458,7 +477,14 @@ export async function showIndex(area, worker, file) {
     state,
     timeline,
     render(draft) {
-      timeline.draw(state.runs, state.chosen, draft || null);
+      if (shownRuns !== state.runs) {
+        shownRuns = state.runs;
+        times = runTimes(state.runs);
+        if (state.runs.length <= MOST_BANDS_NOTED) {
+          timeline.canvas.dataset.bands = JSON.stringify(state.runs.map((run) => [run.first, run.last]));
+        } else delete timeline.canvas.dataset.bands;
+      }
+      timeline.draw(times, state.chosen, draft || null);
       const count = state.runs.length;
       breaks.heading.textContent = `${count + (count === 1 ? ' commercial break' : ' commercial breaks')} of mark type ${state.mask}`;
       breaks.listing.textContent = listingText(state.runs);

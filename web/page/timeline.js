@@ -1,14 +1,15 @@
 // The index view's time line: a canvas with the recording from left to
-// right, each break a band, the chosen one darker, and the drag in progress
-// outlined.
+// right, each break a band (the breaks that share a pixel column drawn as
+// one), the chosen one darker, and the drag in progress outlined.
 import {element} from './dom.js';
 import {clockText} from './time_text.js';
+import {bandColumns} from './timeline_columns.js';
 
-/** @typedef {import('./protocol.js').Run} Run */
+/** @typedef {import('./timeline_columns.js').Runs} Runs */
 /**
  * @typedef {object} Timeline
  * @property {HTMLCanvasElement} canvas
- * @property {(runs: Run[], chosen: number, draft: {first: number, last: number} | null) => void} draw
+ * @property {(runs: Runs, chosen: number, draft: {first: number, last: number} | null) => void} draw
  *   Draws the breaks, the chosen one, and the drag in progress (its two ends in seconds).
  * @property {(seconds: number) => number} xOf The x, in CSS pixels, of a time.
  * @property {(x: number) => number} secondsOf The time at x, within the recording.
@@ -70,12 +71,23 @@ export function makeTimeline(lengthNanoseconds) {
       const at = i === 0 ? x : i === 10 ? x - g.measureText(label).width : x - g.measureText(label).width / 2;
       g.fillText(label, at, top - 4);
     }
-    runs.forEach((run, i) => {
-      const x0 = xOf(run.firstSeconds);
-      const x1 = Math.max(xOf(run.lastSeconds), x0 + 1);
-      g.fillStyle = i === chosen ? '#a35200' : '#e08a2e';
+    // The bands in the canvas's own pixels, a rectangle for each band on the screen.
+    const columns = Math.max(Math.round((w - 2 * PAD) * ratio), 1);
+    const bands = bandColumns(runs, 0, span, columns);
+    const bandTop = Math.round((top + 1) * ratio);
+    const bandHeight = Math.round((bottom - 1) * ratio) - bandTop;
+    g.setTransform(1, 0, 0, 1, 0, 0);
+    g.fillStyle = '#e08a2e';
+    for (let k = 0; k < bands.length; k += 2) {
+      g.fillRect(PAD * ratio + bands[k], bandTop, bands[k + 1] - bands[k], bandHeight);
+    }
+    g.setTransform(ratio, 0, 0, ratio, 0, 0);
+    if (chosen >= 0 && chosen < runs.first.length) {
+      const x0 = xOf(runs.first[chosen]);
+      const x1 = Math.max(xOf(runs.last[chosen]), x0 + 1);
+      g.fillStyle = '#a35200';
       g.fillRect(x0, top + 1, x1 - x0, bottom - top - 2);
-    });
+    }
     if (draft) {
       const x0 = xOf(Math.min(draft.first, draft.last));
       const x1 = xOf(Math.max(draft.first, draft.last));
@@ -84,7 +96,6 @@ export function makeTimeline(lengthNanoseconds) {
       g.strokeStyle = '#1d5fa8';
       g.strokeRect(x0 + 0.5, top + 1.5, Math.max(x1 - x0, 1), bottom - top - 3);
     }
-    canvas.dataset.bands = JSON.stringify(runs.map((run) => [run.first, run.last]));
   }
 
   return {canvas, draw, xOf, secondsOf};
