@@ -1,4 +1,5 @@
-// Making the page's elements and handing the user a file.
+// Making the page's elements (scrolling boxes, folding sections) and
+// handing the user a file.
 
 /**
  * An element with attributes ('text' its text, 'onNAME' a listener for the
@@ -18,6 +19,35 @@ export function element(tag, attributes, children) {
   }
   for (const child of children || []) node.append(child);
   return node;
+}
+
+/**
+ * A box around a table or a listing that scrolls it inside itself when it
+ * is wider or taller than the page has room for, so the page never scrolls
+ * sideways. The box is a named region that takes the keyboard's focus, so
+ * that it scrolls with the arrow keys.
+ * @param {string} label
+ * @param {Node} child
+ * @returns {HTMLElement}
+ */
+export function scrollBox(label, child) {
+  return element('div', {class: 'scroll', role: 'region', tabindex: '0', 'aria-label': label}, [child]);
+}
+
+/**
+ * A section that folds away under its heading: a details element whose
+ * summary holds the h2.
+ * @param {string} id
+ * @param {string} title
+ * @param {boolean} open
+ * @returns {HTMLDetailsElement}
+ */
+export function foldingSection(id, title, open) {
+  const section = /** @type {HTMLDetailsElement} */ (
+    element('details', {id, class: 'section'}, [element('summary', {}, [element('h2', {text: title})])])
+  );
+  section.open = open;
+  return section;
 }
 
 /**

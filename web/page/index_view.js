@@ -7,7 +7,7 @@
 // list, marked with --replace on a copy of the index; what the view then
 // shows is that copy's listing, and "Save index" downloads that copy.
 import {COMMERCIAL_STATUS_OK, EDL_BREAK_ACTION} from 'orvane-constants';
-import {download, element} from './dom.js';
+import {download, element, scrollBox} from './dom.js';
 import {makeEditQueue} from './edit_queue.js';
 import {exportSuffix, importAccept, makeListChoices} from './list_choices.js';
 import {OP} from './protocol.js';
@@ -190,11 +190,18 @@ function listenToToolbar(view, file, toolbar) {
  */
 function makeBreaks() {
   const heading = element('h2', {id: 'index-breaks-heading'});
-  const listing = element('pre', {id: 'index-listing', class: 'listing', title: 'as commercial --list prints them'});
+  // The listing scrolls inside itself, and so takes the keyboard's focus.
+  const listing = element('pre', {
+    id: 'index-listing',
+    class: 'listing',
+    tabindex: '0',
+    role: 'region',
+    'aria-labelledby': 'index-breaks-heading',
+  });
   const body = element('tbody');
   const titles = ['#', 'Start', 'End', 'Start (s)', 'End (s)', ''].map((text) => element('th', {text}));
   const table = element('table', {id: 'index-breaks'}, [element('thead', {}, [element('tr', {}, titles)]), body]);
-  return {heading, listing, body, table};
+  return {heading, listing, body, table, box: scrollBox('The breaks', table)};
 }
 
 /**
@@ -464,7 +471,7 @@ export async function showIndex(area, worker, file) {
     area.append(element('p', {class: 'hint', text}));
   }
   const breaks = makeBreaks();
-  area.append(breaks.heading, breaks.listing, breaks.table);
+  area.append(breaks.heading, breaks.listing, breaks.box);
 
   /** @type {Run[] | null} The runs whose times the time line has. */
   let shownRuns = null;

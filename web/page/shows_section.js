@@ -22,7 +22,7 @@ import {startText} from './time_text.js';
  * @property {Map<number, HTMLElement>} drawn The rows in the page, by their place.
  */
 
-const ROW_HEIGHT = 22;
+const ROW_HEIGHT = 24; // CSS pixels: a row is a touch target
 const COLUMNS = Object.freeze([
   {key: 1, title: 'Start', numeric: true},
   {key: 2, title: 'Channel'},
@@ -171,7 +171,13 @@ function makeRows(table, state, {head, body, scroller, count}) {
    * @param {number} at
    */
   function rowElement(show, at) {
-    const node = element('div', {class: 'grid row', role: 'row', 'data-index': String(show)});
+    // The header row is the grid's first.
+    const node = element('div', {
+      class: 'grid row',
+      role: 'row',
+      'aria-rowindex': String(at + 2),
+      'data-index': String(show),
+    });
     node.style.top = `${at * ROW_HEIGHT}px`;
     const cell = (/** @type {number} */ k) => table.cell(show, k);
     const minutes = cell(5);
@@ -184,8 +190,11 @@ function makeRows(table, state, {head, body, scroller, count}) {
       cell(6),
       cell(7),
     ];
-    for (const text of texts) node.append(element('span', {role: 'cell', text}));
-    if (show === state.chosen) node.classList.add('chosen');
+    for (const text of texts) node.append(element('span', {role: 'gridcell', text}));
+    if (show === state.chosen) {
+      node.classList.add('chosen');
+      node.setAttribute('aria-selected', 'true');
+    }
     return node;
   }
 
@@ -234,6 +243,7 @@ function makeRows(table, state, {head, body, scroller, count}) {
     }
     const all = table.count;
     count.textContent = order.length === all ? `${all} shows` : `${order.length} of ${all} shows`;
+    scroller.setAttribute('aria-rowcount', String(order.length + 1));
     body.style.height = `${order.length * ROW_HEIGHT}px`;
     redraw(true);
   }
@@ -243,6 +253,7 @@ function makeRows(table, state, {head, body, scroller, count}) {
   function extend() {
     for (let show = state.order.length; show < table.count; ++show) state.order.push(show);
     count.textContent = `${table.count} shows`;
+    scroller.setAttribute('aria-rowcount', String(state.order.length + 1));
     body.style.height = `${state.order.length * ROW_HEIGHT}px`;
     redraw(false);
   }
@@ -310,9 +321,11 @@ export function showsSection(file, worker, table) {
   const state = {order: [], sortKey: null, descending: false, filter: '', utc: false, chosen: -1, drawn: new Map()};
   const section = element('section', {id: 'shows'}, [element('h2', {text: 'Shows'})]);
   const {toolbar, search, utc, count, progress} = makeToolbar(file, worker);
-  const head = element('div', {class: 'grid head', role: 'row'});
+  // A grid that only holds the rows in view: aria-rowcount and each row's
+  // aria-rowindex tell a screen reader where in the whole table it is.
+  const head = element('div', {class: 'grid head', role: 'row', 'aria-rowindex': '1'});
   const body = element('div', {class: 'body', role: 'rowgroup'});
-  const scroller = element('div', {class: 'shows', tabindex: '0', role: 'table', 'aria-label': 'Shows'}, [head, body]);
+  const scroller = element('div', {class: 'shows', tabindex: '0', role: 'grid', 'aria-label': 'Shows'}, [head, body]);
   const detail = element('div', {class: 'panel detail', id: 'detail', hidden: ''});
   section.append(toolbar, scroller, detail);
   const rows = makeRows(table, state, {head, body, scroller, count});

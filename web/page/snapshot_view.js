@@ -3,12 +3,15 @@
 // record, and the program's outputs as downloads. All of it comes from the
 // module's --json output (worker_snapshot.js).
 import {GUIDEDUMP_STATUS_OK} from 'orvane-constants';
-import {element} from './dom.js';
+import {element, foldingSection, scrollBox} from './dom.js';
 import {OP} from './protocol.js';
 import {showsSection} from './shows_section.js';
 
 /** @typedef {import('./worker_client.js').PageWorker} PageWorker */
 /** @typedef {import('./protocol.js').ShowChunk} ShowChunk */
+
+/** More recording rules than this fold away after the shows. */
+const MANY_RULES = 10;
 
 /** The text columns by the key that shows_section.js gives each column. */
 const TEXT_KEYS = Object.freeze({2: 'channel', 3: 'title', 4: 'episode', 6: 'flags', 7: 'rating'});
@@ -139,13 +142,14 @@ function summarySection(file, result) {
 }
 
 /**
- * The recording rules: one row per guide channel.
+ * The recording rules: one row per guide channel, in a section that is
+ * open unless there are many.
  * @param {any} json
- * @returns {HTMLElement}
+ * @returns {HTMLDetailsElement}
  */
 function rulesSection(json) {
-  const section = element('section', {id: 'rules'}, [element('h2', {text: 'Recording rules'})]);
   const channels = json?.channels;
+  const section = foldingSection('rules', 'Recording rules', !channels || channels.length <= MANY_RULES);
   if (!channels || channels.length === 0) {
     section.append(element('p', {text: 'None.'}));
     return section;
@@ -175,7 +179,7 @@ function rulesSection(json) {
     );
   }
   table.append(body);
-  section.append(table);
+  section.append(scrollBox('Recording rules', table));
   return section;
 }
 
@@ -203,7 +207,11 @@ export async function showSnapshot(area, worker, file) {
     },
   );
   note.remove();
-  area.prepend(summarySection(file, result), rulesSection(result.json));
+  // Many rules go after the shows, folded, so that the shows come first.
+  const rules = rulesSection(result.json);
+  area.prepend(summarySection(file, result));
+  if (rules.open) shows.section.before(rules);
+  else area.append(rules);
   shows.loaded();
   area.dataset.ready = 'true';
 }

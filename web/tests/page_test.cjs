@@ -397,7 +397,8 @@ async function scrolledTo(page, top) {
 async function checkVisible(page, json) {
   const rows = await visibleRows(page);
   const top = await page.$eval('#shows .shows', (e) => e.scrollTop);
-  assert.ok(rows.length > 3 && Math.abs(rows[0] - Math.floor(top / 22)) <= 2, `row ${rows[0]} at ${top}`);
+  const height = await page.$eval('#shows .row', (e) => e.offsetHeight);
+  assert.ok(rows.length > 3 && Math.abs(rows[0] - Math.floor(top / height)) <= 2, `row ${rows[0]} at ${top}`);
   for (let i = 1; i < rows.length; ++i) assert.strictEqual(rows[i], rows[i - 1] + 1);
   const drawn = await drawnRows(page);
   assert.ok(drawn.length < rows.length + 30, `${drawn.length} rows drawn for ${rows.length} in view`);

@@ -1,0 +1,170 @@
+// The page's layout in headless Chromium (or Firefox: BROWSER=firefox):
+// the snapshot view of the sample and the index view of a small generated
+// index with breaks, each in a 1,280 px and a 390 px wide window, light and
+// dark, scroll only inside themselves (never the whole page sideways); and
+// a snapshot with many recording rules shows its shows first, the rules
+// folded away after them.
+'use strict';
+
+const assert = require('node:assert');
+const {spawnSync} = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const {before, after, describe, test} = require('node:test');
+const {requireBrowser} = require('./browser_requirement.cjs');
+
+const nativeDir = process.env.NATIVE_DIR;
+const programs = {
+  make_big_index: path.join(nativeDir, 'bench/commercial/commercial_make_big_index'),
+  make_big_snapshot: path.join(nativeDir, 'bench/guidedump/make_big_snapshot'),
+};
+
+const k_firefox = process.env.BROWSER === 'firefox';
+const k_browser_program = process.env.BROWSER_PROGRAM;
+requireBrowser('layout page tests', k_browser_program, k_firefox ? 'firefox-esr' : 'chromium');
+const puppeteer = require('puppeteer-core');
+
+const k_widths = [1280, 390];
+const k_schemes = ['light', 'dark'];
+
+let scratch;
+// The browsers started: Chromium's one, Firefox's one for each colour scheme.
+const browsers = new Map();
+
+before(() => {
+  scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'orvane-layout-'));
+});
+
+after(async () => {
+  for (const started of browsers.values()) await (await started).close();
+  fs.rmSync(scratch, {recursive: true, force: true});
+});
+
+function generate(program, name, ...args) {
+  const run = spawnSync(programs[program], [name, ...args], {cwd: scratch});
+  assert.strictEqual(run.status, 0, String(run.stderr));
+  return path.join(scratch, name);
+}
+
+function launch(scheme) {
+  if (!k_firefox) {
+    const asRoot = process.getuid && process.getuid() === 0;
+    return puppeteer.launch({executablePath: k_browser_program, headless: true, pipe: true,
+                             args: asRoot ? ['--no-sandbox'] : []});
+  }
+  return puppeteer.launch({
+    browser: 'firefox', executablePath: k_browser_program, headless: true,
+    env: Object.assign({}, process.env, {HOME: scratch}),
+    extraPrefsFirefox: {'layout.css.prefers-color-scheme.content-override': scheme === 'dark' ? 0 : 1},
+  });
+}
+
+// A page that prefers the colour scheme given. Chromium emulates the media
+// feature on one browser's pages; Firefox over BiDi cannot, so there the
+// scheme is set in the preferences of a browser for each.
+async function newPage(scheme) {
+  const key = k_firefox ? scheme : 'chromium';
+  if (!browsers.has(key)) browsers.set(key, launch(scheme));
+  const page = await (await browsers.get(key)).newPage();
+  if (!k_firefox) await page.emulateMediaFeatures([{name: 'prefers-color-scheme', value: scheme}]);
+  return page;
+}
+
+// The page with the file opened in the view it opens in, ready.
+async function openFile(file, scheme, width = k_widths[0]) {
+  const page = await newPage(scheme);
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.errors = errors;
+  await page.setViewport({width, height: 900});
+  await page.emulateTimezone('UTC');
+  await page.goto('file://' + process.env.ORVANE_PAGE);
+  await (await page.$('#picker')).uploadFile(file);
+  await page.waitForSelector('#view[data-ready]', {timeout: 60000});
+  return page;
+}
+
+// Two frames later, when a change of the window has been laid out.
+function settled(page) {
+  return page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+}
+
+// The window at the width given: the page is no wider than it, and when it
+// is, the failure names the elements that reach past its right edge.
+async function checkWidth(page, width, what) {
+  await page.setViewport({width, height: 900});
+  await settled(page);
+  const found = await page.evaluate(() => {
+    const limit = innerWidth;
+    const wide = [];
+    for (const node of document.querySelectorAll('body *')) {
+      const box = node.getBoundingClientRect();
+      if (box.right > limit + 0.5 && box.width > 0) {
+        const name = node.tagName.toLowerCase() + (node.id ? '#' + node.id : '') +
+                     (node.className && typeof node.className === 'string' ? '.' + node.className.split(' ').join('.') : '');
+        wide.push(`${name} to ${Math.round(box.right)}`);
+      }
+    }
+    return {scrollWidth: document.documentElement.scrollWidth, innerWidth: limit, wide: wide.slice(0, 12)};
+  });
+  assert.ok(found.scrollWidth <= found.innerWidth,
+            `${what} at ${width} px: the page is ${found.scrollWidth} px wide in ${found.innerWidth} px; ` +
+            found.wide.join(', '));
+}
+
+describe('the snapshot view', () => {
+  let sample;
+  let many;
+  before(() => {
+    sample = path.join(scratch, 'sample.snapshot');
+    fs.copyFileSync(process.env.ORVANE_SAMPLE, sample);
+    // 3,300 shows under 11 rules.
+    many = generate('make_big_snapshot', 'many-rules.snapshot', '3300');
+  });
+
+  for (const scheme of k_schemes) {
+    test(`fits a 1,280 and a 390 px window, ${scheme}`, async () => {
+      const page = await openFile(sample, scheme);
+      await page.click('#shows .row[data-index="4"]');
+      await page.waitForSelector('#show-json');
+      for (const width of k_widths) await checkWidth(page, width, `the sample, ${scheme}`);
+      assert.deepStrictEqual(page.errors, []);
+      await page.close();
+    });
+  }
+
+  test('shows a few rules before the shows, and many after them, folded', async () => {
+    const order = (page) => page.$$eval('#view > *', (parts) => parts.map((e) => `${e.id}${e.open === false ? ' folded' : ''}`));
+    let page = await openFile(sample, 'light');
+    assert.deepStrictEqual(await order(page), ['summary', 'rules', 'shows']);
+    await page.close();
+    page = await openFile(many, 'light', 390);
+    assert.deepStrictEqual(await order(page), ['summary', 'shows', 'rules folded']);
+    assert.strictEqual(await page.$eval('#rules tbody', (e) => e.children.length), 11);
+    await checkWidth(page, 390, 'many rules');
+    // Unfolded by its heading, the rules' table scrolls inside itself.
+    await page.click('#rules summary');
+    await page.waitForFunction(() => document.querySelector('#rules').open);
+    await checkWidth(page, 390, 'many rules, unfolded');
+    await page.close();
+  });
+});
+
+describe('the index view', () => {
+  let index;
+  before(() => {
+    // About 2000 s: breaks at 500 s and 1668 s.
+    index = generate('make_big_index', 'recording.idx', '60000', 'rising');
+  });
+
+  for (const scheme of k_schemes) {
+    test(`fits a 1,280 and a 390 px window, ${scheme}`, async () => {
+      const page = await openFile(index, scheme);
+      await page.waitForFunction(() => document.querySelectorAll('#index-breaks tbody tr').length === 2);
+      for (const width of k_widths) await checkWidth(page, width, `the index, ${scheme}`);
+      assert.deepStrictEqual(page.errors, []);
+      await page.close();
+    });
+  }
+});
