@@ -514,6 +514,12 @@ export async function showIndex(area, worker, file) {
     if (timeline.canvas.isConnected) view.render();
     else window.removeEventListener('resize', redraw);
   });
+  // The time line's colours follow a change of the colour scheme.
+  const scheme = window.matchMedia('(prefers-color-scheme: dark)');
+  scheme.addEventListener('change', function recolour() {
+    if (timeline.canvas.isConnected) view.render();
+    else scheme.removeEventListener('change', recolour);
+  });
   listenToToolbar(view, file, toolbar);
 
   state.runs = opened.listing.runs;

@@ -1,6 +1,7 @@
 // The index view's time line: a canvas with the recording from left to
 // right, each break a band (the breaks that share a pixel column drawn as
-// one), the chosen one darker, and the drag in progress outlined.
+// one), the chosen one darker, and the drag in progress outlined, in the
+// colours of the style sheet's --timeline-* properties.
 import {element} from './dom.js';
 import {clockText} from './time_text.js';
 import {bandColumns} from './timeline_columns.js';
@@ -17,6 +18,25 @@ import {bandColumns} from './timeline_columns.js';
 
 export const TIMELINE_HEIGHT = 72;
 const PAD = 8; // CSS pixels left and right of the recording
+
+/**
+ * The time line's colours as the page's style gives them now, so that they
+ * follow the colour scheme.
+ * @param {HTMLCanvasElement} canvas
+ */
+function colours(canvas) {
+  const style = getComputedStyle(canvas);
+  const colour = (/** @type {string} */ name) => style.getPropertyValue(`--timeline-${name}`).trim();
+  return {
+    track: colour('track'),
+    edge: colour('edge'),
+    tick: colour('tick'),
+    band: colour('band'),
+    chosen: colour('chosen'),
+    draft: colour('draft'),
+    draftEdge: colour('draft-edge'),
+  };
+}
 
 /**
  * lengthNanoseconds is the recording's length, or where the last break ends
@@ -52,16 +72,17 @@ export function makeTimeline(lengthNanoseconds) {
     canvas.width = Math.round(w * ratio);
     canvas.height = Math.round(TIMELINE_HEIGHT * ratio);
     const g = /** @type {CanvasRenderingContext2D} */ (canvas.getContext('2d'));
+    const colour = colours(canvas);
     g.setTransform(ratio, 0, 0, ratio, 0, 0);
     g.clearRect(0, 0, w, TIMELINE_HEIGHT);
     const top = 14;
     const bottom = TIMELINE_HEIGHT - 6;
-    g.fillStyle = '#f4f4f4';
+    g.fillStyle = colour.track;
     g.fillRect(PAD, top, w - 2 * PAD, bottom - top);
-    g.strokeStyle = '#c8c8c8';
+    g.strokeStyle = colour.edge;
     g.strokeRect(PAD + 0.5, top + 0.5, w - 2 * PAD - 1, bottom - top - 1);
     // A tick with its time at each tenth of the recording.
-    g.fillStyle = '#5a5a5a';
+    g.fillStyle = colour.tick;
     g.font = '10px system-ui, sans-serif';
     for (let i = 0; i <= 10; ++i) {
       const x = PAD + (i / 10) * (w - 2 * PAD);
@@ -77,7 +98,7 @@ export function makeTimeline(lengthNanoseconds) {
     const bandTop = Math.round((top + 1) * ratio);
     const bandHeight = Math.round((bottom - 1) * ratio) - bandTop;
     g.setTransform(1, 0, 0, 1, 0, 0);
-    g.fillStyle = '#e08a2e';
+    g.fillStyle = colour.band;
     for (let k = 0; k < bands.length; k += 2) {
       g.fillRect(PAD * ratio + bands[k], bandTop, bands[k + 1] - bands[k], bandHeight);
     }
@@ -85,15 +106,15 @@ export function makeTimeline(lengthNanoseconds) {
     if (chosen >= 0 && chosen < runs.first.length) {
       const x0 = xOf(runs.first[chosen]);
       const x1 = Math.max(xOf(runs.last[chosen]), x0 + 1);
-      g.fillStyle = '#a35200';
+      g.fillStyle = colour.chosen;
       g.fillRect(x0, top + 1, x1 - x0, bottom - top - 2);
     }
     if (draft) {
       const x0 = xOf(Math.min(draft.first, draft.last));
       const x1 = xOf(Math.max(draft.first, draft.last));
-      g.fillStyle = 'rgba(29, 95, 168, 0.35)';
+      g.fillStyle = colour.draft;
       g.fillRect(x0, top + 1, Math.max(x1 - x0, 1), bottom - top - 2);
-      g.strokeStyle = '#1d5fa8';
+      g.strokeStyle = colour.draftEdge;
       g.strokeRect(x0 + 0.5, top + 1.5, Math.max(x1 - x0, 1), bottom - top - 3);
     }
   }

@@ -3,7 +3,7 @@
 // index with breaks, each in a 1,280 px and a 390 px wide window, light and
 // dark, scroll only inside themselves (never the whole page sideways); and
 // a snapshot with many recording rules shows its shows first, the rules
-// folded away after them.
+// folded away after them. Dark is dark, the time line too.
 'use strict';
 
 const assert = require('node:assert');
@@ -113,6 +113,26 @@ async function checkWidth(page, width, what) {
             found.wide.join(', '));
 }
 
+// The page is drawn in the scheme's colours: its background dark or light,
+// and the time line's track, if there is one, in its style's colour.
+async function checkScheme(page, scheme) {
+  const drawn = await page.evaluate(() => {
+    const rgb = (text) => text.match(/[\d.]+/g).slice(0, 3).map(Number);
+    const background = rgb(getComputedStyle(document.body).backgroundColor);
+    const canvas = document.querySelector('#index-timeline');
+    if (!canvas) return {background};
+    const ratio = window.devicePixelRatio || 1;
+    const track = [...canvas.getContext('2d').getImageData(Math.round(12 * ratio), Math.round(30 * ratio), 1, 1).data];
+    const probe = document.createElement('canvas').getContext('2d');
+    probe.fillStyle = getComputedStyle(canvas).getPropertyValue('--timeline-track');
+    probe.fillRect(0, 0, 1, 1);
+    return {background, track, style: [...probe.getImageData(0, 0, 1, 1).data]};
+  });
+  const light = drawn.background.reduce((sum, value) => sum + value, 0) / 3 > 128;
+  assert.strictEqual(light, scheme === 'light', `the background ${drawn.background} in ${scheme}`);
+  if (drawn.track) assert.deepStrictEqual(drawn.track, drawn.style, `the time line's track in ${scheme}`);
+}
+
 describe('the snapshot view', () => {
   let sample;
   let many;
@@ -128,6 +148,7 @@ describe('the snapshot view', () => {
       const page = await openFile(sample, scheme);
       await page.click('#shows .row[data-index="4"]');
       await page.waitForSelector('#show-json');
+      await checkScheme(page, scheme);
       for (const width of k_widths) await checkWidth(page, width, `the sample, ${scheme}`);
       assert.deepStrictEqual(page.errors, []);
       await page.close();
@@ -162,6 +183,7 @@ describe('the index view', () => {
     test(`fits a 1,280 and a 390 px window, ${scheme}`, async () => {
       const page = await openFile(index, scheme);
       await page.waitForFunction(() => document.querySelectorAll('#index-breaks tbody tr').length === 2);
+      await checkScheme(page, scheme);
       for (const width of k_widths) await checkWidth(page, width, `the index, ${scheme}`);
       assert.deepStrictEqual(page.errors, []);
       await page.close();
