@@ -3,9 +3,9 @@
 // driver. Nothing here ends the program or prints.
 //
 // guidedump [OPTION]... [--] [FILE]...: the options are the exact words
-// --help, --version and each form's option (output_form_table: --json,
-// --xmltv, --check), recognised only before the first file name; "--" ends
-// them. Every other argument, and every argument after the first file name,
+// --help, --version and each form's options (output_form_table: --json,
+// --xmltv, --check, --map, --map=paths), recognised only before the first
+// file name; "--" ends them. Every other argument, and every argument after the first file name,
 // is a file name ("-" and words that begin with "-" included).
 
 #include <string>
@@ -25,6 +25,7 @@ enum class command_action {
 struct command_line {
   command_action action = command_action::run;
   output_form form = output_form::text;
+  bool variant = false;            // the form's variant option (--map=paths)
   std::string message;             // of a usage error, without the program's name
   std::vector<const char*> files;  // in argument order, unchanged
 };
@@ -38,17 +39,23 @@ command_line read_command_line(int argc, char* const* argv);
 inline constexpr char k_guidedump_help[] =
     "Usage: guidedump [OPTION]... [--] [FILE]...\n"
     "Print each guide snapshot FILE as an indented, labelled listing, or as\n"
-    "JSON or XMLTV. With no FILE, read one snapshot from standard input.\n"
+    "JSON, XMLTV or a map of its bytes. With no FILE, read one snapshot from\n"
+    "standard input.\n"
     "\n"
     "      --json     print one JSON object per input, each on one line\n"
     "      --xmltv    print one XMLTV document for all inputs together\n"
     "      --check    print no listing, only the messages; exit 3 when any\n"
     "                   input is damaged\n"
+    "      --map      print one line for each field, in file order: its\n"
+    "                   offset, size, JSON path and value; every byte read,\n"
+    "                   to the input's end, in exactly one line\n"
+    "      --map=paths  print --map's lines without their offset and size\n"
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
     "\n"
-    "At most one of --json, --xmltv and --check. Options are recognised only\n"
-    "before the first FILE and only as these exact words; '--' ends them.\n"
+    "At most one of --json, --xmltv, --check and --map. Options are\n"
+    "recognised only before the first FILE and only as these exact words;\n"
+    "'--' ends them.\n"
     "\n"
     "Exit status:\n"
     " 0    every input was read and printed\n"

@@ -74,6 +74,34 @@ TEST(CommandLine, OptionsAreExactWordsBeforeTheFirstFileName) {
   }
 }
 
+TEST(CommandLine, MapAndItsPathsVariantAreExactWordsBeforeTheFirstFileName) {
+  const struct {
+    run_case run;
+    bool variant;
+  } cases[] = {
+      {{{"--map", "a"}, output_form::map, {"a"}}, false},
+      {{{"--map=paths", "a", "b"}, output_form::map, {"a", "b"}}, true},
+      {{{"--map", "--map"}, output_form::map, {}}, false},
+      {{{"--map=paths", "--map=paths"}, output_form::map, {}}, true},
+      {{{"--map=path"}, output_form::text, {"--map=path"}}, false},
+      {{{"--map=pathsx"}, output_form::text, {"--map=pathsx"}}, false},
+      {{{"--map="}, output_form::text, {"--map="}}, false},
+      {{{"--mapx"}, output_form::text, {"--mapx"}}, false},
+      {{{"--map:paths"}, output_form::text, {"--map:paths"}}, false},
+      {{{"--json=paths"}, output_form::text, {"--json=paths"}}, false},
+      {{{"a", "--map"}, output_form::text, {"a", "--map"}}, false},
+      {{{"--", "--map=paths"}, output_form::text, {"--map=paths"}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.run.args.front());
+    const command_line cl = read(c.run.args);
+    EXPECT_EQ(cl.action, command_action::run);
+    EXPECT_EQ(cl.form, c.run.form);
+    EXPECT_EQ(cl.variant, c.variant);
+    EXPECT_EQ(files_of(cl), c.run.files);
+  }
+}
+
 TEST(CommandLine, TwoFormsAreAUsageErrorNamingBothInTheirOrder) {
   const struct {
     std::vector<std::string> args;
@@ -84,6 +112,10 @@ TEST(CommandLine, TwoFormsAreAUsageErrorNamingBothInTheirOrder) {
       {{"--check", "--json"}, "--check and --json cannot be used together"},
       {{"--xmltv", "--check"}, "--xmltv and --check cannot be used together"},
       {{"--json", "--json", "--check", "--xmltv"}, "--json and --check cannot be used together"},
+      {{"--map", "--json"}, "--map and --json cannot be used together"},
+      {{"--xmltv", "--map=paths"}, "--xmltv and --map=paths cannot be used together"},
+      {{"--map", "--map=paths"}, "--map and --map=paths cannot be used together"},
+      {{"--map=paths", "--map", "--check"}, "--map=paths and --map cannot be used together"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -152,7 +184,13 @@ TEST(CommandLine, HelpTextNamesEveryFormOfTheTable) {
     const std::size_t from = at + 7;
     listed.push_back(help.substr(from, help.find(' ', from) - from));
   }
-  std::vector<std::string> expected = options;
+  std::vector<std::string> expected;
+  for (const output_form_row& row : output_form_rows()) {
+    if (!row.has_option) continue;
+    expected.push_back("--" + std::string(row.word));
+    if (!row.variant.empty())
+      expected.push_back("--" + std::string(row.word) + "=" + std::string(row.variant));
+  }
   expected.push_back("--help");
   expected.push_back("--version");
   EXPECT_EQ(listed, expected);

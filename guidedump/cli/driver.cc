@@ -20,6 +20,7 @@
 #include "guidedump/cli/system_local_time.h"
 #include "guidedump/core/exit_status.h"
 #include "guidedump/core/guide.h"
+#include "guidedump/core/map_output.h"
 #include "guidedump/core/messages.h"
 #include "guidedump/core/output_form_table.h"
 #include "guidedump/core/output_forms.h"
@@ -65,6 +66,9 @@ struct file_kind {
   // A regular file or a character device: read only as far as the snapshot
   // announces. Anything else (a pipe, a FIFO) is read to its end.
   bool read_as_file = false;
+  // A character device, which may never end: even a form that maps every
+  // byte reads it only as far as the snapshot announces.
+  bool device = false;
   std::uint64_t size = 0;  // what a regular file says it holds: a hint, never a limit
 };
 
@@ -78,6 +82,7 @@ file_kind kind_of(int fd) {
   } else if (S_ISCHR(st.st_mode)) {
     // A device such as /dev/zero never ends: draining it would never stop.
     kind.read_as_file = true;
+    kind.device = true;
   }
   return kind;
 }
@@ -86,11 +91,14 @@ file_kind kind_of(int fd) {
 // end, so that what writes it never finds it closed early.
 class file_pieces final : public input_reader {
  public:
-  file_pieces(int fd, bool read_as_file) : input_reader(fd), read_as_file_(read_as_file) {}
-  read_end read_rest() override { return read_as_file_ ? read_end::complete : skip_rest(); }
+  file_pieces(int fd, file_kind kind) : input_reader(fd), kind_(kind) {}
+  read_end read_rest() override { return kind_.read_as_file ? read_end::complete : skip_rest(); }
+  read_end read_to_end(passed_bytes& passed) override {
+    return kind_.device ? read_end::complete : input_reader::read_to_end(passed);
+  }
 
  private:
-  bool read_as_file_;
+  file_kind kind_;
 };
 
 // One run of the program over its inputs, in the form chosen once at start.
@@ -140,7 +148,7 @@ class run {
 int run::list_files(const std::vector<const char*>& files) {
   if (files.empty()) {
     form_.begin_input("stdin");
-    input_reader in(k_standard_input);
+    file_pieces in(k_standard_input, kind_of(k_standard_input));
     const int result = dump_stream(in, form_);
     form_.end_input();
     return result < 0 ? finish(k_status_bad_file) : finish_run();
@@ -187,7 +195,7 @@ int print_text(message_sink& messages, const std::string& text) {
 
 int dump_file(int fd, snapshot_output& form) {
   const file_kind kind = kind_of(fd);
-  file_pieces in(fd, kind.read_as_file);
+  file_pieces in(fd, kind);
   const parse_end end = dump_pieces(in, form, kind.size);
   if (end == parse_end::read_error) return in.error();
   return end == parse_end::out_of_memory ? ENOMEM : 0;
@@ -199,13 +207,16 @@ int dump_file(int fd, snapshot_output& form) {
 // well as a file.
 int dump_stream(input_reader& in, snapshot_output& form) {
   guide_snapshot ss;
+  form.parsing(ss);
   int status = 0;
+  std::uint64_t read = 0;
   try {
     orvane::be_cursor no_section;
     std::int32_t asked = stream_step(no_section, ss, form);
     while (asked > 0) {
       const auto size = static_cast<std::size_t>(asked);
       const read_end end = in.read(size);
+      read += in.bytes().size();
       if (end == read_end::read_error) {
         report_message(form, message_kind::error, "Couldn't read standard input: %s",
                        std::strerror(in.error()));
@@ -222,6 +233,12 @@ int dump_stream(input_reader& in, snapshot_output& form) {
       }
       orvane::be_cursor cursor(in.bytes());
       asked = stream_step(cursor, ss, form);
+    }
+    if (status == 0 && form.maps_bytes() &&
+        hand_unparsed(form, ss, in, read) == read_end::read_error) {
+      report_message(form, message_kind::error, "Couldn't read standard input: %s",
+                     std::strerror(in.error()));
+      status = -1;
     }
   } catch (const std::bad_alloc&) {
     report_message(form, message_kind::error, "Not enough memory to read the %s",
@@ -252,7 +269,7 @@ int guidedump_main(int argc, char** argv) {
 
   standard_output_sink out;
   const std::unique_ptr<snapshot_output> form =
-      make_output(cl.form, out, system_local_time, errors);
+      make_output(cl.form, out, system_local_time, errors, cl.variant);
   return run(*form).list_files(cl.files);
 }
 

@@ -15,6 +15,9 @@ constexpr std::size_t k_listing_factor = 40;
 // group data alone.
 constexpr std::size_t k_json_factor = 300;
 constexpr std::size_t k_xmltv_factor = 40;
+// Guide channels that name all 32 categories of 512 C1 control bytes, each
+// name in the channel's category line, as in the JSON.
+constexpr std::size_t k_map_factor = 200;
 
 constexpr std::size_t k_output_allowance = 4096;
 

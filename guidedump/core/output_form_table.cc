@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "guidedump/core/map_output.h"
 #include "guidedump/core/output_factors.h"
 #include "guidedump/core/output_forms.h"
 
@@ -29,6 +30,16 @@ std::unique_ptr<snapshot_output> make_check(orvane::byte_sink&, local_time_funct
   return std::make_unique<check_output>(next);
 }
 
+std::unique_ptr<snapshot_output> make_map(orvane::byte_sink& out, local_time_function,
+                                          message_sink& next) {
+  return std::make_unique<map_output>(out, false, next);
+}
+
+std::unique_ptr<snapshot_output> make_map_of_paths(orvane::byte_sink& out, local_time_function,
+                                                   message_sink& next) {
+  return std::make_unique<map_output>(out, true, next);
+}
+
 constexpr output_form_row k_rows[] = {
     {output_form::text, "listing", false, "Listing", "text/plain", ".txt", k_listing_factor,
      make_listing},
@@ -37,6 +48,8 @@ constexpr output_form_row k_rows[] = {
     {output_form::xmltv, "xmltv", true, "XMLTV", "application/xml", ".xml", k_xmltv_factor,
      make_xmltv},
     {output_form::check, "check", true, "Check", "", "", 0, make_check},
+    {output_form::map, "map", true, "Byte Map", "text/tab-separated-values", ".map.tsv",
+     k_map_factor, make_map, "paths", make_map_of_paths},
 };
 
 constexpr bool in_order() {
@@ -56,8 +69,11 @@ const output_form_row& output_form_of(output_form form) {
 }
 
 std::unique_ptr<snapshot_output> make_output(output_form form, orvane::byte_sink& out,
-                                             local_time_function local_time, message_sink& next) {
-  return output_form_of(form).make(out, local_time, next);
+                                             local_time_function local_time, message_sink& next,
+                                             bool variant) {
+  const output_form_row& row = output_form_of(form);
+  if (variant && row.make_variant != nullptr) return row.make_variant(out, local_time, next);
+  return row.make(out, local_time, next);
 }
 
 }  // namespace guidedump

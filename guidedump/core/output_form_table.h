@@ -22,6 +22,7 @@ enum class output_form {
   json,   // one JSON object per input, one per line
   xmltv,  // one XMLTV document for all inputs
   check,  // no listing: only the messages, and a status that says whether all was well
+  map,    // every byte of each input in one line: offset, size, path and value
 };
 
 struct output_form_row {
@@ -36,6 +37,12 @@ struct output_form_row {
   // shell's conversion for the forms that print local times.
   std::unique_ptr<snapshot_output> (*make)(orvane::byte_sink& out, local_time_function local_time,
                                            message_sink& next);
+  // A second option of the form, "--WORD=VARIANT", or empty; and the form
+  // as it makes it.
+  std::string_view variant = {};
+  std::unique_ptr<snapshot_output> (*make_variant)(orvane::byte_sink& out,
+                                                   local_time_function local_time,
+                                                   message_sink& next) = nullptr;
 };
 
 // Every form, in the order of output_form.
@@ -43,8 +50,10 @@ std::span<const output_form_row> output_form_rows();
 
 const output_form_row& output_form_of(output_form form);
 
-// The form over out, as its row makes it.
+// The form over out, as its row makes it (its variant, when variant is
+// true and the row has one).
 std::unique_ptr<snapshot_output> make_output(output_form form, orvane::byte_sink& out,
-                                             local_time_function local_time, message_sink& next);
+                                             local_time_function local_time, message_sink& next,
+                                             bool variant = false);
 
 }  // namespace guidedump

@@ -2,6 +2,7 @@
 
 #include "guidedump/core/guide.h"
 #include "guidedump/core/guide_dump.h"
+#include "guidedump/core/map_output.h"
 
 namespace guidedump {
 
@@ -35,10 +36,14 @@ void check_output::keep(message_kind kind, std::string_view) {
 
 parse_end dump_pieces(piece_source& in, snapshot_output& form, std::uint64_t size_hint) {
   guide_snapshot ss;
-  parse_end end = parse_snapshot(in, ss, form, size_hint);
-  if ((end == parse_end::complete || end == parse_end::failed) &&
-      in.read_rest() == read_end::read_error) {
-    end = parse_end::read_error;
+  form.parsing(ss);
+  counted_source counted(in);
+  const bool maps = form.maps_bytes();
+  parse_end end =
+      parse_snapshot(maps ? static_cast<piece_source&>(counted) : in, ss, form, size_hint);
+  if (end == parse_end::complete || end == parse_end::failed) {
+    const read_end rest = maps ? hand_unparsed(form, ss, in, counted.count()) : in.read_rest();
+    if (rest == read_end::read_error) end = parse_end::read_error;
   }
   in.release();
   if (end != parse_end::read_error) form.snapshot(ss);

@@ -16,6 +16,23 @@ enum class read_end {
   out_of_memory,  // the piece could not be held in memory
 };
 
+// The bytes a reading passed over without keeping them: how many, and the
+// first of them.
+struct passed_bytes {
+  static constexpr std::size_t k_kept = 16;
+  std::uint64_t count = 0;
+  std::uint8_t first[k_kept] = {};
+
+  void add(std::span<const std::uint8_t> bytes) {
+    for (std::size_t i = 0; i < bytes.size() && count + i < k_kept; ++i)
+      first[count + i] = bytes[i];
+    count += bytes.size();
+  }
+  std::span<const std::uint8_t> kept() const {
+    return {first, count < k_kept ? static_cast<std::size_t>(count) : k_kept};
+  }
+};
+
 class piece_source {
  public:
   virtual ~piece_source() = default;
@@ -29,8 +46,23 @@ class piece_source {
   // closed early), its bytes never held. By default there is nothing to read.
   virtual read_end read_rest() { return read_end::complete; }
 
+  // For a form that shows every byte of its input: reads what the input
+  // still holds to its end, a piece at a time, and adds it to passed. A
+  // device that never ends is not read. By default through read().
+  virtual read_end read_to_end(passed_bytes& passed) {
+    for (;;) {
+      const read_end end = read(k_rest_piece);
+      passed.add(bytes());
+      if (end == read_end::input_ended) return read_end::complete;
+      if (end != read_end::complete) return end;
+    }
+  }
+
   // Frees what holds the pieces; the bytes of the last read are gone.
   virtual void release() {}
+
+ protected:
+  static constexpr std::size_t k_rest_piece = 64 * 1024;
 };
 
 // An input that lies in memory already: reads hand out its bytes in place,

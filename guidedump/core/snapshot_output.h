@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "guidedump/core/messages.h"
+#include "guidedump/core/piece_source.h"
 #include "guidedump/core/records.h"
 
 namespace guidedump {
@@ -44,6 +45,16 @@ class snapshot_output : public message_sink {
   virtual bool keeps_messages() const { return false; }
   // Whether a message said that an input is damaged (--check).
   virtual bool damaged() const { return false; }
+
+  // Whether the form shows every byte of an input, parsed or not (--map):
+  // the input is then read to its end, unless it is a device, and the form
+  // is told of the bytes that the parse did not take.
+  virtual bool maps_bytes() const { return false; }
+  // The snapshot about to be parsed, which the form may look at while the
+  // parse reports its messages, until snapshot() hands it over.
+  virtual void parsing(const guide_snapshot&) {}
+  // The bytes after those that the parse took, before snapshot().
+  virtual void unparsed(const passed_bytes&) {}
 
  protected:
   // What the form keeps of a message before it goes on.

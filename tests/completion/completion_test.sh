@@ -34,7 +34,13 @@ expect() {
     fi
 }
 
-expect 'guidedump --' -- --check --help --json --version --xmltv
+expect 'guidedump --' -- --check --help --json --map --map= --version --xmltv
+expect 'guidedump --m' --map --map=
+expect 'guidedump --map=' paths
+expect 'guidedump --map=p' paths
+expect 'guidedump --map=paths --j' --json
+expect 'guidedump --map=paths g' guide.snapshot
+expect 'guidedump --json='
 expect 'guidedump --j' --json
 expect 'guidedump --x' --xmltv
 expect 'guidedump --json --c' --check

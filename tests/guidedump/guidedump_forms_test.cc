@@ -1,4 +1,4 @@
-// guidedump's options and its --json, --xmltv and --check forms, run as a
+// guidedump's options and its --json, --xmltv, --check and --map forms, run as a
 // user runs them, with the real readers of the output: jq, xmllint with the
 // XMLTV DTD, tv_validate_file, tv_to_text.
 #include <gtest/gtest.h>
@@ -394,7 +394,8 @@ TEST_F(GuidedumpForms, EveryFormStaysWithinItsFactorOfTheInputAndTheWorstCaseCom
     std::string worst;  // the input that comes nearest the factor
   } forms[] = {{"", k_listing_factor, categories},
                {"--json", k_json_factor, head},
-               {"--xmltv", k_xmltv_factor, credits}};
+               {"--xmltv", k_xmltv_factor, credits},
+               {"--map", k_map_factor, categories}};
   for (const auto& f : forms) {
     for (const std::string& path : {head, categories, credits, sample}) {
       SCOPED_TRACE(std::string(f.form) + " " + path);
