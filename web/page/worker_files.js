@@ -9,6 +9,17 @@ let moduleInstance = null;
 const files = new Map();
 /** @type {Map<string, any>} The module's SnapshotFile of each file opened as a snapshot. */
 const snapshots = new Map();
+/**
+ * A port whose other end is closed. A buffer transferred into it is detached
+ * and its memory freed at once, where a buffer merely dropped waits for a
+ * full collection: in Chromium every piece of a run stayed until then, as
+ * much memory again as the file.
+ */
+const dropped = (() => {
+  const channel = new MessageChannel();
+  channel.port2.close();
+  return channel.port1;
+})();
 /** @type {((name: string) => void)[]} What else the operations hold of a file, let go when it is dropped. */
 const releases = [];
 
@@ -96,9 +107,9 @@ export function snapshotFile(name) {
       name,
       file.size,
       (/** @type {number} */ offset, /** @type {number} */ size) => {
-        // The module has copied the last piece: its buffer is freed now rather
-        // than at some later collection, so that the pieces never pile up.
-        if (last?.transfer) last.transfer(0);
+        // The module has copied the last piece: its buffer is freed now, so
+        // that the pieces never pile up.
+        if (last) dropped.postMessage(null, [last]);
         last = reader.readAsArrayBuffer(file.slice(offset, offset + size));
         return new Uint8Array(last);
       },
