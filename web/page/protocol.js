@@ -37,14 +37,19 @@ export const REPLY = Object.freeze({
   FAILED: 'failed',
 });
 
+/** The byte after each string in a ShowChunk's text: a line feed, which no search holds. */
+export const STRING_END = 0x0a;
+
 /**
  * @typedef {{first: string, last: string, firstSeconds: number, lastSeconds: number}} Run
  *   A marked break: its first and last records' times as --list prints them, and in seconds.
  * @typedef {{status: number, messages: string[], runs: Run[]}} Listing
  *   The marked copy's breaks for a mask, with the listing's status and messages.
- * @typedef {{count: number, strings: string[], start: Float64Array, minutes: Float64Array,
+ * @typedef {{count: number, text: Uint8Array, lengths: Uint32Array, start: Float64Array, minutes: Float64Array,
  *   channel: Int32Array, title: Int32Array, episode: Int32Array, flags: Int32Array, rating: Int32Array}} ShowChunk
- *   A chunk of the shows' table in columns (worker_snapshot.js), sent with REPLY.CHUNK.
+ *   A chunk of the shows' table in columns (column_chunker.js), sent with REPLY.CHUNK: text the
+ *   UTF-8 bytes of the strings first used in the chunk, each followed by a line feed, and lengths
+ *   their lengths in bytes; the text columns number the strings of all chunks in order.
  * @typedef {{form: string, option: string, name: string, type: string, suffix: string, factor: number}} OutputForm
  *   A row of guidedump's table of output forms, as the module's outputForms() gives it.
  */

@@ -6,14 +6,10 @@ import {OP} from './protocol.js';
 import {startText} from './time_text.js';
 
 /** @typedef {import('./worker_client.js').PageWorker} PageWorker */
-/**
- * @typedef {object} ShowTable The shows' table as the worker sends it (snapshot_view.js).
- * @property {number} count
- * @property {(show: number, key: number) => string | number | null} cell
- */
+/** @typedef {import('./show_table.js').ShowTable} ShowTable */
 /**
  * @typedef {object} ShowsState
- * @property {number[]} order The shows in the table's order, as filtered and sorted.
+ * @property {Uint32Array} order The shows in the table's order, as filtered and sorted.
  * @property {number | null} sortKey
  * @property {boolean} descending
  * @property {string} filter
@@ -32,18 +28,6 @@ const COLUMNS = Object.freeze([
   {key: 6, title: 'Flags'},
   {key: 7, title: 'Rating'},
 ]);
-/**
- * @param {string | number | null} a
- * @param {string | number | null} b
- * @returns {number}
- */
-function compareCells(a, b) {
-  if (a === b) return 0;
-  if (a === null) return -1;
-  if (b === null) return 1;
-  return a < b ? -1 : 1;
-}
-
 /**
  * The file's base name without its last extension, for the downloads.
  * @param {string} name
@@ -140,31 +124,24 @@ function fillHead(head, sortBy) {
 }
 
 /**
- * The lower-case text that the search looks in, a show's at a time, kept.
- * @param {ShowTable} table
- * @returns {(show: number) => string}
- */
-function makeSearchKeys(table) {
-  /** @type {string[]} */
-  const keys = [];
-  return (show) => {
-    let key = keys[show];
-    if (key === undefined) {
-      const cell = (/** @type {number} */ k) => table.cell(show, k);
-      key = keys[show] = `${cell(2)}\n${cell(3)}\n${cell(4)}\n${cell(6)}\n${cell(7)}`.toLowerCase();
-    }
-    return key;
-  };
-}
-
-/**
  * The table's rows: which of them are in the page, in what order.
  * @param {ShowTable} table
  * @param {ShowsState} state
  * @param {{head: HTMLElement, body: HTMLElement, scroller: HTMLElement, count: HTMLElement}} parts
  */
 function makeRows(table, state, {head, body, scroller, count}) {
-  const searchKey = makeSearchKeys(table);
+  let identity = new Uint32Array(0);
+
+  // The shows 0 to table.count - 1 in the file's order, a view of one
+  // array that grows with the table.
+  function fileOrder() {
+    if (identity.length < table.count) {
+      const more = new Uint32Array(Math.max(table.count, identity.length * 2));
+      for (let show = 0; show < more.length; ++show) more[show] = show;
+      identity = more;
+    }
+    return identity.subarray(0, table.count);
+  }
 
   /**
    * @param {number} show
@@ -225,15 +202,10 @@ function makeRows(table, state, {head, body, scroller, count}) {
 
   // The order anew from the filter and the sort.
   function recompute() {
-    const order = [];
-    const needle = state.filter;
-    for (let show = 0; show < table.count; ++show) {
-      if (!needle || searchKey(show).includes(needle)) order.push(show);
-    }
+    let order = state.filter ? table.matching(state.filter) : fileOrder();
     if (state.sortKey !== null) {
-      const key = state.sortKey;
-      const sign = state.descending ? -1 : 1;
-      order.sort((a, b) => sign * compareCells(table.cell(a, key), table.cell(b, key)) || a - b);
+      if (!state.filter) order = order.slice();
+      table.sort(order, state.sortKey, state.descending);
     }
     state.order = order;
     for (const cell of /** @type {HTMLCollectionOf<HTMLElement>} */ (head.children)) {
@@ -248,10 +220,10 @@ function makeRows(table, state, {head, body, scroller, count}) {
     redraw(true);
   }
 
-  // The new shows added at the end of the table's own order, without
-  // building the order anew on every chunk while the shows are read.
+  // The new shows added at the end of the table in the file's order, while
+  // the shows are read with neither a search nor a sort.
   function extend() {
-    for (let show = state.order.length; show < table.count; ++show) state.order.push(show);
+    state.order = fileOrder();
     count.textContent = `${table.count} shows`;
     scroller.setAttribute('aria-rowcount', String(state.order.length + 1));
     body.style.height = `${state.order.length * ROW_HEIGHT}px`;
@@ -318,7 +290,15 @@ function onNextFrame(run) {
  */
 export function showsSection(file, worker, table) {
   /** @type {ShowsState} */
-  const state = {order: [], sortKey: null, descending: false, filter: '', utc: false, chosen: -1, drawn: new Map()};
+  const state = {
+    order: new Uint32Array(0),
+    sortKey: null,
+    descending: false,
+    filter: '',
+    utc: false,
+    chosen: -1,
+    drawn: new Map(),
+  };
   const section = element('section', {id: 'shows'}, [element('h2', {text: 'Shows'})]);
   const {toolbar, search, utc, count, progress} = makeToolbar(file, worker);
   // A grid that only holds the rows in view: aria-rowcount and each row's

@@ -5,73 +5,13 @@
 import {GUIDEDUMP_STATUS_OK} from 'orvane-constants';
 import {element, foldingSection, scrollBox} from './dom.js';
 import {OP} from './protocol.js';
+import {makeShowTable} from './show_table.js';
 import {showsSection} from './shows_section.js';
 
 /** @typedef {import('./worker_client.js').PageWorker} PageWorker */
-/** @typedef {import('./protocol.js').ShowChunk} ShowChunk */
 
 /** More recording rules than this fold away after the shows. */
 const MANY_RULES = 10;
-
-/** The text columns by the key that shows_section.js gives each column. */
-const TEXT_KEYS = Object.freeze({2: 'channel', 3: 'title', 4: 'episode', 6: 'flags', 7: 'rating'});
-
-/**
- * The shows' table as the worker sends it, in columns (column_chunker.js):
- * cell(show, key) is the show's column key (1 to 7, Start, Channel, Title,
- * Episode, Minutes, Flags, Rating), a string, a number, or null where the
- * show has none.
- * @returns {{count: number, add: (chunk: ShowChunk) => void,
- *   cell: (show: number, key: number) => string | number | null}}
- */
-export function makeShowTable() {
-  /** @type {Record<number, string>} */
-  const textKeys = TEXT_KEYS;
-  /** @type {string[]} */
-  const strings = [];
-  /** @type {Record<string, any>} */
-  const columns = {};
-  let capacity = 0;
-  let count = 0;
-
-  /**
-   * @param {Float64Array | Int32Array | undefined} old
-   * @param {Float64Array | Int32Array} fresh
-   */
-  function grown(old, fresh) {
-    if (old) fresh.set(old.subarray(0, count));
-    return fresh;
-  }
-
-  /** @param {number} need */
-  function grow(need) {
-    if (need <= capacity) return;
-    capacity = Math.max(need, capacity * 2, 1024);
-    for (const name of ['start', 'minutes']) columns[name] = grown(columns[name], new Float64Array(capacity));
-    for (const key in textKeys) {
-      const name = textKeys[key];
-      columns[name] = grown(columns[name], new Int32Array(capacity));
-    }
-  }
-
-  return {
-    get count() {
-      return count;
-    },
-    add(chunk) {
-      for (const text of chunk.strings) strings.push(text);
-      grow(count + chunk.count);
-      for (const name in columns) columns[name].set(/** @type {any} */ (chunk)[name], count);
-      count += chunk.count;
-    },
-    cell(show, key) {
-      const name = textKeys[key];
-      if (name) return strings[columns[name][show]];
-      const value = key === 1 ? columns.start[show] : columns.minutes[show];
-      return Number.isNaN(value) ? null : value;
-    },
-  };
-}
 
 /**
  * @param {[string, string | number][]} pairs

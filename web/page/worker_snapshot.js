@@ -11,10 +11,49 @@ import {onDropFile, orvaneModule, snapshotFile} from './worker_files.js';
 /** @typedef {import('./worker_reply.js').Operation} Operation */
 /** @typedef {import('./protocol.js').OutputForm} OutputForm */
 
-// A file small enough keeps its shows' JSON for the detail; a large one's
-// detail is read again from a new run.
+// A file small enough keeps its shows' JSON for the detail, as one run of
+// bytes; a large one's detail is read again from a new run.
 const KEPT_DETAIL_BYTES = 16 << 20;
-/** @type {Map<string, string[] | null>} */
+
+/**
+ * The shows' JSON texts one after another in one array of bytes, with where
+ * each starts, so that a show is text only when its detail is asked for.
+ */
+function makeKeptShows() {
+  let bytes = new Uint8Array(1 << 20);
+  let used = 0;
+  let starts = new Float64Array(1024);
+  let count = 0;
+  return {
+    /** @param {Uint8Array} show */
+    add(show) {
+      if (used + show.length > bytes.length) {
+        const more = new Uint8Array(Math.max(bytes.length * 2, used + show.length));
+        more.set(bytes.subarray(0, used));
+        bytes = more;
+      }
+      if (count + 2 > starts.length) {
+        const more = new Float64Array(starts.length * 2);
+        more.set(starts);
+        starts = more;
+      }
+      starts[count++] = used;
+      bytes.set(show, used);
+      used += show.length;
+      starts[count] = used;
+    },
+    /**
+     * @param {number} index
+     * @returns {string | null}
+     */
+    text(index) {
+      if (!(index >= 0 && index < count)) return null;
+      return bytesText(bytes.subarray(starts[index], starts[index + 1]));
+    },
+  };
+}
+
+/** @type {Map<string, ReturnType<typeof makeKeptShows> | null>} */
 const details = new Map();
 onDropFile((name) => details.delete(name));
 
@@ -24,15 +63,13 @@ export const SNAPSHOT_OPERATIONS = {
   // result is the rest of the JSON object, the messages and the status.
   [OP.SNAPSHOT_OPEN](request, reply) {
     const snapshot = snapshotFile(request.name);
-    const keep = snapshot.size <= KEPT_DETAIL_BYTES;
-    /** @type {string[]} */
-    const kept = [];
+    const kept = snapshot.size <= KEPT_DETAIL_BYTES ? makeKeptShows() : null;
+    details.delete(request.name);
     const chunker = makeColumnChunker();
     let count = 0;
     const splitter = makeJsonSplitter((showBytes) => {
-      const text = bytesText(showBytes);
-      if (keep) kept.push(text);
-      chunker.add(JSON.parse(text));
+      kept?.add(showBytes);
+      chunker.add(showBytes);
       ++count;
       if (chunker.full()) {
         const taken = chunker.take(5000);
@@ -44,14 +81,14 @@ export const SNAPSHOT_OPERATIONS = {
       const taken = chunker.take(0);
       reply.chunk(taken.chunk, taken.transfer);
     }
-    details.set(request.name, keep ? kept : null);
+    details.set(request.name, kept);
     reply.done({status: result.status, messages: messageLines(result), json: splitter.finish(), shows: count});
   },
 
   // The JSON text of the snapshot's show number index, as --json writes it.
   [OP.SNAPSHOT_SHOW](request, reply) {
     const kept = details.get(request.name);
-    if (kept) return reply.done(kept[request.index]);
+    if (kept) return reply.done(kept.text(request.index));
     let count = 0;
     /** @type {string | null} */
     let found = null;
