@@ -1,10 +1,11 @@
-// The worker lets go of a file's index when the file is dropped, as the page
-// drops the last file before it opens another.
+// The worker lets go of a file's index or snapshot when the file is
+// dropped, as the page drops the last file before it opens another.
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 import {OP} from './protocol.js';
 import {dropFile, putFile, setOrvaneModule} from './worker_files.js';
 import {INDEX_OPERATIONS} from './worker_index.js';
+import {SNAPSHOT_OPERATIONS} from './worker_snapshot.js';
 
 // The worker's synchronous reader, over the Blob's bytes kept beside it.
 /** @type {Map<Blob, ArrayBuffer>} */
@@ -70,4 +71,60 @@ test('a file handed over again under the same name frees the index of the last',
   INDEX_OPERATIONS[OP.INDEX_OPEN]({name: 'rec.idx', mask: 1}, reply);
   putFile('rec.idx', new Blob([]));
   assert.equal(module.open.size, 0);
+});
+
+/**
+ * The module's face as the snapshot operations use it: a snapshot whose
+ * runs write json, counting the snapshots open.
+ * @param {string} json
+ */
+function fakeSnapshotModule(json) {
+  const open = new Set();
+  return {
+    open,
+    outputForms: () => [],
+    /**
+     * @param {string} name
+     * @param {number} size
+     */
+    openSnapshotBy(name, size) {
+      const snapshot = {
+        name,
+        size,
+        /** @param {string} _form @param {(chunk: Uint8Array) => void} onChunk */
+        run(_form, onChunk) {
+          onChunk(new TextEncoder().encode(json));
+          return {status: FAKE_OK, messages: []};
+        },
+        close: () => open.delete(snapshot),
+      };
+      open.add(snapshot);
+      return snapshot;
+    },
+  };
+}
+
+test('opening another file frees the snapshot opened before and the shows it kept', () => {
+  const show = '{"program":null,"channel":{"headend_channel":{"name":"KQED"}}}';
+  const module = fakeSnapshotModule(`{"header":{},"shows":[${show}],"error":null}`);
+  setOrvaneModule(module);
+  const blob = new Blob([new Uint8Array(8)]);
+  blobBytes.set(blob, new ArrayBuffer(8));
+  putFile('guide.snapshot', blob);
+  /** @type {any[]} */
+  const answers = [];
+  const keep = {chunk() {}, progress() {}, done: (/** @type {any} */ data) => answers.push(data)};
+  SNAPSHOT_OPERATIONS[OP.SNAPSHOT_OPEN]({name: 'guide.snapshot'}, keep);
+  SNAPSHOT_OPERATIONS[OP.SNAPSHOT_SHOW]({name: 'guide.snapshot', index: 0}, keep);
+  assert.equal(answers[0].shows, 1);
+  assert.equal(answers[1], show);
+  assert.equal(module.open.size, 1);
+  // The page drops the last file before it hands over the next.
+  dropFile('guide.snapshot');
+  putFile('next.snapshot', new Blob([]));
+  assert.equal(module.open.size, 0);
+  assert.throws(
+    () => SNAPSHOT_OPERATIONS[OP.SNAPSHOT_SHOW]({name: 'guide.snapshot', index: 0}, keep),
+    /has not handed over guide.snapshot/,
+  );
 });
