@@ -199,7 +199,7 @@ function makeBreaks() {
     'aria-labelledby': 'index-breaks-heading',
   });
   const body = element('tbody');
-  const titles = ['#', 'Start', 'End', 'Start (s)', 'End (s)', ''].map((text) => element('th', {text}));
+  const titles = ['#', 'Start', 'End', 'Start (s)', 'End (s)', 'Delete'].map((text) => element('th', {text}));
   const table = element('table', {id: 'index-breaks'}, [element('thead', {}, [element('tr', {}, titles)]), body]);
   return {heading, listing, body, table, box: scrollBox('The breaks', table)};
 }

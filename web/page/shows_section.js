@@ -153,6 +153,7 @@ function makeRows(table, state, {head, body, scroller, count}) {
       class: 'grid row',
       role: 'row',
       'aria-rowindex': String(at + 2),
+      id: `show-${show}`,
       'data-index': String(show),
     });
     node.style.top = `${at * ROW_HEIGHT}px`;
@@ -198,6 +199,10 @@ function makeRows(table, state, {head, body, scroller, count}) {
     }
     for (const [at, node] of state.drawn) if (!wanted.has(at)) node.remove();
     state.drawn = wanted;
+    // The chosen show is the grid's active row while it is in the page.
+    const active = state.chosen >= 0 ? document.getElementById(`show-${state.chosen}`) : null;
+    if (active) scroller.setAttribute('aria-activedescendant', active.id);
+    else scroller.removeAttribute('aria-activedescendant');
   }
 
   // The order anew from the filter and the sort.

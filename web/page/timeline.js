@@ -47,7 +47,14 @@ function colours(canvas) {
 export function makeTimeline(lengthNanoseconds) {
   const lengthSeconds = Number(lengthNanoseconds) / 1e9;
   const canvas = /** @type {HTMLCanvasElement} */ (
-    element('canvas', {id: 'index-timeline', class: 'timeline', tabindex: '0'})
+    element('canvas', {
+      id: 'index-timeline',
+      class: 'timeline',
+      tabindex: '0',
+      role: 'application',
+      'aria-roledescription': 'time line',
+      'aria-label': 'The breaks on the recording',
+    })
   );
   canvas.style.width = '100%';
   canvas.style.height = `${TIMELINE_HEIGHT}px`;

@@ -133,6 +133,50 @@ async function checkScheme(page, scheme) {
   if (drawn.track) assert.deepStrictEqual(drawn.track, drawn.style, `the time line's track in ${scheme}`);
 }
 
+// axe-core, injected into the page, finds nothing to report against WCAG
+// 2.2 AA and its best practices. (Its puppeteer package would pull in
+// puppeteer with a browser to download.)
+async function checkAxe(page, what) {
+  await page.addScriptTag({path: require.resolve('axe-core/axe.min.js')});
+  const violations = await page.evaluate(async () => {
+    const tags = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa', 'best-practice'];
+    const results = await window.axe.run(document, {runOnly: {type: 'tag', values: tags}});
+    return results.violations.map((v) => `${v.id} (${v.help}): ` + v.nodes.map((n) => n.target.join(' ')).join(', '));
+  });
+  assert.deepStrictEqual(violations, [], what);
+}
+
+// Tab reaches every control and scrolling box in the page, and each shows
+// that it has the focus.
+async function checkKeyboard(page, what) {
+  const count = await page.evaluate(() => {
+    const nodes = [...document.querySelectorAll('button, input, select, summary, [tabindex="0"]')]
+        .filter((node) => !node.disabled && node.getClientRects().length > 0);
+    nodes.forEach((node, i) => { node.dataset.focusable = String(i); });
+    return nodes.length;
+  });
+  // A click on the page's heading starts Tab's way through the page there,
+  // before its first control; it ends at the last (past it, Tab would leave
+  // the page). A browser may stop at a box that scrolls, as well.
+  await page.click('h1');
+  const reached = new Set();
+  for (let i = 0; i < 2 * count && !reached.has(String(count - 1)); ++i) {
+    await page.keyboard.press('Tab');
+    const focused = await page.evaluate(() => {
+      const node = document.activeElement;
+      const style = getComputedStyle(node);
+      return {at: node.dataset.focusable, shown: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0,
+              html: node.outerHTML.slice(0, 80)};
+    });
+    if (focused.at === undefined) continue;
+    assert.ok(focused.shown, `${what}: the focus is not shown on ${focused.html}`);
+    reached.add(focused.at);
+  }
+  const missed = await page.$$eval('[data-focusable]', (nodes, reached) => nodes
+      .filter((node) => !reached.includes(node.dataset.focusable)).map((node) => node.outerHTML.slice(0, 80)), [...reached]);
+  assert.deepStrictEqual(missed, [], `${what}: Tab does not reach these`);
+}
+
 describe('the snapshot view', () => {
   let sample;
   let many;
@@ -149,7 +193,11 @@ describe('the snapshot view', () => {
       await page.click('#shows .row[data-index="4"]');
       await page.waitForSelector('#show-json');
       await checkScheme(page, scheme);
-      for (const width of k_widths) await checkWidth(page, width, `the sample, ${scheme}`);
+      if (scheme === 'light') await checkKeyboard(page, 'the sample');
+      for (const width of k_widths) {
+        await checkWidth(page, width, `the sample, ${scheme}`);
+        await checkAxe(page, `the sample, ${scheme}, ${width} px`);
+      }
       assert.deepStrictEqual(page.errors, []);
       await page.close();
     });
@@ -168,6 +216,7 @@ describe('the snapshot view', () => {
     await page.click('#rules summary');
     await page.waitForFunction(() => document.querySelector('#rules').open);
     await checkWidth(page, 390, 'many rules, unfolded');
+    await checkAxe(page, 'many rules, unfolded');
     await page.close();
   });
 });
@@ -184,7 +233,11 @@ describe('the index view', () => {
       const page = await openFile(index, scheme);
       await page.waitForFunction(() => document.querySelectorAll('#index-breaks tbody tr').length === 2);
       await checkScheme(page, scheme);
-      for (const width of k_widths) await checkWidth(page, width, `the index, ${scheme}`);
+      if (scheme === 'light') await checkKeyboard(page, 'the index');
+      for (const width of k_widths) {
+        await checkWidth(page, width, `the index, ${scheme}`);
+        await checkAxe(page, `the index, ${scheme}, ${width} px`);
+      }
       assert.deepStrictEqual(page.errors, []);
       await page.close();
     });
