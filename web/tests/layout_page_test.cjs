@@ -172,8 +172,15 @@ async function checkKeyboard(page, what) {
     assert.ok(focused.shown, `${what}: the focus is not shown on ${focused.html}`);
     reached.add(focused.at);
   }
-  const missed = await page.$$eval('[data-focusable]', (nodes, reached) => nodes
-      .filter((node) => !reached.includes(node.dataset.focusable)).map((node) => node.outerHTML.slice(0, 80)), [...reached]);
+  // Tab stops at one button of a radio group (the arrow keys move within
+  // it), so a group counts as reached when any of its buttons is.
+  const missed = await page.$$eval('[data-focusable]', (nodes, reached) => {
+    const groupReached = new Set(nodes.filter((node) => reached.includes(node.dataset.focusable))
+        .filter((node) => node.type === 'radio').map((node) => node.name));
+    return nodes.filter((node) => !reached.includes(node.dataset.focusable))
+        .filter((node) => !(node.type === 'radio' && groupReached.has(node.name)))
+        .map((node) => node.outerHTML.slice(0, 80));
+  }, [...reached]);
   assert.deepStrictEqual(missed, [], `${what}: Tab does not reach these`);
 }
 
