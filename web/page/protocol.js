@@ -17,6 +17,7 @@ export const OP = Object.freeze({
   SNAPSHOT_SHOW: 'snapshot_show',
   SNAPSHOT_FORMS: 'snapshot_forms',
   SNAPSHOT_DOWNLOAD: 'snapshot_download',
+  SNAPSHOT_MAP: 'snapshot_map',
   INDEX_OPEN: 'index_open',
   INDEX_CLOSE: 'index_close',
   INDEX_RUNS: 'index_runs',
@@ -64,6 +65,7 @@ export const STRING_END = 0x0a;
  * @property {{name: string, index: number}} snapshot_show
  * @property {{}} snapshot_forms
  * @property {{name: string, form: string}} snapshot_download A form: 'listing', 'json' or 'xmltv'.
+ * @property {{name: string}} snapshot_map
  * @property {{name: string, mask: number}} index_open
  * @property {{}} index_close
  * @property {{mask: number}} index_runs
@@ -85,6 +87,8 @@ export const STRING_END = 0x0a;
  * @property {string | null} snapshot_show The show's JSON text.
  * @property {OutputForm[]} snapshot_forms The module's output forms that write a file.
  * @property {{blob: Blob, status: number, messages: string[]}} snapshot_download
+ * @property {{status: number, messages: string[], lines: number}} snapshot_map
+ *   The map's lines come before it in batches (map_lines.js's MapBatch), sent with REPLY.CHUNK.
  * @property {{records: number, fragmentBytes: number, lengthSeconds: number, lengthText: string,
  *   timesRise: boolean, firstFall: number, listing: Listing}} index_open
  * @property {null} index_close

@@ -5,6 +5,7 @@
 // reply.chunk(data, transfer), reply.progress(data) and reply.done(data,
 // transfer) post the answers; a thrown error becomes REPLY.FAILED.
 import {OP, REPLY} from './protocol.js';
+import {BYTES_OPERATIONS} from './worker_bytes.js';
 import {dropFile, fileBytes, orvaneModule, putFile, setOrvaneModule} from './worker_files.js';
 import {INDEX_OPERATIONS} from './worker_index.js';
 import {SNAPSHOT_OPERATIONS} from './worker_snapshot.js';
@@ -29,6 +30,7 @@ const OPERATIONS = {
   },
   ...SNAPSHOT_OPERATIONS,
   ...INDEX_OPERATIONS,
+  ...BYTES_OPERATIONS,
 };
 
 /** @type {any[]} The requests that came before the module had started. */

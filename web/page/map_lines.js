@@ -1,0 +1,307 @@
+// The lines of `guidedump --map` (OFFSET, SIZE, PATH and VALUE, tab-separated,
+// one a field in file order) read from the module's output bytes as they
+// stream out, into batches of typed arrays: a 45 MB snapshot has millions of
+// fields, so no line becomes an object or a string of its own. A PATH is
+// kept as its template (the PATH with its first two indices taken out,
+// `shows[].program.fixed_program_record.genre[]`), numbered once in a table
+// of strings, and those two indices; a VALUE as its bytes in one array.
+
+/**
+ * A batch of lines, the arrays' buffers transferable as they are.
+ * @typedef {object} MapBatch
+ * @property {number} count The lines in the batch.
+ * @property {Float64Array} offsets Each line's OFFSET.
+ * @property {Uint32Array} sizes Each line's SIZE.
+ * @property {Uint32Array} paths Each line's PATH template, a number in the table of templates.
+ * @property {Int32Array} first The PATH's first index, -1 for none.
+ * @property {Int32Array} second The PATH's second index, -1 for none.
+ * @property {Uint32Array} valueEnds Where each line's VALUE ends in values (the next one starts there).
+ * @property {Uint8Array} values The VALUEs' bytes, one after another.
+ * @property {number} templateBase The number of the first of templates.
+ * @property {string[]} templates The templates first met in this batch, in the order of their numbers.
+ */
+
+/** The map's output form in the module's table of forms. */
+export const MAP_FORM = 'map';
+/** The PATH of a line that says where a check fired. */
+export const CHECK_PATH = '!';
+/** The PATH of bytes that no record claims. */
+export const UNCLAIMED_PATH = '(unclaimed)';
+/** The indices a template takes out of a PATH. */
+export const TEMPLATE_HOLES = 2;
+
+const TAB = 9;
+const NEWLINE = 10;
+const OPEN = 91; // [
+const CLOSE = 93; // ]
+const ZERO = 48;
+const MOST_INDEX_DIGITS = 9;
+
+/**
+ * A PATH as its template and the indices taken out of it, for a PATH given
+ * as text (the page's own PATHs, which it looks up).
+ * @param {string} path
+ * @returns {{template: string, first: number, second: number}}
+ */
+export function pathTemplate(path) {
+  /** @type {number[]} */
+  const indices = [];
+  const template = path.replace(/\[(0|[1-9]\d{0,8})\]/g, (whole, digits) => {
+    if (indices.length === TEMPLATE_HOLES) return whole;
+    indices.push(Number(digits));
+    return '[]';
+  });
+  return {template, first: indices[0] ?? -1, second: indices[1] ?? -1};
+}
+
+/**
+ * The PATH of a template with its indices put back.
+ * @param {string} template
+ * @param {number} first
+ * @param {number} second
+ * @returns {string}
+ */
+export function fillTemplate(template, first, second) {
+  if (first < 0) return template;
+  const one = template.indexOf('[]');
+  const filled = `${template.slice(0, one)}[${first}]`;
+  const rest = template.slice(one + 2);
+  if (second < 0) return filled + rest;
+  const two = rest.indexOf('[]');
+  return `${filled}${rest.slice(0, two)}[${second}]${rest.slice(two + 2)}`;
+}
+
+/**
+ * @param {number} byte
+ * @returns {number} The byte's value as a hex digit, or -1.
+ */
+function hexDigit(byte) {
+  if (byte >= 48 && byte <= 57) return byte - 48;
+  const lower = byte | 0x20;
+  if (lower >= 97 && lower <= 102) return lower - 87;
+  return -1;
+}
+
+/**
+ * A reader of the map's text that calls onBatch(batch, transfer) with each
+ * batch of lines: the first of firstLines lines, so that the page can show
+ * the file's start early, then of batchLines. A line that does not start
+ * with an OFFSET and a SIZE is taken as more of the last line's VALUE (a
+ * message over several lines), or, before the first field, as the `# NAME`
+ * line.
+ * @param {(batch: MapBatch, transfer: ArrayBuffer[]) => void} onBatch
+ * @param {{firstLines?: number, batchLines?: number}} [sizes]
+ */
+export function makeMapReader(onBatch, {firstLines = 2048, batchLines = 65536} = {}) {
+  /** @type {string[]} */
+  const templates = [];
+  /** @type {Uint8Array[]} */
+  const templateBytes = [];
+  /** @type {Map<number, number[]>} The templates by their hash. */
+  const byHash = new Map();
+  const decoder = new TextDecoder();
+  let templateBase = 0;
+  let scratch = new Uint8Array(256);
+  /** @type {Uint8Array} A line cut by the end of a piece of output, kept until its end comes. */
+  let carry = new Uint8Array(0);
+  let lines = 0;
+  let batch = newBatch(firstLines);
+  let valueAt = 0;
+
+  /** @param {number} capacity */
+  function newBatch(capacity) {
+    return {
+      count: 0,
+      capacity,
+      offsets: new Float64Array(capacity),
+      sizes: new Uint32Array(capacity),
+      paths: new Uint32Array(capacity),
+      first: new Int32Array(capacity),
+      second: new Int32Array(capacity),
+      valueEnds: new Uint32Array(capacity),
+      values: new Uint8Array(capacity * 16),
+    };
+  }
+
+  function flush() {
+    if (batch.count === 0) return;
+    const values = batch.values.slice(0, valueAt);
+    /** @type {MapBatch} */
+    const sent = {
+      count: batch.count,
+      offsets: batch.offsets,
+      sizes: batch.sizes,
+      paths: batch.paths,
+      first: batch.first,
+      second: batch.second,
+      valueEnds: batch.valueEnds,
+      values,
+      templateBase,
+      templates: templates.slice(templateBase),
+    };
+    templateBase = templates.length;
+    const transfer = [sent.offsets, sent.sizes, sent.paths, sent.first, sent.second, sent.valueEnds, values].map(
+      (array) => /** @type {ArrayBuffer} */ (array.buffer),
+    );
+    onBatch(sent, transfer);
+    batch = newBatch(batchLines);
+    valueAt = 0;
+  }
+
+  /**
+   * @param {Uint8Array} bytes
+   * @param {number} start
+   * @param {number} end
+   */
+  function addValue(bytes, start, end) {
+    const need = valueAt + end - start;
+    if (need > batch.values.length) {
+      const grown = new Uint8Array(Math.max(need, batch.values.length * 2));
+      grown.set(batch.values.subarray(0, valueAt));
+      batch.values = grown;
+    }
+    batch.values.set(bytes.subarray(start, end), valueAt);
+    valueAt = need;
+  }
+
+  /**
+   * The number of the template of the PATH in bytes[start, end), its
+   * indices in found.
+   * @param {Uint8Array} bytes
+   * @param {number} start
+   * @param {number} end
+   * @param {{first: number, second: number}} found
+   * @returns {number}
+   */
+  function templateOf(bytes, start, end, found) {
+    if (scratch.length < end - start) scratch = new Uint8Array(2 * (end - start));
+    let length = 0;
+    let hash = 0x811c9dc5;
+    let holes = 0;
+    found.first = -1;
+    found.second = -1;
+    for (let at = start; at < end; ++at) {
+      const byte = bytes[at];
+      scratch[length++] = byte;
+      hash = Math.imul(hash ^ byte, 0x01000193);
+      if (byte !== OPEN || holes === TEMPLATE_HOLES) continue;
+      // An index: digits, no leading zero, then ']'.
+      let close = at + 1;
+      let index = 0;
+      while (close < end && close - at <= MOST_INDEX_DIGITS && bytes[close] >= ZERO && bytes[close] <= ZERO + 9) {
+        index = index * 10 + bytes[close] - ZERO;
+        ++close;
+      }
+      const digits = close - at - 1;
+      if (close >= end || bytes[close] !== CLOSE || digits === 0 || (digits > 1 && bytes[at + 1] === ZERO)) continue;
+      if (holes++ === 0) found.first = index;
+      else found.second = index;
+      scratch[length++] = CLOSE;
+      hash = Math.imul(hash ^ CLOSE, 0x01000193);
+      at = close;
+    }
+    const same = byHash.get(hash);
+    if (same) {
+      for (const number of same) {
+        const known = templateBytes[number];
+        if (known.length !== length) continue;
+        let equal = true;
+        for (let i = 0; i < length && equal; ++i) equal = known[i] === scratch[i];
+        if (equal) return number;
+      }
+    }
+    const number = templates.length;
+    const kept = scratch.slice(0, length);
+    templates.push(decoder.decode(kept));
+    templateBytes.push(kept);
+    if (same) same.push(number);
+    else byHash.set(hash, [number]);
+    return number;
+  }
+
+  const found = {first: -1, second: -1};
+
+  /**
+   * The line bytes[start, end), without its newline.
+   * @param {Uint8Array} bytes
+   * @param {number} start
+   * @param {number} end
+   */
+  function addLine(bytes, start, end) {
+    let at = start + 2;
+    let offset = 0;
+    if (end - start > 2 && bytes[start] === ZERO && bytes[start + 1] === 120) {
+      for (let digit = hexDigit(bytes[at]); digit >= 0 && at < end; digit = hexDigit(bytes[++at])) {
+        offset = offset * 16 + digit;
+      }
+    }
+    let size = 0;
+    const sizeStart = at + 1;
+    if (at > start + 2 && at < end && bytes[at] === TAB) {
+      for (at = sizeStart; at < end && bytes[at] >= ZERO && bytes[at] <= ZERO + 9; ++at) {
+        size = size * 10 + bytes[at] - ZERO;
+      }
+    }
+    if (at <= sizeStart || at >= end || bytes[at] !== TAB) {
+      // Not a field: more of the last line's VALUE, or the `# NAME` line.
+      if (lines === 0) return;
+      const newline = new Uint8Array([NEWLINE]);
+      addValue(newline, 0, 1);
+      addValue(bytes, start, end);
+      batch.valueEnds[batch.count - 1] = valueAt;
+      return;
+    }
+    if (batch.count === batch.capacity) flush();
+    const pathStart = at + 1;
+    let pathEnd = pathStart;
+    while (pathEnd < end && bytes[pathEnd] !== TAB) ++pathEnd;
+    const line = batch.count++;
+    batch.offsets[line] = offset;
+    batch.sizes[line] = size;
+    batch.paths[line] = templateOf(bytes, pathStart, pathEnd, found);
+    batch.first[line] = found.first;
+    batch.second[line] = found.second;
+    if (pathEnd < end) addValue(bytes, pathEnd + 1, end);
+    batch.valueEnds[line] = valueAt;
+    ++lines;
+  }
+
+  return {
+    /**
+     * The next piece of the map's text (read before add returns).
+     * @param {Uint8Array} bytes
+     */
+    add(bytes) {
+      let start = 0;
+      if (carry.length > 0) {
+        const newline = bytes.indexOf(NEWLINE);
+        const head = bytes.subarray(0, newline < 0 ? bytes.length : newline);
+        const joined = new Uint8Array(carry.length + head.length);
+        joined.set(carry);
+        joined.set(head, carry.length);
+        if (newline < 0) {
+          carry = joined;
+          return;
+        }
+        carry = new Uint8Array(0);
+        addLine(joined, 0, joined.length);
+        start = newline + 1;
+      }
+      for (let newline = bytes.indexOf(NEWLINE, start); newline >= 0; newline = bytes.indexOf(NEWLINE, start)) {
+        addLine(bytes, start, newline);
+        start = newline + 1;
+      }
+      if (start < bytes.length) carry = bytes.slice(start);
+    },
+    /**
+     * Reads what is left and sends the last batch.
+     * @returns {{lines: number, templates: number}}
+     */
+    finish() {
+      if (carry.length > 0) addLine(carry, 0, carry.length);
+      carry = new Uint8Array(0);
+      flush();
+      return {lines, templates: templates.length};
+    },
+  };
+}

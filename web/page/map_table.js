@@ -1,0 +1,247 @@
+// The page's copy of a snapshot's map: the batches of lines that the worker
+// reads from `guidedump --map` (map_lines.js), kept as they came, and what
+// the Bytes view asks of them: the field a byte lies in, a field's PATH,
+// offset, size and value, the kind of record it belongs to, and the fields
+// under a PATH.
+import {bytesText} from './bytes.js';
+import {CHECK_PATH, fillTemplate, pathTemplate, TEMPLATE_HOLES, UNCLAIMED_PATH} from './map_lines.js';
+
+/** @typedef {import('./map_lines.js').MapBatch} MapBatch */
+/**
+ * @typedef {'header' | 'group' | 'channel' | 'show' | 'program' | 'text' | 'unclaimed' | 'check'} FieldKind
+ *   The kind of record a field belongs to, for its colour.
+ * @typedef {{line: number, offset: number, size: number, path: string, value: string, kind: FieldKind}} Field
+ */
+
+const QUOTE = 34;
+
+/**
+ * The kind of a template's fields (text fields apart, which their VALUE tells).
+ * @param {string} template
+ * @returns {FieldKind}
+ */
+export function templateKind(template) {
+  if (template === CHECK_PATH) return 'check';
+  if (template === UNCLAIMED_PATH) return 'unclaimed';
+  if (/(^|\.)program(\.|$)/.test(template)) return 'program';
+  if (template.startsWith('header')) return 'header';
+  if (template.startsWith('group_data') || template.startsWith('categories')) return 'group';
+  if (template.startsWith('shows[]') || template.startsWith('channels[].show.')) return 'show';
+  if (template.startsWith('channels[]')) return 'channel';
+  return 'unclaimed';
+}
+
+/**
+ * The last place in sorted where sorted[place] <= value, or -1.
+ * @param {Float64Array | number[]} sorted
+ * @param {number} value
+ * @param {number} count
+ * @returns {number}
+ */
+function lastAtMost(sorted, value, count) {
+  let low = 0;
+  let high = count;
+  while (low < high) {
+    const middle = (low + high) >>> 1;
+    if (sorted[middle] <= value) low = middle + 1;
+    else high = middle;
+  }
+  return low - 1;
+}
+
+export function makeMapTable() {
+  /** @type {MapBatch[]} */
+  const batches = [];
+  /** @type {number[]} The number of each batch's first line. */
+  const firstLines = [];
+  /** @type {number[]} The offset of each batch's first line. */
+  const firstOffsets = [];
+  /** @type {string[]} */
+  const templates = [];
+  /** @type {FieldKind[]} */
+  const kinds = [];
+  let lines = 0;
+  let end = 0;
+  let complete = false;
+
+  /**
+   * The batch that holds line and the line's place in it.
+   * @param {number} line
+   * @returns {[MapBatch, number]}
+   */
+  function place(line) {
+    const number = lastAtMost(firstLines, line, firstLines.length);
+    return [batches[number], line - firstLines[number]];
+  }
+
+  /**
+   * @param {MapBatch} batch
+   * @param {number} at
+   * @returns {FieldKind}
+   */
+  function kindAt(batch, at) {
+    const kind = kinds[batch.paths[at]];
+    if (kind === 'check' || kind === 'unclaimed') return kind;
+    const start = at === 0 ? 0 : batch.valueEnds[at - 1];
+    return batch.values[start] === QUOTE && batch.valueEnds[at] > start ? 'text' : kind;
+  }
+
+  const table = {
+    /** The lines read so far. */
+    get lines() {
+      return lines;
+    },
+    /** Where the bytes mapped so far end. */
+    get end() {
+      return end;
+    },
+    /** Whether the whole map has come. */
+    get complete() {
+      return complete;
+    },
+    /** @param {boolean} value */
+    set complete(value) {
+      complete = value;
+    },
+
+    /**
+     * Takes the worker's next batch.
+     * @param {MapBatch} batch
+     */
+    add(batch) {
+      if (batch.count === 0) return;
+      for (const template of batch.templates) {
+        templates.push(template);
+        kinds.push(templateKind(template));
+      }
+      batches.push(batch);
+      firstLines.push(lines);
+      firstOffsets.push(batch.offsets[0]);
+      lines += batch.count;
+      const last = batch.count - 1;
+      end = Math.max(end, batch.offsets[last] + batch.sizes[last]);
+    },
+
+    /**
+     * The line of the field that holds the byte at offset, or -1 where the
+     * map has not come so far.
+     * @param {number} offset
+     * @returns {number}
+     */
+    lineAt(offset) {
+      if (offset >= end || batches.length === 0) return -1;
+      const number = lastAtMost(firstOffsets, offset, firstOffsets.length);
+      if (number < 0) return -1;
+      const batch = batches[number];
+      let at = lastAtMost(batch.offsets, offset, batch.count);
+      // A field under a check's line: the check has no bytes.
+      while (at > 0 && batch.sizes[at] === 0) --at;
+      return firstLines[number] + at;
+    },
+
+    /**
+     * The kind of the line's field.
+     * @param {number} line
+     * @returns {FieldKind}
+     */
+    kind(line) {
+      return kindAt(...place(line));
+    },
+
+    /**
+     * Where the line's field starts and ends.
+     * @param {number} line
+     * @returns {[number, number]}
+     */
+    span(line) {
+      const [batch, at] = place(line);
+      return [batch.offsets[at], batch.offsets[at] + batch.sizes[at]];
+    },
+
+    /**
+     * The line's field in full.
+     * @param {number} line
+     * @returns {Field}
+     */
+    field(line) {
+      const [batch, at] = place(line);
+      const start = at === 0 ? 0 : batch.valueEnds[at - 1];
+      return {
+        line,
+        offset: batch.offsets[at],
+        size: batch.sizes[at],
+        path: fillTemplate(templates[batch.paths[at]], batch.first[at], batch.second[at]),
+        value: bytesText(batch.values.subarray(start, batch.valueEnds[at])),
+        kind: kindAt(batch, at),
+      };
+    },
+
+    /**
+     * The first and last lines of the fields at path or under it (its
+     * record's fields, its array's items), or, where there are none, of the
+     * nearest PATH above it that has some, short of a whole top-level array
+     * or record; null where none has.
+     * @param {string} path
+     * @returns {{first: number, last: number} | null}
+     */
+    find(path) {
+      // Up to the top level's item or record, never to the whole of it.
+      const last = /(\.[^.[]*|\[\d+\])$/;
+      for (let wanted = path; ; wanted = wanted.replace(last, '')) {
+        const found = fieldsUnder(wanted);
+        if (found) return found;
+        if (!last.test(wanted) || !/[.[]/.test(wanted.replace(last, ''))) return null;
+      }
+    },
+
+    /**
+     * The check lines, each with its message.
+     * @returns {Field[]}
+     */
+    checks() {
+      const check = templates.indexOf(CHECK_PATH);
+      /** @type {Field[]} */
+      const found = [];
+      if (check < 0) return found;
+      batches.forEach((batch, number) => {
+        for (let at = 0; at < batch.count; ++at) {
+          if (batch.paths[at] === check) found.push(table.field(firstLines[number] + at));
+        }
+      });
+      return found;
+    },
+  };
+
+  /**
+   * @param {string} path
+   * @returns {{first: number, last: number} | null}
+   */
+  function fieldsUnder(path) {
+    const wanted = pathTemplate(path);
+    const holes = (wanted.first >= 0 ? 1 : 0) + (wanted.second >= 0 ? 1 : 0);
+    const under = new Uint8Array(templates.length);
+    let any = false;
+    templates.forEach((template, number) => {
+      const rest = template.charCodeAt(wanted.template.length);
+      const below = template.startsWith(wanted.template) && (Number.isNaN(rest) || rest === 46 || rest === 91);
+      under[number] = below ? 1 : 0;
+      any ||= below;
+    });
+    if (!any) return null;
+    let first = -1;
+    let last = -1;
+    batches.forEach((batch, number) => {
+      const {paths, first: ones, second: twos} = batch;
+      for (let at = 0; at < batch.count; ++at) {
+        if (under[paths[at]] === 0) continue;
+        if (holes >= 1 && ones[at] !== wanted.first) continue;
+        if (holes >= TEMPLATE_HOLES && twos[at] !== wanted.second) continue;
+        if (first < 0) first = firstLines[number] + at;
+        last = firstLines[number] + at;
+      }
+    });
+    return first < 0 ? null : {first, last};
+  }
+
+  return table;
+}
