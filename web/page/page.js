@@ -52,7 +52,7 @@ function startPage() {
   const status = byId('status');
   const choice = byId('choice');
   const area = byId('view');
-  /** @type {{name: string, size: number, kind?: number} | null} */
+  /** @type {{name: string, size: number, kind?: number, blob?: Blob} | null} */
   let current = null;
 
   /**
@@ -83,7 +83,7 @@ function startPage() {
     // The worker reads the file itself, in pieces where it can, so that
     // the page never holds any of its bytes.
     if (current) await worker.call(OP.DROP_FILE, {name: current.name});
-    const file = {name: picked.name, size: picked.size, kind: FOREIGN_KIND_NONE};
+    const file = {name: picked.name, size: picked.size, kind: FOREIGN_KIND_NONE, blob: picked};
     current = file;
     try {
       await worker.ready;

@@ -2,6 +2,8 @@
 // count and the downloads), a table that only puts its visible rows in the
 // page, sorted by a column's header, and the detail of the chosen show.
 import {download, element} from './dom.js';
+import {jsonWithPaths} from './json_paths.js';
+import {MAP_FORM} from './map_lines.js';
 import {OP} from './protocol.js';
 import {startText} from './time_text.js';
 
@@ -48,9 +50,10 @@ function downloadStem(name) {
 function downloadButtons(file, worker) {
   const downloads = element('span', {class: 'downloads'});
   const stem = downloadStem(file.name);
-  // The worker answers before the shows it is asked for next.
+  // The worker answers before the shows it is asked for next. The map is
+  // the Bytes view's download (bytes_view.js).
   worker.call(OP.SNAPSHOT_FORMS, {}).then((forms) => {
-    for (const {form, name: label, suffix} of forms) {
+    for (const {form, name: label, suffix} of forms.filter((row) => row.form !== MAP_FORM)) {
       const button = /** @type {HTMLButtonElement} */ (
         element('button', {type: 'button', 'data-form': form, text: `Download ${label}`})
       );
@@ -341,8 +344,9 @@ export function showsSection(file, worker, table) {
         detail.hidden = true;
       },
     });
-    const json = JSON.stringify(JSON.parse(/** @type {string} */ (text)), null, 2);
-    detail.replaceChildren(heading, close, element('pre', {id: 'show-json', text: json}));
+    // Each field leads to its bytes in the Bytes view (bytes_view.js).
+    const fields = jsonWithPaths(JSON.parse(/** @type {string} */ (text)), `shows[${index}]`);
+    detail.replaceChildren(heading, close, element('pre', {id: 'show-json'}, fields));
   }
 
   body.addEventListener('click', (event) => {

@@ -3,6 +3,7 @@
 // record, and the program's outputs as downloads. All of it comes from the
 // module's --json output (worker_snapshot.js).
 import {GUIDEDUMP_STATUS_OK} from 'orvane-constants';
+import {bytesSection, leadToBytes} from './bytes_view.js';
 import {element, foldingSection, scrollBox} from './dom.js';
 import {OP} from './protocol.js';
 import {makeShowTable} from './show_table.js';
@@ -72,7 +73,12 @@ function summarySection(file, result) {
     const listed = json.error && result.messages.some((line) => line.includes(json.error));
     const damage = json.error ? `; the snapshot is damaged${listed ? '' : `: ${json.error}`}` : '';
     panel.append(element('p', {text: `${count}${damage}:`}));
-    panel.append(element('pre', {text: result.messages.join('\n')}));
+    // Each message leads to the bytes of the record it was made in.
+    const lines = result.messages.flatMap((line, at) => [
+      at > 0 ? '\n' : '',
+      element('span', {'data-check': '', text: line}),
+    ]);
+    panel.append(element('pre', {}, lines));
   }
   if (json.warnings_dropped) {
     panel.append(element('p', {text: `${json.warnings_dropped} more soft checks are not listed.`}));
@@ -98,7 +104,7 @@ function rulesSection(json) {
   const heads = titles.map((t) => element('th', {text: t}));
   const table = element('table', {}, [element('thead', {}, [element('tr', {}, heads)])]);
   const body = element('tbody');
-  for (const rule of channels) {
+  for (const [number, rule] of channels.entries()) {
     const program = rule.show?.program?.fixed_program_record;
     const cells = [
       rule.label,
@@ -113,7 +119,7 @@ function rulesSection(json) {
     body.append(
       element(
         'tr',
-        {},
+        {'data-path': `channels[${number}]`},
         cells.map((c) => element('td', {text: String(c)})),
       ),
     );
@@ -124,17 +130,20 @@ function rulesSection(json) {
 }
 
 /**
- * Fills area with the view of the snapshot that the worker holds as file.name.
+ * Fills area with the view of the snapshot that the worker holds as file.name
+ * (its bytes, for the Bytes view, read from blob).
  * @param {HTMLElement} area
  * @param {PageWorker} worker
- * @param {{name: string, size: number}} file
+ * @param {{name: string, size: number, blob?: Blob}} file
  * @returns {Promise<void>}
  */
 export async function showSnapshot(area, worker, file) {
   const table = makeShowTable();
   const note = element('p', {id: 'reading', text: 'Reading the shows…'});
   const shows = showsSection(file, worker, table);
-  area.append(note, shows.section);
+  const bytes = bytesSection(file, worker);
+  area.append(note, shows.section, bytes.section);
+  leadToBytes(area, bytes);
   const result = await worker.call(
     OP.SNAPSHOT_OPEN,
     {name: file.name},
