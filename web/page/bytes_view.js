@@ -387,7 +387,7 @@ export function bytesSection(file, worker) {
     openButton.remove();
     section.append(toolbar, legend(), scroller, info);
     status.textContent = 'Mapping the bytes…';
-    draw();
+    drawSoon();
     worker
       .call(
         OP.SNAPSHOT_MAP,
