@@ -156,11 +156,12 @@ export async function showSnapshot(area, worker, file) {
     },
   );
   note.remove();
-  // Many rules go after the shows, folded, so that the shows come first.
+  // Many rules go after the shows (before the Bytes view), folded, so that
+  // the shows come first.
   const rules = rulesSection(result.json);
   area.prepend(summarySection(file, result));
   if (rules.open) shows.section.before(rules);
-  else area.append(rules);
+  else bytes.section.before(rules);
   shows.loaded();
   area.dataset.ready = 'true';
 }

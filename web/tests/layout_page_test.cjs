@@ -213,10 +213,10 @@ describe('the snapshot view', () => {
   test('shows a few rules before the shows, and many after them, folded', async () => {
     const order = (page) => page.$$eval('#view > *', (parts) => parts.map((e) => `${e.id}${e.open === false ? ' folded' : ''}`));
     let page = await openFile(sample, 'light');
-    assert.deepStrictEqual(await order(page), ['summary', 'rules', 'shows']);
+    assert.deepStrictEqual(await order(page), ['summary', 'rules', 'shows', 'bytes']);
     await page.close();
     page = await openFile(many, 'light', 390);
-    assert.deepStrictEqual(await order(page), ['summary', 'shows', 'rules folded']);
+    assert.deepStrictEqual(await order(page), ['summary', 'shows', 'rules folded', 'bytes']);
     assert.strictEqual(await page.$eval('#rules tbody', (e) => e.children.length), 11);
     await checkWidth(page, 390, 'many rules');
     // Unfolded by its heading, the rules' table scrolls inside itself.
