@@ -167,6 +167,27 @@ describe('snapshots', () => {
     }
   });
 
+  test('the byte map is the program\'s --map, from memory and read in pieces', () => {
+    const map = orvane.outputForms().find((row) => row.form === 'map');
+    assert.ok(map, 'the table has the map');
+    assert.strictEqual(map.option, '--map');
+    const bytes = sample();
+    const padded = Buffer.concat([bytes, Buffer.from('trailing bytes no record holds')]);
+    for (const [name, snapshot] of [['sample.snapshot', bytes], ['version.snapshot', withByte(bytes, 3, 0x7f)],
+      ['padded.snapshot', padded], ['cut.snapshot', bytes.subarray(0, 3001)]]) {
+      scratchFile(name, snapshot);
+      const expected = runNative('guidedump', ['--map', name]);
+      assert.match(expected.stdout.toString(), new RegExp(`^# ${name}\n(0x00000000\t0\t!\t.*\n)*0x00000000\t4\theader\\.version\t`), name);
+      assertSameRun(runModule('map', name, snapshot, 'UTC'), expected);
+      const file = orvane.openSnapshot(name, snapshot);
+      const chunks = [];
+      const result = file.run('map', (chunk) => chunks.push(Buffer.from(chunk)));
+      assert.ok(Buffer.concat(chunks).equals(expected.stdout), `${name} read in pieces`);
+      assert.strictEqual(result.status, expected.status);
+      file.close();
+    }
+  });
+
   test('a snapshot whose read fails throws that failure, and the next run works', () => {
     const bytes = sample();
     const file = orvane.openSnapshotBy('gone.snapshot', bytes.length, (offset, size) => {
