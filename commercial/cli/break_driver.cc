@@ -8,16 +8,11 @@
 
 namespace commercial {
 
-namespace {
-
-// The index in messages: the file operand, the -i file or standard input.
 std::string index_name(const command_line& line) {
   if (!line.operands.empty()) return line.operands.front();
   if (line.names(named_file::input)) return line.input_name();
   return "(standard input)";
 }
-
-}  // namespace
 
 int run_marking_pass(const command_line& line, const break_list& breaks,
                      const marking_options& window, record_source& input, record_sink& output,

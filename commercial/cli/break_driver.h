@@ -2,6 +2,8 @@
 // break_driver: the driver's step that runs the marking pass, for one
 // window, --list, --edl (with --replace) and --dry-run.
 
+#include <string>
+
 #include "commercial/cli/command_line.h"
 #include "commercial/core/break_marking.h"
 #include "commercial/core/lists/break_list.h"
@@ -13,7 +15,12 @@ namespace commercial {
 
 // True when the pass prints a listing on standard output instead of writing
 // index records.
-inline bool prints_listing(const command_line& line) { return line.list || line.dry_run; }
+inline bool prints_listing(const command_line& line) {
+  return line.list || line.dry_run || line.records;
+}
+
+// The index in messages: the file operand, the -i file or standard input.
+std::string index_name(const command_line& line);
 
 // The marking pass: --list, --edl with its breaks, or the window of -s, -e,
 // -r and -f (window), written or, under --dry-run, listed. Records go to output unless

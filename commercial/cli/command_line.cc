@@ -14,6 +14,7 @@ namespace {
 constexpr char k_option_string[] = "i:o:s:e:rhf:";
 
 constexpr std::string_view k_edl_format = "edl-format";
+constexpr std::string_view k_records = "records";
 
 // Values of the options that have no letter.
 enum : int {
@@ -24,6 +25,7 @@ enum : int {
   k_option_fps,
   k_option_help,
   k_option_version,
+  k_option_records,
   k_option_edl_format,  // never returned by getopt: see the table
 };
 
@@ -46,6 +48,7 @@ constexpr option k_long_options[] = {
     {"fps", required_argument, nullptr, k_option_fps},
     {"help", no_argument, nullptr, k_option_help},
     {"version", no_argument, nullptr, k_option_version},
+    {"records", optional_argument, nullptr, k_option_records},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -228,6 +231,17 @@ void read_options(command_line& line, int argc, char** argv) {
           stop_at(command_action::usage_error, unknown_list_writer_error(optarg));
         }
         break;
+      case k_option_records:
+        line.records = true;
+        if (optarg == nullptr) {
+          line.records_summary = false;
+        } else if (std::strcmp(optarg, "summary") == 0) {
+          line.records_summary = true;
+        } else {
+          stop_at(command_action::usage_error,
+                  "Unknown records form " + std::string(optarg) + " (only --records=summary)");
+        }
+        break;
       case k_option_edl:
         if (line.edl) {
           stop_at(command_action::usage_error, "Can only specify one break list");
@@ -308,11 +322,15 @@ void print_refused_option(const command_line& line) {
   std::string refused = line.refused;
   char* argv[] = {program.data(), refused.data(), nullptr};
   // An ambiguous prefix of --edl is reported as it was before --edl-format
-  // existed: without it, unless the argument names --edl-format itself.
+  // existed: without it, unless the argument names --edl-format itself; and
+  // one of --remove and --replace as it was before --records, without it.
   std::vector<option> options;
   const bool names_edl_format = refused.rfind("--edl-", 0) == 0;
+  const bool names_records = refused.rfind("--rec", 0) == 0;
   for (const option& o : k_long_options) {
-    if (names_edl_format || o.name == nullptr || o.name != k_edl_format) options.push_back(o);
+    if (o.name != nullptr && !names_edl_format && o.name == k_edl_format) continue;
+    if (o.name != nullptr && !names_records && o.name == k_records) continue;
+    options.push_back(o);
   }
   optind = 0;
   for (int option;
@@ -322,6 +340,12 @@ void print_refused_option(const command_line& line) {
 }
 
 const char* combination_error(const command_line& line) {
+  if (line.records &&
+      (line.start_given || line.end_given || !line.add || line.names(named_file::output) ||
+       line.edl || line.replace || line.list || line.dry_run)) {
+    return "--records changes nothing: it takes no -s, -e, -r, -o, --edl, --replace, --list or "
+           "--dry-run";
+  }
   if (line.list && (line.start_given || line.end_given || !line.add ||
                     line.names(named_file::output) || line.edl || line.replace || line.dry_run)) {
     return "--list changes nothing: it takes no -s, -e, -r, -o, --edl, --replace or --dry-run";
@@ -330,7 +354,9 @@ const char* combination_error(const command_line& line) {
     return "--edl takes the place of -s and -e: use one or the other";
   }
   if (line.replace && !line.edl) return "--replace needs --edl";
-  if (line.list_options.rate && !line.edl && !line.list) return "--fps needs --edl or --list";
+  // --records takes -f and --fps as --list does, and uses neither.
+  if (line.list_options.rate && !line.edl && !line.list && !line.records)
+    return "--fps needs --edl or --list";
   if (line.edl_format_given && !line.edl) return "--edl-format needs --edl";
   if (line.list && !line.list_options.rate) {
     const list_writer_row* writer = find_list_writer(line.list_format);
@@ -338,7 +364,7 @@ const char* combination_error(const command_line& line) {
   }
   if (line.replace && !line.add) return "--replace clears and sets the marks: it takes no -r";
   // A break list, or a listing, takes the place of the window.
-  if (!line.list && !line.edl) {
+  if (!line.list && !line.edl && !line.records) {
     if (line.start_given != line.end_given) return "If you specify start or end, specify both";
     if (line.add && line.mask == 1 && !line.start_given && !line.end_given) {
       return "It doesn't make much sense to set the whole stream to commercial";

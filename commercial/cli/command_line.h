@@ -60,6 +60,11 @@ inline constexpr char k_help_text[] =
     "                         chapters (mkvmerge simple chapters)\n"
     "      --dry-run        write nothing; print the breaks as they would then\n"
     "                         stand, then how many records would change\n"
+    "      --records[=summary]\n"
+    "                       print every record as a line (number, time, flag\n"
+    "                         byte, the other bytes in hex) and change nothing;\n"
+    "                         =summary: what each byte and word holds, and the\n"
+    "                         steps between the records' times\n"
     "  -h                   print the short usage text on standard error\n"
     "      --help           print this help and exit\n"
     "      --version        print the version and exit\n"
@@ -150,6 +155,8 @@ struct command_line {
   break_list_options list_options;       // --fps and --edl-format, for the list's reader
   bool edl_format_given = false;         // --edl-format
   bool dry_run = false;                  // --dry-run: -o is only checked
+  bool records = false;                  // --records: every record's bytes, change nothing
+  bool records_summary = false;          // --records=summary: what each column holds
 
   // True when an option named a file of this kind.
   bool names(named_file kind) const {

@@ -14,6 +14,7 @@
 #include "commercial/cli/command_line.h"
 #include "commercial/cli/index_stream.h"
 #include "commercial/cli/named_files.h"
+#include "commercial/cli/records_driver.h"
 #include "commercial/core/exit_status.h"
 #include "commercial/core/foreign_file.h"
 #include "commercial/core/marking.h"
@@ -171,8 +172,8 @@ int choose_streams(const command_line& line, const driver_streams& streams, run_
       return print_error(*streams.messages, error.c_str());
     }
     run.input = run.file_to_read.get();
-    // --list only reads the file.
-    if (!line.list) {
+    // --list and --records only read the file.
+    if (!line.list && !line.records) {
       if (is_pipe(run.file_to_read.get()))
         return print_error(*streams.messages, "A pipe cannot be edited in place");
       run.file_to_write = orvane::unique_fd(open(name.c_str(), O_RDWR | O_CLOEXEC));
@@ -220,8 +221,9 @@ int run_pass(const command_line& line, const driver_streams& streams, run_state&
              break_pass_result& result, int& marked) {
   // In place, each record goes back to the offset it was read from, which
   // for standard input is wherever its position stood.
+  // --records=summary may read the records again from there.
   std::uint64_t start_offset = 0;
-  if (run.in_place) {
+  if (run.in_place || line.records) {
     const off_t position = lseek(run.input, 0, SEEK_CUR);
     if (position > 0) start_offset = static_cast<std::uint64_t>(position);
   }
@@ -259,8 +261,10 @@ int run_pass(const command_line& line, const driver_streams& streams, run_state&
       run.in_place ? index_output::in_place(run.output) : index_output::stream(run.output);
   if (line.edl) report_break_list_notes(line.edl_name, files.breaks, *streams.messages);
   orvane::descriptor_sink listing_sink(streams.output);
-  marked = run_marking_pass(line, files.breaks, window, records_in, records_out, listing_sink,
-                            *streams.messages, result);
+  marked = line.records ? run_records_pass(line, run.input, start_offset, records_in, listing_sink,
+                                           *streams.messages, result)
+                        : run_marking_pass(line, files.breaks, window, records_in, records_out,
+                                           listing_sink, *streams.messages, result);
   return k_go_on;
 }
 

@@ -52,13 +52,16 @@ expect 'guidedump guide.snapshot --'
 expect 'guidedump -- --'
 
 expect 'commercial --' --dry-run --edl --edl-format= --end --fps --help --input --list \
-    --list= --mask --output --remove --replace --start --version
+    --list= --mask --output --records --records= --remove --replace --start --version
 expect 'commercial -' --dry-run --edl --edl-format= --end --fps --help --input --list \
-    --list= --mask --output --remove --replace --start --version -e -f -h -i -o -r -s
+    --list= --mask --output --records --records= --remove --replace --start --version \
+    -e -f -h -i -o -r -s
 expect 'commercial --li' --list --list=
 expect 'commercial --list=' chapters comskip edl ffmetadata vdr
 expect 'commercial --list=ff' ffmetadata
 expect 'commercial --list=c' chapters comskip
+expect 'commercial --records=' summary
+expect 'commercial --rec' --records --records=
 expect 'commercial --rep' --replace
 expect 'commercial --ed' --edl --edl-format=
 expect 'commercial --f' --fps
