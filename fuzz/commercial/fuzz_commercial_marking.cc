@@ -2,20 +2,30 @@
 // window, the mode, the mask and the block size; the rest is the index
 // stream. The pass must give, record by record, what a plain reference of
 // the same pass gives, as a stream output and in place, and copy a trailing
-// fragment unchanged.
+// fragment unchanged. The same index through --records must give the line
+// of each record that a plain reference writes, and --records=summary each
+// byte's values and the steps' median that a plain count gives.
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cinttypes>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "commercial/cli/index_stream.h"
 #include "commercial/core/break_marking.h"
+#include "commercial/core/exact_time.h"
 #include "commercial/core/marking.h"
+#include "commercial/core/record_rows.h"
+#include "commercial/core/record_summary.h"
 #include "commercial/testing/index_testing.h"
 #include "common/unique_fd.h"
 
@@ -65,6 +75,81 @@ std::string reference_pass(const std::uint8_t* data, std::size_t size, std::uint
     }
   }
   return out;
+}
+
+std::uint64_t timestamp_at(const std::uint8_t* record) {
+  std::uint64_t timestamp = 0;
+  for (std::size_t i = 0; i < 8; ++i) timestamp = timestamp << 8 | record[16 + i];
+  return timestamp;
+}
+
+// The lines of --records, written the plain way.
+std::string reference_rows(const std::uint8_t* data, std::size_t size) {
+  std::string out;
+  const std::size_t records = size / 32;
+  if (records == 0) return out;
+  char hex[3];
+  out += "# header\t";
+  for (std::size_t i = 0; i < 32; ++i) {
+    std::snprintf(hex, sizeof hex, "%02x", data[i]);
+    out += hex;
+  }
+  out += "\n";
+  const std::uint64_t base = records > 1 ? timestamp_at(data + 32) : 0;
+  for (std::size_t n = 1; n < records; ++n) {
+    const std::uint8_t* r = data + 32 * n;
+    out += std::to_string(n) + "\t" +
+           format_exact_seconds(static_cast<std::int64_t>(timestamp_at(r) - base)) + "\t";
+    std::snprintf(hex, sizeof hex, "%02x", r[1]);
+    out += std::string(hex) + "\t";
+    for (std::size_t i = 0; i < 32; ++i) {
+      if (i == 1 || (i >= 16 && i < 24)) continue;
+      std::snprintf(hex, sizeof hex, "%02x", r[i]);
+      out += hex;
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+// The summary against plain counts: each byte's distinct values, least and
+// greatest, and the steps' lower median in whole microseconds.
+void check_summary(std::uint8_t* data, std::size_t size, std::size_t block_size) {
+  std::span<std::uint8_t> bytes(data, size);
+  memory_records input(bytes, block_size);
+  std::unique_ptr<memory_records> again;
+  record_summary summary;
+  break_pass_result result;
+  const read_index_again read_again = [&]() -> record_source* {
+    again = std::make_unique<memory_records>(bytes, block_size);
+    return again.get();
+  };
+  if (summarise_records(input, read_again, summary, result) != 0) std::abort();
+  const std::size_t records = size / 32;
+  if (summary.records != (records == 0 ? 0 : records - 1) || summary.columns.size() != 60)
+    std::abort();
+  for (std::size_t offset = 0; offset < 32 && records > 1; ++offset) {
+    std::set<std::uint8_t> values;
+    for (std::size_t n = 1; n < records; ++n) values.insert(data[32 * n + offset]);
+    const column_summary& column = summary.columns[offset];
+    if (column.distinct != values.size() || column.minimum != *values.begin() ||
+        column.maximum != *values.rbegin()) {
+      std::abort();
+    }
+  }
+  if (records < 3) {
+    if (summary.steps.steps != 0) std::abort();
+    return;
+  }
+  std::vector<std::int64_t> steps;
+  for (std::size_t n = 2; n < records; ++n) {
+    const auto step =
+        static_cast<std::int64_t>(timestamp_at(data + 32 * n) - timestamp_at(data + 32 * (n - 1)));
+    steps.push_back(step / 1000 - (step % 1000 < 0 ? 1 : 0));
+  }
+  std::sort(steps.begin(), steps.end());
+  if (!summary.steps.median_known || summary.steps.median != steps[(steps.size() - 1) / 2])
+    std::abort();
 }
 
 orvane::unique_fd memory_file(const std::uint8_t* data, std::size_t size) {
@@ -121,6 +206,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();
     }
     if (contents(same.get()) != expected) std::abort();
+  }
+  {
+    std::vector<std::uint8_t> copy(index, index + index_size);
+    memory_records records_in(copy, block_size);
+    orvane::memory_sink rows;
+    break_pass_result result;
+    if (write_record_rows(records_in, rows, result) != 0) std::abort();
+    if (rows.bytes() != reference_rows(index, index_size)) std::abort();
+    if (result.fragment_bytes != index_size % 32) std::abort();
+    check_summary(copy.data(), copy.size(), block_size);
   }
   return 0;
 }
