@@ -20,6 +20,11 @@ const dropped = (() => {
   channel.port2.close();
   return channel.port1;
 })();
+/**
+ * The least a read of a snapshot's File takes at once: each read is a round
+ * trip to the browser, and the parse asks for pieces of a few hundred KiB.
+ */
+const READ_BLOCK_BYTES = 4 << 20;
 /** @type {((name: string) => void)[]} What else the operations hold of a file, let go when it is dropped. */
 const releases = [];
 
@@ -101,17 +106,22 @@ export function snapshotFile(name) {
   if (!snapshots.has(name)) {
     const file = handedOver(name);
     const reader = new FileReaderSync();
-    /** @type {any} */
-    let last = null;
+    /** @type {ArrayBuffer | null} The block read last, which holds the file from blockStart. */
+    let block = null;
+    let blockStart = 0;
     const snapshot = orvaneModule().openSnapshotBy(
       name,
       file.size,
       (/** @type {number} */ offset, /** @type {number} */ size) => {
-        // The module has copied the last piece: its buffer is freed now, so
-        // that the pieces never pile up.
-        if (last) dropped.postMessage(null, [last]);
-        last = reader.readAsArrayBuffer(file.slice(offset, offset + size));
-        return new Uint8Array(last);
+        if (!block || offset < blockStart || offset + size > blockStart + block.byteLength) {
+          // The module has copied what it read of the last block: its buffer
+          // is freed now, so that the blocks never pile up.
+          if (block) dropped.postMessage(null, [block]);
+          blockStart = offset;
+          block = reader.readAsArrayBuffer(file.slice(offset, offset + Math.max(size, READ_BLOCK_BYTES)));
+        }
+        const from = offset - blockStart;
+        return new Uint8Array(block, from, Math.max(0, Math.min(size, block.byteLength - from)));
       },
     );
     snapshots.set(name, snapshot);
