@@ -111,12 +111,12 @@ char* put_decimal(char* out, std::uint64_t value) {
   char* first = digits + sizeof digits;
   while (value >= 100) {
     first -= 2;
-    std::memcpy(first, &k_two_digits[2 * (value % 100)], 2);
+    std::memcpy(first, &k_two_digits[static_cast<std::size_t>(2 * (value % 100))], 2);
     value /= 100;
   }
   if (value >= 10) {
     first -= 2;
-    std::memcpy(first, &k_two_digits[2 * value], 2);
+    std::memcpy(first, &k_two_digits[static_cast<std::size_t>(2 * value)], 2);
   } else {
     *--first = static_cast<char>('0' + value);
   }

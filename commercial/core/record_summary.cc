@@ -17,6 +17,16 @@ namespace commercial {
 
 namespace {
 
+// The bytes of one value as another of the same size (std::bit_cast, which
+// not every standard library this code is built with has yet).
+template <typename To, typename From>
+To same_bytes(const From& from) {
+  static_assert(sizeof(To) == sizeof(From));
+  To to;
+  std::memcpy(&to, &from, sizeof to);
+  return to;
+}
+
 // Open addressing for up to k_distinct_limit + 1 keys: twice as many
 // slots, a power of two, so a probe ends soon.
 constexpr std::size_t k_slot_bits = 17;
@@ -158,7 +168,7 @@ struct falls {
   void first(const record_lanes<V>& values) { previous = values; }
   void next(const record_lanes<V>& values) {
     for (std::size_t k = 0; k < 2; ++k) {
-      fell[k] |= std::bit_cast<V>(values[k] < previous[k]);
+      fell[k] |= same_bytes<V>(values[k] < previous[k]);
       previous[k] = values[k];
     }
   }
@@ -179,11 +189,11 @@ struct lanes {
   void next(const record_lanes<V>& values) {
     for (std::size_t k = 0; k < 2; ++k) {
       const V v = values[k];
-      const auto less = std::bit_cast<V>(v < minimum[k]);
+      const auto less = same_bytes<V>(v < minimum[k]);
       minimum[k] = (v & less) | (minimum[k] & ~less);
-      const auto more = std::bit_cast<V>(v > maximum[k]);
+      const auto more = same_bytes<V>(v > maximum[k]);
       maximum[k] = (v & more) | (maximum[k] & ~more);
-      fell[k] |= std::bit_cast<V>(v < previous[k]);
+      fell[k] |= same_bytes<V>(v < previous[k]);
       previous[k] = v;
     }
   }
@@ -210,13 +220,13 @@ struct record_words {
   explicit record_words(const std::uint8_t* record) {
     std::memcpy(b.data(), record, k_index_record_size);
     for (std::size_t k = 0; k < 2; ++k) {
-      w16[k] = std::bit_cast<words16_vector>(b[k]);
+      w16[k] = same_bytes<words16_vector>(b[k]);
       if constexpr (std::endian::native == std::endian::little)
         w16[k] = (w16[k] << 8) | (w16[k] >> 8);
-      w32[k] = std::bit_cast<words32_vector>(w16[k]);
+      w32[k] = same_bytes<words32_vector>(w16[k]);
       if constexpr (std::endian::native == std::endian::little)
         w32[k] = (w32[k] << 16) | (w32[k] >> 16);
-      w64[k] = std::bit_cast<words64_vector>(w32[k]);
+      w64[k] = same_bytes<words64_vector>(w32[k]);
       if constexpr (std::endian::native == std::endian::little)
         w64[k] = (w64[k] << 32) | (w64[k] >> 32);
     }
@@ -411,7 +421,7 @@ int count_buckets(record_source& input, std::int64_t low, std::int64_t high, int
         if (step < low) {
           ++below;
         } else if (step <= high) {
-          ++buckets[static_cast<std::uint64_t>(step - low) >> shift];
+          ++buckets[static_cast<std::size_t>(static_cast<std::uint64_t>(step - low) >> shift)];
         }
       }
       previous_time = time;

@@ -179,19 +179,29 @@ inline std::string numbers_fault(const std::vector<map_line>& lines,
 
 // A JSON value as its text in the document: the parsed tree keeps where
 // each member and element lies.
+struct json_member;
+
 struct json_node {
   std::string_view text;
-  std::vector<std::pair<std::string, json_node>> members;  // of an object
-  std::vector<json_node> elements;                         // of an array
+  std::vector<json_member> members;  // of an object
+  std::vector<json_node> elements;   // of an array
   bool object = false;
 
-  const json_node* member(std::string_view name) const {
-    for (const auto& m : members) {
-      if (m.first == name) return &m.second;
-    }
-    return nullptr;
-  }
+  const json_node* member(std::string_view name) const;
 };
+
+// A member of an object: its name and its value.
+struct json_member {
+  std::string first;
+  json_node second;
+};
+
+inline const json_node* json_node::member(std::string_view name) const {
+  for (const auto& m : members) {
+    if (m.first == name) return &m.second;
+  }
+  return nullptr;
+}
 
 class json_tree_reader {
  public:
@@ -232,7 +242,7 @@ class json_tree_reader {
           space();
           json_node member;
           if (!value(member)) return false;
-          node.members.emplace_back(std::move(name), std::move(member));
+          node.members.push_back(json_member{std::move(name), std::move(member)});
         } else {
           json_node element;
           if (!value(element)) return false;
