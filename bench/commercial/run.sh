@@ -12,6 +12,8 @@
 #   a list of 1,000 breaks (--edl) against one -s/-e window that marks as
 #     many records, file to file and in place;
 #   --list against a plain read of the file;
+#   --records and --records=summary against --list, and the peak memory of
+#     each on the 1 GiB index and on one of 2^18 records (8 MiB);
 #   a 1 MiB list (about 45,000 breaks) on an index whose time stamps
 #   alternate between 5 s and 10^18 ns, and on one whose stamps are
 #   random, against the same list on the rising index, file to file and
@@ -100,6 +102,22 @@ pairs 'edl, file to file:' '"$program" -i "$big" -o "$out" --edl "$list"' \
   '"$program" -i "$big" -o "$out" -s 600 -e 30600' 'one window' '1,000 breaks'
 pairs 'edl, in place:' 'edl_in_place' 'wide_in_place' 'one window' '1,000 breaks'
 pairs 'list:' '"$program" --list "$big" >/dev/null' 'cat "$big" >/dev/null' 'plain read' 'commercial --list'
+pairs 'records:' '"$program" --records "$big" >/dev/null' '"$program" --list "$big" >/dev/null' \
+  'commercial --list' 'commercial --records'
+pairs 'records summary:' '"$program" --records=summary "$big" >/dev/null' \
+  '"$program" --list "$big" >/dev/null' 'commercial --list' 'commercial --records=summary'
+# peak <file> <options...>: the largest resident memory of one run, in kB.
+peak() {
+  local file=$1
+  shift
+  /usr/bin/time -f %M "$program" "$@" "$file" 2>&1 >/dev/null | tail -1
+}
+if [ -z "${ONLY:-}" ] || [[ 'records memory:' =~ $ONLY ]]; then
+  for form in --list --records --records=summary; do
+    printf '%-24s %s: %s kB for 1 GiB, %s kB for 8 MiB\n' 'records memory:' "$form" \
+      "$(peak "$big" "$form")" "$(peak "$small" "$form")"
+  done
+fi
 
 # 1 MiB of list: breaks of 30 s, one every 100 s from 600 s on.
 awk 'BEGIN { for (i = 0; bytes < 1048576; i++) { line = sprintf("%.2f\t%.2f\t3", 600 + i * 100 + 0.25, 630 + i * 100 + 0.25); print line; bytes += length(line) + 1 } }' >"$big_list"
