@@ -254,10 +254,12 @@ function runsOfListing(text) {
 // An index file opened for viewing and editing: its bytes stay in the heap,
 // with a second copy that edits are tried on. Close it to free both.
 class IndexFile {
-  constructor(name, bytes) {
+  // fill(pointer) writes the file's size bytes at pointer in the heap.
+  constructor(name, size, fill) {
     this.name = name;
-    this.size = bytes.length;
-    this.original = heapBytes(bytes);
+    this.size = size;
+    this.original = _malloc(Math.max(size, 1));
+    fill(this.original);
     this.marked = _malloc(Math.max(this.size, 1));
     HEAPU8.copyWithin(this.marked, this.original, this.original + this.size);
     const fields = _malloc(4 * 8);
@@ -301,6 +303,15 @@ class IndexFile {
     return result;
   }
 
+  // The EDL listing of the records marked with any bit of mask, as --list
+  // prints it: {status, messages, edl}, edl its bytes.
+  listing(mask, options = {}) {
+    const chunks = [];
+    const result = this.list('edl', mask, keepInto(chunks), options);
+    result.edl = concatBytes(chunks);
+    return result;
+  }
+
   // The record whose time is nearest to seconds after record 1, in an index
   // whose times rise: {record, text, seconds}, or null without a record 1.
   nearest(seconds) {
@@ -340,7 +351,23 @@ Module.edlOf = function (breaks) {
   return breaks.map((b) => b.first + '\t' + b.last + end).join('');
 };
 
-Module.openIndex = function (name, bytes) { return new IndexFile(name, bytes); };
+Module.openIndex = function (name, bytes) {
+  return new IndexFile(name, bytes.length, function (pointer) { HEAPU8.set(bytes, pointer); });
+};
+
+// An index file of size bytes opened from its pieces: readPiece(offset,
+// size) gives the bytes there (a Uint8Array), and onProgress(done, size),
+// if given, is told after each piece.
+Module.openIndexBy = function (name, size, readPiece, onProgress) {
+  const piece = 16 << 20;
+  return new IndexFile(name, size, function (pointer) {
+    for (let offset = 0; offset < size; offset += piece) {
+      const bytes = readPiece(offset, Math.min(piece, size - offset));
+      HEAPU8.set(bytes, pointer + offset);
+      if (onProgress) onProgress(offset + bytes.length, size);
+    }
+  });
+};
 
 // The break-list formats that an import reads, from commercial's table:
 // [{name, usesRate, suffixes}], usesRate when a list of it may count

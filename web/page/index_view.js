@@ -3,19 +3,25 @@
 // The view shows the recording's length and records, a time line with each
 // marked break of the mask as a band, and the breaks as `commercial --list`
 // prints them. Edits (a break dragged out on the time line, an edge moved,
-// a break deleted, a list imported) go to the worker as the page's break
-// list, marked with --replace on a copy of the index; what the view then
-// shows is that copy's listing, and "Save index" downloads that copy.
-import {COMMERCIAL_STATUS_OK, EDL_BREAK_ACTION} from 'orvane-constants';
-import {download, element, scrollBox} from './dom.js';
+// a break deleted, a list imported) go to the worker one at a time, in the
+// order made, as requests that it makes on the page's break list and marks
+// with --replace on a copy of the index; what the view then shows is that
+// copy's listing, and "Save index" downloads that copy. During a drag only
+// the time line is drawn; the table and the listing follow its end.
+import {COMMERCIAL_STATUS_OK} from 'orvane-constants';
+import {makeBreakTable} from './break_table.js';
+import {download, element} from './dom.js';
 import {makeEditQueue} from './edit_queue.js';
+import {breakAtOrAfter, listingText, NO_RUNS, runTexts} from './index_edits.js';
 import {exportSuffix, importAccept, makeListChoices} from './list_choices.js';
 import {OP} from './protocol.js';
 import {clockText, nanosecondsOf} from './time_text.js';
 import {makeTimeline} from './timeline.js';
 
 /** @typedef {import('./worker_client.js').PageWorker} PageWorker */
-/** @typedef {import('./protocol.js').Run} Run */
+/** @typedef {import('./index_edits.js').Runs} Runs */
+/** @typedef {import('./index_edits.js').EditRequests} EditRequests */
+/** @typedef {import('./protocol.js').EditRequest} EditRequest */
 /** @typedef {import('./protocol.js').Results['index_open']} Opened */
 /** @typedef {import('./timeline.js').Timeline} Timeline */
 /**
@@ -23,32 +29,22 @@ import {makeTimeline} from './timeline.js';
  * @property {PageWorker} worker
  * @property {HTMLElement} area
  * @property {boolean} editable
- * @property {{mask: number, runs: Run[], chosen: number}} state
+ * @property {{mask: number, runs: Runs, chosen: number}} state
  * @property {Timeline} timeline
- * @property {(draft?: {first: number, last: number}) => void} render
- *   Draws the breaks, the drag in progress if any.
- * @property {(op: 'index_edit' | 'index_runs' | 'index_import', fields: () => Promise<any>,
+ * @property {() => void} render Draws the breaks: the time line, the table and the listing.
+ * @property {(draft: {first: number, last: number} | null) => void} drawTimeline
+ *   Draws the time line alone, with the drag in progress if any.
+ * @property {(op: 'index_edit' | 'index_runs' | 'index_import', fields: () => any,
  *   transfer?: Transferable[]) => Promise<any>} change
  *   Queues a worker call that changes the breaks shown, its fields made when its turn comes
  *   (null for none: the call is left out).
- * @property {(runs: () => Promise<Run[] | null>) => Promise<any>} edit
- *   Queues the marking of the page's break list, made when its turn comes.
- * @property {(i: number) => void} deleteBreak
+ * @property {EditRequests} requests What the time line asks for.
  * @property {(lines: string[], bad: boolean) => void} showMessages
  */
 
 const EDGE_GRAB = 6; // how near an edge a press takes hold of it
-const MOST_BANDS_NOTED = 10000; // more breaks than this leave the canvas's data-bands out
 const LEAST_DRAG = 3; // a shorter drag is a click
-
-/**
- * The EDL lines of `commercial --list` for the runs.
- * @param {Run[]} runs
- * @returns {string}
- */
-function listingText(runs) {
-  return runs.map((run) => `${run.first}\t${run.last}\t${EDL_BREAK_ACTION}\n`).join('');
-}
+const LISTING_LINES = 1000; // the listing shows at most these breaks' lines
 
 /**
  * The name of a companion file: the index's name with its last extension
@@ -141,7 +137,7 @@ function makeToolbar() {
 function listenToToolbar(view, file, toolbar) {
   const {state, worker} = view;
   const {maskInput, deleteButton, importInput, replaceBox, saveButton} = toolbar;
-  deleteButton.addEventListener('click', () => view.deleteBreak(state.chosen));
+  deleteButton.addEventListener('click', () => view.requests.deleteBreak(state.chosen));
   maskInput.addEventListener('change', () => {
     const mask = Number(maskInput.value);
     if (!Number.isInteger(mask) || mask < 1 || mask > 255) {
@@ -150,7 +146,7 @@ function listenToToolbar(view, file, toolbar) {
     }
     state.mask = mask;
     state.chosen = -1;
-    view.change(OP.INDEX_RUNS, async () => ({mask}));
+    view.change(OP.INDEX_RUNS, () => ({mask}));
   });
   importInput.addEventListener('change', async () => {
     const picked = importInput.files?.[0];
@@ -166,7 +162,7 @@ function listenToToolbar(view, file, toolbar) {
       format: toolbar.lists.importFormat.value,
       fps: toolbar.lists.rate(),
     };
-    const result = await view.change(OP.INDEX_IMPORT, async () => fields, [bytes.buffer]);
+    const result = await view.change(OP.INDEX_IMPORT, () => fields, [bytes.buffer]);
     if (result && result.status !== COMMERCIAL_STATUS_OK) toolbar.lists.wantRate();
     if (result?.rate) toolbar.lists.setRate(result.rate);
     view.area.dataset.imported = picked.name;
@@ -185,69 +181,8 @@ function listenToToolbar(view, file, toolbar) {
 }
 
 /**
- * The breaks as a heading, the listing and a table with a delete button in
- * each row.
- */
-function makeBreaks() {
-  const heading = element('h2', {id: 'index-breaks-heading'});
-  // The listing scrolls inside itself, and so takes the keyboard's focus.
-  const listing = element('pre', {
-    id: 'index-listing',
-    class: 'listing',
-    tabindex: '0',
-    role: 'region',
-    'aria-labelledby': 'index-breaks-heading',
-  });
-  const body = element('tbody');
-  const titles = ['#', 'Start', 'End', 'Start (s)', 'End (s)', 'Delete'].map((text) => element('th', {text}));
-  const table = element('table', {id: 'index-breaks'}, [element('thead', {}, [element('tr', {}, titles)]), body]);
-  return {heading, listing, body, table, box: scrollBox('The breaks', table)};
-}
-
-/**
- * The breaks' rows, each choosing its break when clicked.
- * @param {IndexView} view
- * @param {HTMLElement} body
- */
-function fillBreaks(view, body) {
-  const {state} = view;
-  body.replaceChildren();
-  state.runs.forEach((run, i) => {
-    const remove = /** @type {HTMLButtonElement} */ (
-      element('button', {type: 'button', text: 'Delete', onclick: () => view.deleteBreak(i)})
-    );
-    remove.disabled = !view.editable;
-    const row = element('tr', {class: i === state.chosen ? 'chosen' : ''}, [
-      element('td', {text: String(i + 1)}),
-      element('td', {text: clockText(nanosecondsOf(run.first))}),
-      element('td', {text: clockText(nanosecondsOf(run.last))}),
-      element('td', {text: run.first}),
-      element('td', {text: run.last}),
-      element('td', {}, [remove]),
-    ]);
-    row.addEventListener('click', (event) => {
-      if (event.target === remove) return;
-      state.chosen = i;
-      view.render();
-    });
-    body.append(row);
-  });
-}
-
-/**
- * The index of the break that runs from first to last in runs, or -1 when
- * an edit before has changed it.
- * @param {Run[]} runs
- * @param {{first: string, last: string}} run
- */
-function findBreak(runs, run) {
-  return runs.findIndex((other) => other.first === run.first && other.last === run.last);
-}
-
-/**
  * The edits: worker calls that change the breaks shown, one at a time in
- * the order made; the page's break list marked with --replace, and a break
- * deleted.
+ * the order made, and the time line's requests made into them.
  * @param {IndexView} view
  */
 function addEdits(view) {
@@ -264,12 +199,13 @@ function addEdits(view) {
   });
   view.change = (op, makeFields, transfer) =>
     queue.push(async () => {
-      const fields = await makeFields();
+      const fields = makeFields();
       if (!fields) return null;
       const result = /** @type {any} */ (await worker.call(op, fields, null, transfer));
       if (result.listing) {
         state.runs = result.listing.runs;
-        if (state.chosen >= state.runs.length) state.chosen = -1;
+        if (result.chosen !== undefined && result.chosen >= 0) state.chosen = result.chosen;
+        else if (state.chosen >= state.runs.count) state.chosen = -1;
       }
       view.showMessages(
         (result.messages || []).concat(result.listing ? result.listing.messages : []),
@@ -278,38 +214,35 @@ function addEdits(view) {
       view.render();
       return result;
     });
-  view.edit = (makeRuns) =>
-    view.change(OP.INDEX_EDIT, async () => {
-      const mask = state.mask;
-      const runs = await makeRuns();
-      return runs ? {edl: listingText(runs), mask} : null;
-    });
-  view.deleteBreak = (i) => {
-    if (!view.editable || i < 0 || i >= state.runs.length) return;
-    const gone = state.runs[i];
-    state.chosen = -1;
-    view.edit(async () => {
-      const at = findBreak(state.runs, gone);
-      return at < 0 ? null : state.runs.filter((_, j) => j !== at);
-    });
+  /**
+   * An edit of break i as shown now, made under the mask set now.
+   * @param {number} i
+   * @param {(run: import('./protocol.js').BreakTimes) => EditRequest} request
+   */
+  const editOf = (i, request) => {
+    if (!view.editable || i < 0 || i >= state.runs.count) return;
+    const run = {...runTexts(state.runs, i), firstSeconds: state.runs.first[i]};
+    const mask = state.mask;
+    view.change(OP.INDEX_EDIT, () => ({edit: request(run), mask}));
   };
-}
-
-/**
- * The record times nearest to two times, as a break from the earlier.
- * @param {PageWorker} worker
- * @param {number} a
- * @param {number} b
- * @returns {Promise<Run>}
- */
-async function snapped(worker, a, b) {
-  const first = /** @type {{text: string, seconds: number}} */ (
-    await worker.call(OP.INDEX_NEAREST, {seconds: Math.min(a, b)})
-  );
-  const last = /** @type {{text: string, seconds: number}} */ (
-    await worker.call(OP.INDEX_NEAREST, {seconds: Math.max(a, b)})
-  );
-  return {first: first.text, last: last.text, firstSeconds: first.seconds, lastSeconds: last.seconds};
+  view.requests = {
+    moveEdge(i, end, seconds) {
+      editOf(i, (run) => ({kind: 'move', run, end, seconds}));
+    },
+    deleteBreak(i) {
+      editOf(i, (run) => ({kind: 'delete', run}));
+      state.chosen = -1;
+    },
+    addBreak(from, to) {
+      if (!view.editable) return;
+      const mask = state.mask;
+      view.change(OP.INDEX_EDIT, () => ({edit: {kind: 'add', from, to}, mask}));
+    },
+    choose(i) {
+      state.chosen = i;
+      view.render();
+    },
+  };
 }
 
 /**
@@ -320,114 +253,107 @@ async function snapped(worker, a, b) {
  */
 function underPointer(view, x) {
   const {state, timeline} = view;
+  const runs = state.runs;
   /** @type {{index: number, end: 'first' | 'last'} | null} */
   let edge = null;
   let best = EDGE_GRAB + 1;
-  state.runs.forEach((run, i) => {
+  // The breaks near x: from the first that ends within a grab of it.
+  const near = breakAtOrAfter(runs, timeline.secondsOf(x - EDGE_GRAB - 1));
+  let inside = -1;
+  for (let i = near; i < runs.count && timeline.xOf(runs.first[i]) <= x + EDGE_GRAB + 1; ++i) {
     for (const end of /** @type {const} */ (['first', 'last'])) {
-      const distance = Math.abs(timeline.xOf(run[`${end}Seconds`]) - x);
+      const distance = Math.abs(timeline.xOf(end === 'first' ? runs.first[i] : runs.last[i]) - x);
       if (distance < best) {
         best = distance;
         edge = {index: i, end};
       }
     }
-  });
-  const inside = state.runs.findIndex(
-    (run) => x >= timeline.xOf(run.firstSeconds) && x <= timeline.xOf(run.lastSeconds),
-  );
+    if (inside < 0 && x >= timeline.xOf(runs.first[i]) && x <= timeline.xOf(runs.last[i])) inside = i;
+  }
   return {edge: /** @type {{index: number, end: 'first' | 'last'} | null} */ (edge), inside};
 }
 
 /**
  * The pointer on the time line: pressing near an edge takes hold of it,
  * inside a band it chooses the band, elsewhere it starts a new break; the
- * drag's end is snapped to record times and marked. Delete or Backspace
- * deletes the chosen break.
+ * drag's end is asked for as an edit. Delete or Backspace deletes the
+ * chosen break.
  * @param {IndexView} view
  */
 function listenForDrags(view) {
-  const {state, timeline, worker} = view;
+  const {state, timeline, requests} = view;
   const canvas = timeline.canvas;
-  /** @type {{kind: 'edge' | 'new', run?: Run, startX: number, fixed: number, moving: number} | null} */
+  /** @type {{kind: 'edge' | 'new', index: number, end: 'first' | 'last', startX: number, fixed: number,
+   *   moving: number} | null} */
   let drag = null;
   const xIn = (/** @type {PointerEvent} */ event) => event.clientX - canvas.getBoundingClientRect().left;
   canvas.addEventListener('pointerdown', (event) => {
     const x = xIn(event);
     const {edge, inside} = underPointer(view, x);
     if (edge && view.editable) {
-      const run = state.runs[edge.index];
+      const first = state.runs.first[edge.index];
+      const last = state.runs.last[edge.index];
       state.chosen = edge.index;
       drag = {
         kind: 'edge',
-        run,
+        index: edge.index,
+        end: edge.end,
         startX: x,
-        fixed: edge.end === 'first' ? run.lastSeconds : run.firstSeconds,
-        moving: edge.end === 'first' ? run.firstSeconds : run.lastSeconds,
+        fixed: edge.end === 'first' ? last : first,
+        moving: edge.end === 'first' ? first : last,
       };
     } else if (inside >= 0) {
-      state.chosen = inside;
       drag = null;
-      view.render();
+      requests.choose(inside);
       return;
     } else if (view.editable) {
       const t = timeline.secondsOf(x);
-      drag = {kind: 'new', startX: x, fixed: t, moving: t};
+      drag = {kind: 'new', index: -1, end: 'last', startX: x, fixed: t, moving: t};
     } else {
       return;
     }
     canvas.setPointerCapture(event.pointerId);
-    view.render({first: drag.fixed, last: drag.moving});
+    view.drawTimeline({first: drag.fixed, last: drag.moving});
   });
   canvas.addEventListener('pointermove', (event) => {
     if (!drag) return;
     drag.moving = timeline.secondsOf(xIn(event));
-    view.render({first: drag.fixed, last: drag.moving});
+    view.drawTimeline({first: drag.fixed, last: drag.moving});
   });
-  canvas.addEventListener('pointerup', async (event) => {
+  canvas.addEventListener('pointerup', (event) => {
     if (!drag) return;
     const done = drag;
     drag = null;
     done.moving = timeline.secondsOf(xIn(event));
     if (Math.abs(xIn(event) - done.startX) < LEAST_DRAG) {
-      if (done.kind === 'new') state.chosen = -1;
-      view.render();
+      if (done.kind === 'new') requests.choose(-1);
+      else view.render();
       return;
     }
-    // The break is marked once the edits before it are: its edge is looked
-    // for in the breaks as they stand then.
-    await view.edit(async () => {
-      const run = await snapped(worker, done.fixed, done.moving);
-      const runs = state.runs.slice();
-      if (done.kind === 'edge') {
-        const at = findBreak(runs, /** @type {Run} */ (done.run));
-        if (at < 0) return null;
-        runs[at] = run;
-      } else {
-        runs.push(run);
-      }
-      runs.sort((a, b) => a.firstSeconds - b.firstSeconds);
-      state.chosen = runs.indexOf(run);
-      return runs;
-    });
+    view.drawTimeline({first: done.fixed, last: done.moving});
+    if (done.kind === 'edge') requests.moveEdge(done.index, done.end, done.moving);
+    else requests.addBreak(done.fixed, done.moving);
   });
   canvas.addEventListener('keydown', (event) => {
-    if ((event.key === 'Delete' || event.key === 'Backspace') && state.chosen >= 0) view.deleteBreak(state.chosen);
+    if ((event.key === 'Delete' || event.key === 'Backspace') && state.chosen >= 0) {
+      requests.deleteBreak(state.chosen);
+    }
   });
 }
 
 /**
- * The breaks' times as the time line takes them.
- * @param {Run[]} runs
- * @returns {import('./timeline_columns.js').Runs}
+ * The later of end and where the last break ends, in nanoseconds: in an
+ * index whose times do not rise a break may end after the last record.
+ * @param {Runs} runs
+ * @param {bigint} end
+ * @returns {bigint}
  */
-function runTimes(runs) {
-  const first = new Float64Array(runs.length);
-  const last = new Float64Array(runs.length);
-  runs.forEach((run, i) => {
-    first[i] = run.firstSeconds;
-    last[i] = run.lastSeconds;
-  });
-  return {first, last};
+function lastEnd(runs, end) {
+  let latest = -1;
+  for (let i = 0; i < runs.count; ++i) if (latest < 0 || runs.last[i] > runs.last[latest]) latest = i;
+  if (latest < 0) return end;
+  const last = nanosecondsOf(runTexts(runs, latest).last);
+  return last > end ? last : end;
 }
 
 /**
@@ -438,10 +364,16 @@ function runTimes(runs) {
  * @returns {Promise<void>}
  */
 export async function showIndex(area, worker, file) {
-  const note = element('p', {id: 'reading', text: `Opening ${file.name}…`});
+  const meter = /** @type {HTMLProgressElement} */ (element('progress', {max: '1', value: '0', id: 'index-progress'}));
+  const note = element('p', {id: 'reading'}, [`Opening ${file.name}… `, meter]);
   area.append(note);
-  const state = {mask: 1, runs: /** @type {Run[]} */ ([]), chosen: -1};
-  const opened = await worker.call(OP.INDEX_OPEN, {name: file.name, mask: state.mask});
+  /** @type {{mask: number, runs: Runs, chosen: number}} */
+  const state = {mask: 1, runs: NO_RUNS, chosen: -1};
+  const opened = await worker.call(
+    OP.INDEX_OPEN,
+    {name: file.name, mask: state.mask},
+    {onProgress: (/** @type {{done: number, size: number}} */ read) => (meter.value = read.done / (read.size || 1))},
+  );
   note.remove();
 
   area.append(...indexFacts(file, opened));
@@ -457,12 +389,7 @@ export async function showIndex(area, worker, file) {
   }
   area.append(toolbar.tools);
 
-  const timeline = makeTimeline(
-    opened.listing.runs.reduce((end, run) => {
-      const last = nanosecondsOf(run.last);
-      return last > end ? last : end;
-    }, nanosecondsOf(opened.lengthText)),
-  );
+  const timeline = makeTimeline(lastEnd(opened.listing.runs, nanosecondsOf(opened.lengthText)));
   area.append(timeline.canvas);
   if (editable) {
     const text =
@@ -470,32 +397,50 @@ export async function showIndex(area, worker, file) {
       'of a band to move it (an edge stops at the nearest time the index holds); click a band to choose it.';
     area.append(element('p', {class: 'hint', text}));
   }
-  const breaks = makeBreaks();
-  area.append(breaks.heading, breaks.listing, breaks.box);
-
-  /** @type {Run[] | null} The runs whose times the time line has. */
-  let shownRuns = null;
-  let times = runTimes([]);
+  const heading = element('h2', {id: 'index-breaks-heading'});
+  // The listing scrolls inside itself, and so takes the keyboard's focus.
+  const listing = element('pre', {
+    id: 'index-listing',
+    class: 'listing',
+    tabindex: '0',
+    role: 'region',
+    'aria-labelledby': 'index-breaks-heading',
+  });
+  const listingRest = element('p', {id: 'index-listing-rest', class: 'hint', hidden: ''});
   /** @type {IndexView} */
-  const view = {
+  let view;
+  const table = makeBreakTable({
+    onChoose: (i) => view.requests.choose(i),
+    onDelete: (i) => view.requests.deleteBreak(i),
+  });
+  area.append(heading, listing, listingRest, table.box);
+
+  /** @type {Runs | null} The breaks that the listing shows. */
+  let listed = null;
+  view = {
     worker,
     area,
     editable,
     state,
     timeline,
-    render(draft) {
-      if (shownRuns !== state.runs) {
-        shownRuns = state.runs;
-        times = runTimes(state.runs);
-        if (state.runs.length <= MOST_BANDS_NOTED) {
-          timeline.canvas.dataset.bands = JSON.stringify(state.runs.map((run) => [run.first, run.last]));
-        } else delete timeline.canvas.dataset.bands;
+    drawTimeline(draft) {
+      timeline.draw(state.runs, state.chosen, draft);
+    },
+    render() {
+      const runs = state.runs;
+      timeline.draw(runs, state.chosen, null);
+      const count = runs.count;
+      heading.textContent = `${count + (count === 1 ? ' commercial break' : ' commercial breaks')} of mark type ${state.mask}`;
+      if (listed !== runs) {
+        // A long listing shows its first lines: the export gives all of it.
+        const shown = Math.min(count, LISTING_LINES);
+        listing.textContent = listingText(runs, 0, shown);
+        listingRest.hidden = shown === count;
+        listingRest.textContent = `and ${count - shown} more: export the breaks as EDL for all of them.`;
+        listed = runs;
       }
-      timeline.draw(times, state.chosen, draft || null);
-      const count = state.runs.length;
-      breaks.heading.textContent = `${count + (count === 1 ? ' commercial break' : ' commercial breaks')} of mark type ${state.mask}`;
-      breaks.listing.textContent = listingText(state.runs);
-      fillBreaks(view, breaks.body);
+      table.show(runs, state.chosen, editable);
+      area.dataset.breaks = String(count);
       toolbar.deleteButton.disabled = !editable || state.chosen < 0;
     },
     showMessages(lines, bad) {
@@ -505,8 +450,7 @@ export async function showIndex(area, worker, file) {
       if (lines.length !== 0) messages.append(element('pre', {text: lines.join('')}));
     },
     change: async () => null,
-    edit: async () => null,
-    deleteBreak: () => {},
+    requests: {moveEdge() {}, deleteBreak() {}, addBreak() {}, choose() {}},
   };
   addEdits(view);
   listenForDrags(view);
@@ -522,6 +466,16 @@ export async function showIndex(area, worker, file) {
   });
   listenToToolbar(view, file, toolbar);
 
+  // For tests and benchmarks: the breaks from one to another as [first, last] texts.
+  /** @type {any} */ (window).orvaneIndexBreaks = (/** @type {number} */ from, /** @type {number} */ to) => {
+    const runs = state.runs;
+    const texts = [];
+    for (let i = Math.max(from, 0); i < Math.min(to, runs.count); ++i) {
+      const {first, last} = runTexts(runs, i);
+      texts.push([first, last]);
+    }
+    return texts;
+  };
   state.runs = opened.listing.runs;
   view.showMessages(opened.listing.messages, opened.listing.status !== COMMERCIAL_STATUS_OK);
   view.render();

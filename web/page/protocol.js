@@ -42,10 +42,14 @@ export const REPLY = Object.freeze({
 export const STRING_END = 0x0a;
 
 /**
- * @typedef {{first: string, last: string, firstSeconds: number, lastSeconds: number}} Run
- *   A marked break: its first and last records' times as --list prints them, and in seconds.
- * @typedef {{status: number, messages: string[], runs: Run[]}} Listing
+ * @typedef {{status: number, messages: string[], runs: import('./index_edits.js').Runs}} Listing
  *   The marked copy's breaks for a mask, with the listing's status and messages.
+ * @typedef {{first: string, last: string, firstSeconds: number}} BreakTimes
+ *   A break as the page showed it: its first and last times as --list prints them.
+ * @typedef {{kind: 'move', run: BreakTimes, end: 'first' | 'last', seconds: number}
+ *   | {kind: 'delete', run: BreakTimes} | {kind: 'add', from: number, to: number}} EditRequest
+ *   An edit of the page's break list: an edge of a break moved to the record nearest a time, a
+ *   break deleted, or one added between the records nearest two times.
  * @typedef {{count: number, text: Uint8Array, lengths: Uint32Array, start: Float64Array, minutes: Float64Array,
  *   channel: Int32Array, title: Int32Array, episode: Int32Array, flags: Int32Array, rating: Int32Array}} ShowChunk
  *   A chunk of the shows' table in columns (column_chunker.js), sent with REPLY.CHUNK: text the
@@ -70,7 +74,7 @@ export const STRING_END = 0x0a;
  * @property {{}} index_close
  * @property {{mask: number}} index_runs
  * @property {{seconds: number}} index_nearest
- * @property {{edl: string, mask: number}} index_edit The page's break list as EDL text.
+ * @property {{edit: EditRequest, mask: number}} index_edit
  * @property {{name: string, bytes: Uint8Array, replace: boolean, mask: number, format: string, fps?: string}} index_import
  *   format a name of commercial's reading table, '' to recognise the list; fps the rate, if any.
  * @property {{}} index_save
@@ -92,10 +96,11 @@ export const STRING_END = 0x0a;
  * @property {{records: number, fragmentBytes: number, lengthSeconds: number, lengthText: string,
  *   timesRise: boolean, firstFall: number, listing: Listing}} index_open
  * @property {null} index_close
- * @property {{status: number, messages: string[], listing: Listing}} index_runs
+ * @property {{status: number, messages: string[], listing: Listing, chosen: number}} index_runs
  * @property {{record: number, text: string, seconds: number} | null} index_nearest
- * @property {{status: number, messages: string[], listing: Listing}} index_edit
- * @property {{status: number, messages: string[], listing: Listing, rate: string | null}} index_import
+ * @property {{status: number, messages: string[], listing: Listing, chosen: number}} index_edit
+ *   chosen the break the edit made or moved, -1 for none.
+ * @property {{status: number, messages: string[], listing: Listing, rate: string | null, chosen: number}} index_import
  *   rate the frame rate of an imported Comskip list's header ('24000/1001'), null for none.
  * @property {{bytes: Uint8Array<ArrayBuffer>, edited: boolean}} index_save
  * @property {{status: number, messages: string[], blob: Blob}} index_export

@@ -97,6 +97,21 @@ export function fileBytes(name, size) {
 }
 
 /**
+ * The file name's size and a reader of its pieces, so that no copy of the
+ * whole file is made beside the one its reader fills.
+ * @param {string} name
+ * @returns {{size: number, read: (offset: number, size: number) => Uint8Array}}
+ */
+export function filePieces(name) {
+  const file = handedOver(name);
+  const reader = new FileReaderSync();
+  return {
+    size: file.size,
+    read: (offset, size) => new Uint8Array(reader.readAsArrayBuffer(file.slice(offset, offset + size))),
+  };
+}
+
+/**
  * The file name as the module's SnapshotFile, which each run reads from the
  * File in pieces: the browser, not the worker, holds the file's bytes.
  * @param {string} name

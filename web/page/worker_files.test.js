@@ -27,7 +27,7 @@ function fakeModule() {
     open,
     constants: () => ({commercialStatusOk: FAKE_OK}),
     /** @param {string} name */
-    openIndex(name) {
+    openIndexBy(name) {
       const file = {
         records: 1,
         fragmentBytes: 0,
@@ -35,7 +35,7 @@ function fakeModule() {
         lengthText: '0',
         timesRise: true,
         firstFall: 0,
-        runs: () => ({status: FAKE_OK, messages: [], runs: []}),
+        listing: () => ({status: FAKE_OK, messages: [], edl: new Uint8Array(0)}),
         close: () => open.delete(file),
         name,
       };

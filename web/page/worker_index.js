@@ -2,15 +2,32 @@
 // module's heap, its runs for a mask, the record nearest a time, and the
 // page's edits and imports tried on a marked copy, as `commercial --edl
 // [--replace]` marks it. The marked copy always holds what saving gives.
+// The worker keeps the page's break list for the mask last asked for, so
+// that an edit is one request (move an edge, delete, add) made here on
+// that list and snapped to record times here, and the page is sent the
+// breaks as typed arrays, never one object a break.
 import {makeBlobCollector} from './blob_collector.js';
 import {messageLines} from './bytes.js';
+import {breakAtOrAfter} from './index_edits.js';
 import {OP} from './protocol.js';
-import {fileBytes, onDropFile, orvaneModule} from './worker_files.js';
+import {editedList, findBreak, runsOfListing} from './run_table.js';
+import {filePieces, onDropFile, orvaneModule} from './worker_files.js';
 
 /** @typedef {import('./worker_reply.js').Operation} Operation */
 /** @typedef {import('./protocol.js').Listing} Listing */
+/** @typedef {import('./protocol.js').EditRequest} EditRequest */
+/** @typedef {import('./index_edits.js').Runs} Runs */
 
-/** @type {{name: string, file: any, edited: boolean} | null} The index open for the view: the module's IndexFile. */
+/**
+ * @typedef {object} OpenedIndex
+ * @property {string} name
+ * @property {any} file The module's IndexFile.
+ * @property {boolean} edited
+ * @property {number} mask The mask of runs.
+ * @property {Runs} runs The marked copy's breaks for mask: the page's break list.
+ */
+
+/** @type {OpenedIndex | null} The index open for the view. */
 let openedIndex = null;
 
 function openIndex() {
@@ -19,13 +36,35 @@ function openIndex() {
 }
 
 /**
- * The runs of the marked copy for mask, with the listing's messages.
- * @param {number} mask
- * @returns {Listing}
+ * A copy of runs, to hand over to the page with its buffers.
+ * @param {Runs} runs
+ * @returns {{runs: Runs, transfer: ArrayBuffer[]}}
  */
-function markedRuns(mask) {
-  const result = openIndex().file.runs(mask, {marked: true});
-  return {status: result.status, messages: messageLines(result), runs: result.runs};
+function copyOfRuns(runs) {
+  const copy = {
+    count: runs.count,
+    first: runs.first.slice(),
+    last: runs.last.slice(),
+    edl: runs.edl.slice(),
+    lineStarts: runs.lineStarts.slice(),
+  };
+  const transfer = [copy.first.buffer, copy.last.buffer, copy.edl.buffer, copy.lineStarts.buffer];
+  return {runs: copy, transfer: /** @type {ArrayBuffer[]} */ (transfer)};
+}
+
+/**
+ * The marked copy's runs for mask, kept as the page's list, with the
+ * listing's messages, and the buffers to hand over.
+ * @param {OpenedIndex} index
+ * @param {number} mask
+ * @returns {{listing: Listing, transfer: ArrayBuffer[]}}
+ */
+function markedRuns(index, mask) {
+  const result = index.file.listing(mask, {marked: true});
+  index.mask = mask;
+  index.runs = runsOfListing(result.edl);
+  const {runs, transfer} = copyOfRuns(index.runs);
+  return {listing: {status: result.status, messages: messageLines(result), runs}, transfer};
 }
 
 /**
@@ -41,6 +80,52 @@ function closeIndex() {
   openedIndex = null;
 }
 
+/**
+ * The record nearest to seconds: its time as --list prints it, and in seconds.
+ * @param {OpenedIndex} index
+ * @param {number} seconds
+ * @returns {{text: string, seconds: number}}
+ */
+function snap(index, seconds) {
+  const found = index.file.nearest(seconds);
+  if (!found) throw new Error('the index has no record to snap to');
+  return found;
+}
+
+/**
+ * The page's list after the edit, as EDL bytes, and where the break made
+ * starts (null for none), or null when the edit's break is gone (an edit
+ * before it changed it).
+ * @param {OpenedIndex} index
+ * @param {EditRequest} edit
+ * @returns {{list: Uint8Array, start: number | null} | null}
+ */
+function listAfter(index, edit) {
+  const runs = index.runs;
+  const action = orvaneModule().constants().edlBreakAction;
+  /**
+   * @param {{text: string, seconds: number}} a
+   * @param {{text: string, seconds: number}} b
+   */
+  const line = (a, b) => {
+    const [first, last] = a.seconds <= b.seconds ? [a, b] : [b, a];
+    return {line: `${first.text}\t${last.text}\t${action}\n`, firstSeconds: first.seconds};
+  };
+  if (edit.kind === 'add') {
+    const added = line(snap(index, edit.from), snap(index, edit.to));
+    return {list: editedList(runs, -1, added), start: added.firstSeconds};
+  }
+  const at = findBreak(runs, edit.run);
+  if (at < 0) return null;
+  if (edit.kind === 'delete') return {list: editedList(runs, at, null), start: null};
+  const fixed =
+    edit.end === 'first'
+      ? {text: edit.run.last, seconds: runs.last[at]}
+      : {text: edit.run.first, seconds: runs.first[at]};
+  const moved = line(fixed, snap(index, edit.seconds));
+  return {list: editedList(runs, at, moved), start: moved.firstSeconds};
+}
+
 // The page drops its last file before it opens another: the index, both of
 // its copies in the module's heap, goes with the file it was opened from.
 onDropFile((name) => {
@@ -49,20 +134,33 @@ onDropFile((name) => {
 
 /** @type {Record<string, Operation>} */
 export const INDEX_OPERATIONS = {
+  // {name, mask}: the file read into the module's heap piece by piece,
+  // with its progress, then its summary and runs.
   [OP.INDEX_OPEN](request, reply) {
     closeIndex();
-    const bytes = fileBytes(request.name);
-    const file = orvaneModule().openIndex(request.name, bytes);
-    openedIndex = {name: request.name, file, edited: false};
-    reply.done({
-      records: file.records,
-      fragmentBytes: file.fragmentBytes,
-      lengthSeconds: file.lengthSeconds,
-      lengthText: file.lengthText,
-      timesRise: file.timesRise,
-      firstFall: file.firstFall,
-      listing: markedRuns(request.mask),
-    });
+    const pieces = filePieces(request.name);
+    const file = orvaneModule().openIndexBy(
+      request.name,
+      pieces.size,
+      pieces.read,
+      (/** @type {number} */ done, /** @type {number} */ size) => reply.progress({done, size}),
+    );
+    /** @type {OpenedIndex} */
+    const index = {name: request.name, file, edited: false, mask: request.mask, runs: runsOfListing(new Uint8Array(0))};
+    openedIndex = index;
+    const {listing, transfer} = markedRuns(index, request.mask);
+    reply.done(
+      {
+        records: file.records,
+        fragmentBytes: file.fragmentBytes,
+        lengthSeconds: file.lengthSeconds,
+        lengthText: file.lengthText,
+        timesRise: file.timesRise,
+        firstFall: file.firstFall,
+        listing,
+      },
+      transfer,
+    );
   },
 
   [OP.INDEX_CLOSE](_request, reply) {
@@ -72,7 +170,8 @@ export const INDEX_OPERATIONS = {
 
   // {mask}: the marked copy's runs for another mask.
   [OP.INDEX_RUNS](request, reply) {
-    reply.done({status: statusOk(), messages: [], listing: markedRuns(request.mask)});
+    const {listing, transfer} = markedRuns(openIndex(), request.mask);
+    reply.done({status: statusOk(), messages: [], listing, chosen: -1}, transfer);
   },
 
   // {seconds}: the record nearest to it, {record, text, seconds}, or null.
@@ -80,13 +179,28 @@ export const INDEX_OPERATIONS = {
     reply.done(openIndex().file.nearest(request.seconds));
   },
 
-  // {edl, mask}: the page's break list marked with --replace; the runs after.
+  // {edit, mask}: the page's break list for mask after the edit, snapped
+  // to record times, marked with --replace on the marked copy as it
+  // stands; the runs after, and the break the edit made (chosen, -1 for
+  // none).
   [OP.INDEX_EDIT](request, reply) {
     const index = openIndex();
     if (!index.file.timesRise) throw new Error('an index whose times do not rise cannot be edited');
-    const result = index.file.applyMore('page.edl', new TextEncoder().encode(request.edl), true, request.mask);
+    if (index.mask !== request.mask) markedRuns(index, request.mask);
+    const after = listAfter(index, request.edit);
+    if (!after) {
+      const {listing, transfer} = markedRuns(index, request.mask);
+      reply.done({status: statusOk(), messages: [], listing, chosen: -1}, transfer);
+      return;
+    }
+    const result = index.file.applyMore('page.edl', after.list, true, request.mask);
     if (result.status === statusOk()) index.edited = true;
-    reply.done({status: result.status, messages: messageLines(result), listing: markedRuns(request.mask)});
+    const {listing, transfer} = markedRuns(index, request.mask);
+    const chosen = after.start === null ? -1 : breakAtOrAfter(index.runs, after.start);
+    reply.done(
+      {status: result.status, messages: messageLines(result), listing, chosen: chosen < index.runs.count ? chosen : -1},
+      transfer,
+    );
   },
 
   // {name, bytes, replace, mask, format, fps}: a break list marked as --edl
@@ -102,12 +216,12 @@ export const INDEX_OPERATIONS = {
     const result = index.file.applyMore(request.name, request.bytes, request.replace, request.mask, options);
     if (result.status === statusOk()) {
       index.edited = true;
-      const runs = markedRuns(request.mask);
-      const edl = orvaneModule().edlOf(runs.runs);
-      index.file.applyMore('page.edl', new TextEncoder().encode(edl), true, request.mask);
+      const listed = index.file.listing(request.mask, {marked: true});
+      index.file.applyMore('page.edl', listed.edl, true, request.mask);
     }
     const rate = result.status === statusOk() ? orvaneModule().comskipHeaderRate(request.bytes) : null;
-    reply.done({status: result.status, messages: messageLines(result), listing: markedRuns(request.mask), rate});
+    const {listing, transfer} = markedRuns(index, request.mask);
+    reply.done({status: result.status, messages: messageLines(result), listing, rate, chosen: -1}, transfer);
   },
 
   // The index as saved: the input itself until the first edit.

@@ -91,7 +91,11 @@ async function settled(page) {
 }
 
 const listingOf = (page) => page.$eval('#index-listing', (e) => e.textContent);
-const bandsOf = async (page) => JSON.parse(await page.$eval('#index-timeline', (e) => e.dataset.bands));
+// The breaks the view draws on the time line, asked of the page by its count.
+const bandsOf = async (page) => {
+  const count = Number(await page.$eval('#view', (e) => e.dataset.breaks));
+  return page.evaluate((count) => window.orvaneIndexBreaks(0, count), count);
+};
 const runsOf = (listing) => listing.split('\n').filter((l) => l !== '').map((l) => l.split('\t').slice(0, 2));
 
 // The page's x of a time on the time line, as the view draws it.
