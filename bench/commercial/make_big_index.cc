@@ -4,8 +4,10 @@
 // "alternating", the time stamps go back and forth instead, 5 s and 10^18 ns
 // by turns; with "random", each lies anywhere in the first 5 * 10^6 s after
 // record 1:
-// orders that defeat a pass that expects rising times.
-// Usage: commercial_make_big_index <file> [records] [rising|alternating|random]
+// orders that defeat a pass that expects rising times. With a count of
+// breaks, the flagged records are that many single records spread evenly
+// over the file instead, so that a view of the index has that many breaks.
+// Usage: commercial_make_big_index <file> [records] [rising|alternating|random] [breaks]
 
 #include <cstdint>
 #include <cstdio>
@@ -17,7 +19,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <file> [records]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <file> [records] [order] [breaks]\n", argv[0]);
     return 1;
   }
   const std::uint64_t count =
@@ -29,6 +31,7 @@ int main(int argc, char** argv) {
                  argv[3]);
     return 1;
   }
+  const std::uint64_t breaks = argc > 4 ? std::strtoull(argv[4], nullptr, 0) : 0;
   std::FILE* out = std::fopen(argv[1], "wb");
   if (out == nullptr) {
     std::perror(argv[1]);
@@ -45,7 +48,10 @@ int main(int argc, char** argv) {
       const auto jitter = static_cast<std::uint32_t>(state >> 40) % 2000;
       orvane::be_out_cursor c(block.data() + used, 32);
       put_u8(c, static_cast<std::uint8_t>(n % 3 == 0 ? 0x10 : 0x20));
-      put_u8(c, static_cast<std::uint8_t>((n / 5000) % 7 == 3 ? 0x01 : 0x00));
+      // Record n is a break of its own where n * breaks / count steps on.
+      const bool flagged =
+          breaks != 0 ? (n * breaks) / count != ((n + 1) * breaks) / count : (n / 5000) % 7 == 3;
+      put_u8(c, static_cast<std::uint8_t>(flagged ? 0x01 : 0x00));
       put_u16(c, static_cast<std::uint32_t>(n));
       put_u8(c, 0);
       put_u8(c, static_cast<std::uint8_t>(state >> 56));
