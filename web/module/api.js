@@ -338,6 +338,41 @@ class IndexFile {
     return markAt(this.name, this.marked, this.size, listName, listBytes, replace, mask, options);
   }
 
+  // The flag byte of each whole record of the marked copy, in a new array.
+  flags() {
+    const size = constantValues().indexRecordSize;
+    const offset = constantValues().indexFlagOffset;
+    const count = Math.floor(this.size / size);
+    const flags = new Uint8Array(count);
+    const at = this.marked + offset;
+    for (let n = 0; n < count; ++n) flags[n] = HEAPU8[at + n * size];
+    return flags;
+  }
+
+  // The records of the marked copy whose flag bytes differ from flags (as
+  // flags() gave them): {records, before, after}, each record's number and
+  // its flag byte in flags and now.
+  flagChanges(flags) {
+    const size = constantValues().indexRecordSize;
+    const at = this.marked + constantValues().indexFlagOffset;
+    const records = [];
+    for (let n = 0; n < flags.length; ++n) if (HEAPU8[at + n * size] !== flags[n]) records.push(n);
+    const before = new Uint8Array(records.length);
+    const after = new Uint8Array(records.length);
+    records.forEach(function (n, i) {
+      before[i] = flags[n];
+      after[i] = HEAPU8[at + n * size];
+    });
+    return {records: Uint32Array.from(records), before: before, after: after};
+  }
+
+  // Sets the flag byte of each of records (numbers) of the marked copy to values'.
+  setFlags(records, values) {
+    const size = constantValues().indexRecordSize;
+    const at = this.marked + constantValues().indexFlagOffset;
+    for (let i = 0; i < records.length; ++i) HEAPU8[at + records[i] * size] = values[i];
+  }
+
   // The marked copy's bytes, or the original's.
   bytes(options = {}) {
     const pointer = options.marked ? this.marked : this.original;

@@ -7,6 +7,7 @@
 
 #include "commercial/core/exit_status.h"
 #include "commercial/core/foreign_file.h"
+#include "commercial/core/index_record.h"
 #include "commercial/core/lists/edl_list.h"
 #include "guidedump/core/exit_status.h"
 
@@ -25,6 +26,8 @@ constexpr constant_row k_constants[] = {
     {"foreignKindGuideSnapshot", static_cast<double>(commercial::foreign_kind::guide_snapshot)},
     {"foreignHeadSize", static_cast<double>(commercial::k_foreign_head_size)},
     {"edlBreakAction", commercial::k_edl_break_action},
+    {"indexRecordSize", static_cast<double>(commercial::k_index_record_size)},
+    {"indexFlagOffset", static_cast<double>(commercial::k_index_flag_offset)},
     {"commercialStatusOk", commercial::k_status_ok},
     {"commercialStatusFailed", commercial::k_status_failed},
     {"guidedumpStatusOk", guidedump::k_status_ok},

@@ -14,7 +14,7 @@ import {clockText, nanosecondsOf} from './time_text.js';
  *   Shows these breaks, the chosen one marked and scrolled into view.
  */
 
-const ROW_HEIGHT = 28; // CSS pixels, as the style sheet sets a row
+const ROW_HEIGHT = 28; // CSS pixels of a row until one is measured
 const SPARE_ROWS = 4; // drawn beyond those in view, for a smooth scroll
 
 /**
@@ -42,17 +42,33 @@ export function makeBreakTable(hooks) {
   let chosen = -1;
   let editable = false;
   let scrolledTo = -1;
+  let rowHeight = ROW_HEIGHT;
+  let headHeight = ROW_HEIGHT;
+
+  /** The sizer's height, for the rows of the breaks shown. */
+  function size() {
+    sizer.style.height = `${headHeight + (runs ? runs.count : 0) * rowHeight}px`;
+  }
 
   /** The rows in view, from the scroll position. */
   function drawRows() {
     if (!runs) return;
-    const inView = Math.ceil((box.clientHeight || 400) / ROW_HEIGHT);
-    const from = Math.max(0, Math.min(Math.floor(box.scrollTop / ROW_HEIGHT) - SPARE_ROWS, runs.count - 1));
+    const inView = Math.ceil((box.clientHeight || 400) / rowHeight);
+    const from = Math.max(0, Math.min(Math.floor(box.scrollTop / rowHeight) - SPARE_ROWS, runs.count - 1));
     const to = Math.min(runs.count, from + inView + 2 * SPARE_ROWS);
-    table.style.top = `${Math.max(from, 0) * ROW_HEIGHT}px`;
+    table.style.top = `${from * rowHeight}px`;
     const rows = [];
-    for (let i = Math.max(from, 0); i < to; ++i) rows.push(rowOf(/** @type {Runs} */ (runs), i));
+    for (let i = from; i < to; ++i) rows.push(rowOf(/** @type {Runs} */ (runs), i));
     body.replaceChildren(...rows);
+    // The rows' height as the style sheet and the fonts make it, measured
+    // on the first rows drawn.
+    const measured = rows.length !== 0 ? rows[0].getBoundingClientRect().height : 0;
+    if (measured > 0 && Math.abs(measured - rowHeight) > 0.5) {
+      rowHeight = measured;
+      headHeight = headRow.getBoundingClientRect().height || rowHeight;
+      size();
+      drawRows();
+    }
   }
 
   /**
@@ -98,12 +114,12 @@ export function makeBreakTable(hooks) {
       chosen = chosenNow;
       editable = editableNow;
       table.setAttribute('aria-rowcount', String(shown.count + 1));
-      sizer.style.height = `${(shown.count + 1) * ROW_HEIGHT}px`;
+      size();
       // A break newly chosen (on the time line) is scrolled into view.
       if (chosen >= 0 && chosen !== scrolledTo) {
-        const top = (chosen + 1) * ROW_HEIGHT;
-        if (top < box.scrollTop + ROW_HEIGHT || top + ROW_HEIGHT > box.scrollTop + box.clientHeight) {
-          box.scrollTop = top - ROW_HEIGHT;
+        const top = headHeight + chosen * rowHeight;
+        if (top < box.scrollTop + headHeight || top + rowHeight > box.scrollTop + box.clientHeight) {
+          box.scrollTop = top - headHeight;
         }
       }
       scrolledTo = chosen;

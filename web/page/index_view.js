@@ -13,6 +13,7 @@ import {makeBreakTable} from './break_table.js';
 import {download, element} from './dom.js';
 import {makeEditQueue} from './edit_queue.js';
 import {breakAtOrAfter, listingText, NO_RUNS, runTexts} from './index_edits.js';
+import {listenForHistory, makeHistoryButtons, NO_HISTORY, savedText, showHistory} from './index_history.js';
 import {exportSuffix, importAccept, makeListChoices} from './list_choices.js';
 import {OP} from './protocol.js';
 import {clockText, nanosecondsOf} from './time_text.js';
@@ -29,16 +30,17 @@ import {makeTimeline} from './timeline.js';
  * @property {PageWorker} worker
  * @property {HTMLElement} area
  * @property {boolean} editable
- * @property {{mask: number, runs: Runs, chosen: number}} state
+ * @property {{mask: number, runs: Runs, chosen: number, history: import('./protocol.js').History}} state
  * @property {Timeline} timeline
  * @property {() => void} render Draws the breaks: the time line, the table and the listing.
  * @property {(draft: {first: number, last: number} | null) => void} drawTimeline
  *   Draws the time line alone, with the drag in progress if any.
- * @property {(op: 'index_edit' | 'index_runs' | 'index_import', fields: () => any,
+ * @property {(op: 'index_edit' | 'index_runs' | 'index_import' | 'index_undo', fields: () => any,
  *   transfer?: Transferable[]) => Promise<any>} change
  *   Queues a worker call that changes the breaks shown, its fields made when its turn comes
  *   (null for none: the call is left out).
  * @property {EditRequests} requests What the time line asks for.
+ * @property {<T>(task: () => Promise<T>) => Promise<T | null>} after Runs task once the edits before it are done.
  * @property {(lines: string[], bad: boolean) => void} showMessages
  */
 
@@ -110,11 +112,15 @@ function makeToolbar() {
     element('input', {type: 'radio', name: 'index-import-how', id: 'index-add', checked: ''})
   );
   const saveButton = element('button', {type: 'button', id: 'index-save', text: 'Save index'});
+  const history = makeHistoryButtons();
+  const saved = element('p', {id: 'index-saved', role: 'status', class: 'hint'});
   const exportButton = element('button', {type: 'button', id: 'index-export', text: 'Export the breaks'});
   const lists = makeListChoices();
   const tools = element('div', {class: 'toolbar'}, [
     element('label', {title: 'the bits of the flag byte, -f in the program'}, ['Mark type ', maskInput]),
     deleteButton,
+    history.undoButton,
+    history.redoButton,
     element('label', {title: '--edl in the program'}, ['Import a break list ', importInput]),
     element('label', {title: '--edl-format in the program'}, ['List format ', lists.importFormat]),
     element('label', {title: 'without --replace in the program'}, [addBox, ' Add to the breaks']),
@@ -124,7 +130,19 @@ function makeToolbar() {
     lists.rateLabel,
     exportButton,
   ]);
-  return {tools, maskInput, deleteButton, importInput, replaceBox, addBox, saveButton, exportButton, lists};
+  return {
+    tools,
+    maskInput,
+    deleteButton,
+    importInput,
+    replaceBox,
+    addBox,
+    saveButton,
+    exportButton,
+    lists,
+    history,
+    saved,
+  };
 }
 
 /**
@@ -167,10 +185,16 @@ function listenToToolbar(view, file, toolbar) {
     if (result?.rate) toolbar.lists.setRate(result.rate);
     view.area.dataset.imported = picked.name;
   });
-  saveButton.addEventListener('click', async () => {
-    const saved = await worker.call(OP.INDEX_SAVE, {});
-    download(file.name, saved.bytes);
-  });
+  // Saved once the edits before the click are made.
+  saveButton.addEventListener('click', () =>
+    view.after(async () => {
+      const saved = await worker.call(OP.INDEX_SAVE, {});
+      download(file.name, saved.bytes);
+      state.history = saved.history;
+      toolbar.saved.textContent = savedText(file.name, saved.edited);
+      view.render();
+    }),
+  );
   toolbar.exportButton.addEventListener('click', async () => {
     const format = toolbar.lists.exportFormat.value;
     const result = await worker.call(OP.INDEX_EXPORT, {format, fps: toolbar.lists.rate(), mask: state.mask});
@@ -202,6 +226,8 @@ function addEdits(view) {
       const fields = makeFields();
       if (!fields) return null;
       const result = /** @type {any} */ (await worker.call(op, fields, null, transfer));
+      if (result.history) state.history = result.history;
+      if (result.mask !== undefined) state.mask = result.mask;
       if (result.listing) {
         state.runs = result.listing.runs;
         if (result.chosen !== undefined && result.chosen >= 0) state.chosen = result.chosen;
@@ -225,6 +251,7 @@ function addEdits(view) {
     const mask = state.mask;
     view.change(OP.INDEX_EDIT, () => ({edit: request(run), mask}));
   };
+  view.after = (task) => queue.push(task);
   view.requests = {
     moveEdge(i, end, seconds) {
       editOf(i, (run) => ({kind: 'move', run, end, seconds}));
@@ -367,8 +394,8 @@ export async function showIndex(area, worker, file) {
   const meter = /** @type {HTMLProgressElement} */ (element('progress', {max: '1', value: '0', id: 'index-progress'}));
   const note = element('p', {id: 'reading'}, [`Opening ${file.name}… `, meter]);
   area.append(note);
-  /** @type {{mask: number, runs: Runs, chosen: number}} */
-  const state = {mask: 1, runs: NO_RUNS, chosen: -1};
+  /** @type {IndexView["state"]} */
+  const state = {mask: 1, runs: NO_RUNS, chosen: -1, history: NO_HISTORY};
   const opened = await worker.call(
     OP.INDEX_OPEN,
     {name: file.name, mask: state.mask},
@@ -387,7 +414,7 @@ export async function showIndex(area, worker, file) {
   for (const control of [toolbar.deleteButton, ...importing]) {
     control.disabled = !editable;
   }
-  area.append(toolbar.tools);
+  area.append(toolbar.tools, toolbar.saved);
 
   const timeline = makeTimeline(lastEnd(opened.listing.runs, nanosecondsOf(opened.lengthText)));
   area.append(timeline.canvas);
@@ -442,6 +469,8 @@ export async function showIndex(area, worker, file) {
       table.show(runs, state.chosen, editable);
       area.dataset.breaks = String(count);
       toolbar.deleteButton.disabled = !editable || state.chosen < 0;
+      toolbar.maskInput.value = String(state.mask);
+      showHistory(toolbar.history, state.history, editable, area);
     },
     showMessages(lines, bad) {
       messages.replaceChildren();
@@ -450,6 +479,7 @@ export async function showIndex(area, worker, file) {
       if (lines.length !== 0) messages.append(element('pre', {text: lines.join('')}));
     },
     change: async () => null,
+    after: async () => null,
     requests: {moveEdge() {}, deleteBreak() {}, addBreak() {}, choose() {}},
   };
   addEdits(view);
@@ -465,6 +495,19 @@ export async function showIndex(area, worker, file) {
     else scheme.removeEventListener('change', recolour);
   });
   listenToToolbar(view, file, toolbar);
+  listenForHistory(
+    {
+      area,
+      editable,
+      isShown: () => timeline.canvas.isConnected,
+      unsaved: () => state.history.unsaved,
+      step(redo) {
+        state.chosen = -1;
+        view.change(OP.INDEX_UNDO, () => ({redo}));
+      },
+    },
+    toolbar.history,
+  );
 
   // For tests and benchmarks: the breaks from one to another as [first, last] texts.
   /** @type {any} */ (window).orvaneIndexBreaks = (/** @type {number} */ from, /** @type {number} */ to) => {
@@ -477,6 +520,7 @@ export async function showIndex(area, worker, file) {
     return texts;
   };
   state.runs = opened.listing.runs;
+  state.history = opened.history;
   view.showMessages(opened.listing.messages, opened.listing.status !== COMMERCIAL_STATUS_OK);
   view.render();
   area.dataset.ready = 'true';

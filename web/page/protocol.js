@@ -23,6 +23,7 @@ export const OP = Object.freeze({
   INDEX_RUNS: 'index_runs',
   INDEX_NEAREST: 'index_nearest',
   INDEX_EDIT: 'index_edit',
+  INDEX_UNDO: 'index_undo',
   INDEX_IMPORT: 'index_import',
   INDEX_SAVE: 'index_save',
   INDEX_EXPORT: 'index_export',
@@ -50,6 +51,9 @@ export const STRING_END = 0x0a;
  *   | {kind: 'delete', run: BreakTimes} | {kind: 'add', from: number, to: number}} EditRequest
  *   An edit of the page's break list: an edge of a break moved to the record nearest a time, a
  *   break deleted, or one added between the records nearest two times.
+ * @typedef {{undo: number, redo: number, unsaved: boolean}} History
+ *   How many steps undo and redo can take, and whether the file differs from the one opened or
+ *   last saved.
  * @typedef {{count: number, text: Uint8Array, lengths: Uint32Array, start: Float64Array, minutes: Float64Array,
  *   channel: Int32Array, title: Int32Array, episode: Int32Array, flags: Int32Array, rating: Int32Array}} ShowChunk
  *   A chunk of the shows' table in columns (column_chunker.js), sent with REPLY.CHUNK: text the
@@ -75,6 +79,7 @@ export const STRING_END = 0x0a;
  * @property {{mask: number}} index_runs
  * @property {{seconds: number}} index_nearest
  * @property {{edit: EditRequest, mask: number}} index_edit
+ * @property {{redo: boolean}} index_undo
  * @property {{name: string, bytes: Uint8Array, replace: boolean, mask: number, format: string, fps?: string}} index_import
  *   format a name of commercial's reading table, '' to recognise the list; fps the rate, if any.
  * @property {{}} index_save
@@ -94,14 +99,18 @@ export const STRING_END = 0x0a;
  * @property {{status: number, messages: string[], lines: number}} snapshot_map
  *   The map's lines come before it in batches (map_lines.js's MapBatch), sent with REPLY.CHUNK.
  * @property {{records: number, fragmentBytes: number, lengthSeconds: number, lengthText: string,
- *   timesRise: boolean, firstFall: number, listing: Listing}} index_open
+ *   timesRise: boolean, firstFall: number, listing: Listing, history: History}} index_open
  * @property {null} index_close
- * @property {{status: number, messages: string[], listing: Listing, chosen: number}} index_runs
+ * @property {{status: number, messages: string[], listing: Listing, chosen: number, mask: number,
+ *   history: History}} index_runs
  * @property {{record: number, text: string, seconds: number} | null} index_nearest
- * @property {{status: number, messages: string[], listing: Listing, chosen: number}} index_edit
+ * @property {{status: number, messages: string[], listing: Listing, chosen: number, history: History}} index_edit
  *   chosen the break the edit made or moved, -1 for none.
- * @property {{status: number, messages: string[], listing: Listing, rate: string | null, chosen: number}} index_import
+ * @property {{status: number, messages: string[], listing: Listing, chosen: number, mask: number,
+ *   history: History}} index_undo The mask shown after the step.
+ * @property {{status: number, messages: string[], listing: Listing, rate: string | null, chosen: number,
+ *   history: History}} index_import
  *   rate the frame rate of an imported Comskip list's header ('24000/1001'), null for none.
- * @property {{bytes: Uint8Array<ArrayBuffer>, edited: boolean}} index_save
+ * @property {{bytes: Uint8Array<ArrayBuffer>, edited: boolean, history: History}} index_save
  * @property {{status: number, messages: string[], blob: Blob}} index_export
  */

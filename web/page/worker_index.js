@@ -2,6 +2,9 @@
 // module's heap, its runs for a mask, the record nearest a time, and the
 // page's edits and imports tried on a marked copy, as `commercial --edl
 // [--replace]` marks it. The marked copy always holds what saving gives.
+// Every edit and every change of the mask is a step of the history, which
+// undo and redo walk: a step that changed the file holds the records whose
+// flag bytes it changed, with their bytes before and after.
 // The worker keeps the page's break list for the mask last asked for, so
 // that an edit is one request (move an edge, delete, add) made here on
 // that list and snapped to record times here, and the page is sent the
@@ -19,12 +22,19 @@ import {filePieces, onDropFile, orvaneModule} from './worker_files.js';
 /** @typedef {import('./index_edits.js').Runs} Runs */
 
 /**
+ * @typedef {{kind: 'mask', from: number, to: number}
+ *   | {kind: 'file', mask: number, version: number, records: Uint32Array, before: Uint8Array, after: Uint8Array}} Step
+ *   A step of the history: the mask changed, or the file's flag bytes by an edit under mask.
  * @typedef {object} OpenedIndex
  * @property {string} name
  * @property {any} file The module's IndexFile.
  * @property {boolean} edited
  * @property {number} mask The mask of runs.
  * @property {Runs} runs The marked copy's breaks for mask: the page's break list.
+ * @property {Step[]} undone The steps that undo takes back, the last first.
+ * @property {Step[]} redone The steps undone that redo makes again, the last first.
+ * @property {number} versions The file steps made so far: each is a version of the file.
+ * @property {number} saved The version last saved, 0 for the file as opened.
  */
 
 /** @type {OpenedIndex | null} The index open for the view. */
@@ -73,6 +83,62 @@ function markedRuns(index, mask) {
  */
 function statusOk() {
   return orvaneModule().constants().commercialStatusOk;
+}
+
+/**
+ * The file's version now: that of the last file step not undone, 0 for
+ * the file as opened.
+ * @param {OpenedIndex} index
+ */
+function versionOf(index) {
+  for (let i = index.undone.length - 1; i >= 0; --i) {
+    const step = index.undone[i];
+    if (step.kind === 'file') return step.version;
+  }
+  return 0;
+}
+
+/**
+ * What undo and redo can do, and whether the file has changed since it was
+ * opened or last saved.
+ * @param {OpenedIndex} index
+ * @returns {import('./protocol.js').History}
+ */
+function historyOf(index) {
+  return {undo: index.undone.length, redo: index.redone.length, unsaved: versionOf(index) !== index.saved};
+}
+
+/**
+ * Runs mark (a marking of the marked copy) as a step of the history under
+ * mask: the records whose flag bytes it changed, if any, can be undone.
+ * @template T
+ * @param {OpenedIndex} index
+ * @param {number} mask
+ * @param {() => T} mark
+ * @returns {T}
+ */
+function asStep(index, mask, mark) {
+  const flags = index.file.flags();
+  const result = mark();
+  const changes = index.file.flagChanges(flags);
+  if (changes.records.length !== 0) {
+    index.undone.push({kind: 'file', mask, version: ++index.versions, ...changes});
+    index.redone.length = 0;
+  }
+  return result;
+}
+
+/**
+ * A step undone or made again, and the runs after it under its mask.
+ * @param {OpenedIndex} index
+ * @param {Step} step
+ * @param {boolean} undo
+ * @returns {number} The mask that the view shows after it.
+ */
+function walk(index, step, undo) {
+  if (step.kind === 'mask') return undo ? step.from : step.to;
+  index.file.setFlags(step.records, undo ? step.before : step.after);
+  return step.mask;
 }
 
 function closeIndex() {
@@ -146,7 +212,17 @@ export const INDEX_OPERATIONS = {
       (/** @type {number} */ done, /** @type {number} */ size) => reply.progress({done, size}),
     );
     /** @type {OpenedIndex} */
-    const index = {name: request.name, file, edited: false, mask: request.mask, runs: runsOfListing(new Uint8Array(0))};
+    const index = {
+      name: request.name,
+      file,
+      edited: false,
+      mask: request.mask,
+      runs: runsOfListing(new Uint8Array(0)),
+      undone: [],
+      redone: [],
+      versions: 0,
+      saved: 0,
+    };
     openedIndex = index;
     const {listing, transfer} = markedRuns(index, request.mask);
     reply.done(
@@ -158,6 +234,7 @@ export const INDEX_OPERATIONS = {
         timesRise: file.timesRise,
         firstFall: file.firstFall,
         listing,
+        history: historyOf(index),
       },
       transfer,
     );
@@ -168,10 +245,32 @@ export const INDEX_OPERATIONS = {
     reply.done(null);
   },
 
-  // {mask}: the marked copy's runs for another mask.
+  // {mask}: the marked copy's runs for another mask, a step of the history.
   [OP.INDEX_RUNS](request, reply) {
-    const {listing, transfer} = markedRuns(openIndex(), request.mask);
-    reply.done({status: statusOk(), messages: [], listing, chosen: -1}, transfer);
+    const index = openIndex();
+    if (request.mask !== index.mask) {
+      index.undone.push({kind: 'mask', from: index.mask, to: request.mask});
+      index.redone.length = 0;
+    }
+    const {listing, transfer} = markedRuns(index, request.mask);
+    reply.done(
+      {status: statusOk(), messages: [], listing, chosen: -1, mask: request.mask, history: historyOf(index)},
+      transfer,
+    );
+  },
+
+  // {redo}: the last step undone (or, with redo, made again); the mask the
+  // view shows after it, and its runs.
+  [OP.INDEX_UNDO](request, reply) {
+    const index = openIndex();
+    const step = (request.redo ? index.redone : index.undone).pop();
+    let mask = index.mask;
+    if (step) {
+      mask = walk(index, step, !request.redo);
+      (request.redo ? index.undone : index.redone).push(step);
+    }
+    const {listing, transfer} = markedRuns(index, mask);
+    reply.done({status: statusOk(), messages: [], listing, chosen: -1, mask, history: historyOf(index)}, transfer);
   },
 
   // {seconds}: the record nearest to it, {record, text, seconds}, or null.
@@ -190,15 +289,21 @@ export const INDEX_OPERATIONS = {
     const after = listAfter(index, request.edit);
     if (!after) {
       const {listing, transfer} = markedRuns(index, request.mask);
-      reply.done({status: statusOk(), messages: [], listing, chosen: -1}, transfer);
+      reply.done({status: statusOk(), messages: [], listing, chosen: -1, history: historyOf(index)}, transfer);
       return;
     }
-    const result = index.file.applyMore('page.edl', after.list, true, request.mask);
+    const result = asStep(index, request.mask, () => index.file.applyMore('page.edl', after.list, true, request.mask));
     if (result.status === statusOk()) index.edited = true;
     const {listing, transfer} = markedRuns(index, request.mask);
     const chosen = after.start === null ? -1 : breakAtOrAfter(index.runs, after.start);
     reply.done(
-      {status: result.status, messages: messageLines(result), listing, chosen: chosen < index.runs.count ? chosen : -1},
+      {
+        status: result.status,
+        messages: messageLines(result),
+        listing,
+        chosen: chosen < index.runs.count ? chosen : -1,
+        history: historyOf(index),
+      },
       transfer,
     );
   },
@@ -213,22 +318,30 @@ export const INDEX_OPERATIONS = {
     const index = openIndex();
     if (!index.file.timesRise) throw new Error('an index whose times do not rise cannot be edited');
     const options = {format: request.format || '', fps: request.fps};
-    const result = index.file.applyMore(request.name, request.bytes, request.replace, request.mask, options);
-    if (result.status === statusOk()) {
-      index.edited = true;
-      const listed = index.file.listing(request.mask, {marked: true});
-      index.file.applyMore('page.edl', listed.edl, true, request.mask);
-    }
+    const result = asStep(index, request.mask, () => {
+      const imported = index.file.applyMore(request.name, request.bytes, request.replace, request.mask, options);
+      if (imported.status === statusOk()) {
+        index.edited = true;
+        const listed = index.file.listing(request.mask, {marked: true});
+        index.file.applyMore('page.edl', listed.edl, true, request.mask);
+      }
+      return imported;
+    });
     const rate = result.status === statusOk() ? orvaneModule().comskipHeaderRate(request.bytes) : null;
     const {listing, transfer} = markedRuns(index, request.mask);
-    reply.done({status: result.status, messages: messageLines(result), listing, rate, chosen: -1}, transfer);
+    reply.done(
+      {status: result.status, messages: messageLines(result), listing, rate, chosen: -1, history: historyOf(index)},
+      transfer,
+    );
   },
 
-  // The index as saved: the input itself until the first edit.
+  // The index as saved: the input itself until the first edit; the file
+  // as it stands now counts as saved.
   [OP.INDEX_SAVE](_request, reply) {
     const index = openIndex();
     const bytes = index.file.bytes({marked: index.edited});
-    reply.done({bytes, edited: index.edited}, [bytes.buffer]);
+    index.saved = versionOf(index);
+    reply.done({bytes, edited: index.edited, history: historyOf(index)}, [bytes.buffer]);
   },
 
   // {format, fps, mask}: `commercial --list=FORMAT [--fps=RATE] -f MASK` of

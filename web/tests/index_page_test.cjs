@@ -298,6 +298,74 @@ describe('an index file', () => {
     await page.close();
   });
 
+  test('undo and redo walk every edit back to the input bytes and forth again', async () => {
+    // A moved edge, an added break, a deleted one, the mark type changed,
+    // and a Comskip list imported under it: five steps.
+    const comskip = 'FILE PROCESSING COMPLETE  60000 FRAMES AT  2997\n-------------------\n3000\t6000\n';
+    const list = path.join(scratch, 'undo.txt');
+    fs.writeFileSync(list, comskip);
+    const input = fs.readFileSync(file);
+    const page = await openIndex(file);
+    const opened = await listingOf(page);
+    assert.strictEqual(await page.$eval('#index-undo', (e) => e.disabled), true);
+    const [first] = runsOf(opened);
+    await drag(page, Number(first[1]), Number(first[1]) + 60, {edits: true});
+    await drag(page, 1000, 1100, {edits: true});
+    await page.click('#index-breaks tbody tr:nth-child(3) button');
+    await settled(page);
+    await page.$eval('#index-mask', (e) => { e.value = '3'; e.dispatchEvent(new Event('change')); });
+    await settled(page);
+    await importList(page, list);
+    const edited = await listingOf(page);
+    const saved = await download(page, '#index-save');
+    assert.match(await page.$eval('#index-saved', (e) => e.textContent), /^Saved recording\.idx to your downloads\. /);
+    assert.strictEqual(await page.$eval('#view', (e) => e.dataset.unsaved), undefined, 'saved');
+
+    const undo = async (how) => {
+      if (how === 'key') {
+        await page.focus('#index-timeline');
+        await page.keyboard.down('Control');
+        await page.keyboard.press('z');
+        await page.keyboard.up('Control');
+      } else {
+        await page.click('#index-undo');
+      }
+      await settled(page);
+    };
+    const redo = async (how) => {
+      if (how === 'key') {
+        await page.focus('#index-timeline');
+        await page.keyboard.down('Control');
+        await page.keyboard.down('Shift');
+        await page.keyboard.press('Z');
+        await page.keyboard.up('Shift');
+        await page.keyboard.up('Control');
+      } else {
+        await page.click('#index-redo');
+      }
+      await settled(page);
+    };
+    for (const how of ['key', 'button', 'key', 'button', 'key']) await undo(how);
+    assert.strictEqual(await page.$eval('#index-undo', (e) => e.disabled), true, 'nothing left to undo');
+    assert.strictEqual(await page.$eval('#index-mask', (e) => e.value), '1');
+    assert.strictEqual(await listingOf(page), opened);
+    sameBytes((await download(page, '#index-save')).bytes, input, 'the index after every undo');
+
+    for (const how of ['button', 'key', 'button', 'key', 'button']) await redo(how);
+    assert.strictEqual(await page.$eval('#index-redo', (e) => e.disabled), true, 'nothing left to redo');
+    assert.strictEqual(await page.$eval('#index-mask', (e) => e.value), '3');
+    assert.strictEqual(await listingOf(page), edited);
+    sameBytes((await download(page, '#index-save')).bytes, saved.bytes, 'the index after every redo');
+
+    // An edit not saved asks before the page is left.
+    await undo('button');
+    assert.strictEqual(await page.$eval('#view', (e) => e.dataset.unsaved), 'true');
+    const asked = new Promise((resolve) => page.once('dialog', (dialog) => { resolve(dialog.type()); dialog.accept(); }));
+    await page.close({runBeforeUnload: true});
+    assert.strictEqual(await asked, 'beforeunload');
+    assert.deepStrictEqual(page.errors, []);
+  });
+
   test('a deleted break and an imported Comskip list', async () => {
     const comskip = 'FILE PROCESSING COMPLETE  60000 FRAMES AT  2997\n-------------------\n3000\t6000\n9000\t12000\n';
     const list = path.join(scratch, 'recording.txt');
