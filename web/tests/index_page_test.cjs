@@ -298,6 +298,32 @@ describe('an index file', () => {
     await page.close();
   });
 
+  test('each edit is --replace --edl of the page\'s list under the mask set then, on the file before it', async () => {
+    // A break's end moved under mask 3, then a break added under mask 2:
+    // the second edit rewrites bit 2 alone, so bit 1 keeps what the first
+    // edit marked, which --replace --edl of the last list under mask 2 on
+    // the input would undo.
+    const page = await openIndex(file);
+    await page.$eval('#index-mask', (e) => { e.value = '3'; e.dispatchEvent(new Event('change')); });
+    await settled(page);
+    const [first] = runsOf(await listingOf(page));
+    await drag(page, Number(first[1]), Number(first[1]) + 60, {edits: true});
+    const underThree = await listingOf(page);
+    await page.$eval('#index-mask', (e) => { e.value = '2'; e.dispatchEvent(new Event('change')); });
+    await settled(page);
+    assert.strictEqual(await listingOf(page), underThree, 'mask 2 lists what mask 3 marked');
+    await drag(page, 1000, 1100, {edits: true});
+    const underTwo = await listingOf(page);
+    assert.strictEqual(runsOf(underTwo).length, 3, underTwo);
+    const saved = await download(page, '#index-save');
+    fs.writeFileSync(path.join(scratch, 'after-three.idx'), markNative(file, 'three.edl', underThree, true, 3));
+    const expected = markNative(path.join(scratch, 'after-three.idx'), 'two.edl', underTwo, true, 2);
+    sameBytes(saved.bytes, expected, 'the saved index');
+    assert.ok(!expected.equals(markNative(file, 'two.edl', underTwo, true, 2)), 'one command writes another file');
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  });
+
   test('undo and redo walk every edit back to the input bytes and forth again', async () => {
     // A moved edge, an added break, a deleted one, the mark type changed,
     // and a Comskip list imported under it: five steps.
