@@ -22,6 +22,10 @@ import {STRING_END} from './protocol.js';
 /** The text columns by the key that shows_section.js gives each column. */
 const TEXT_KEYS = Object.freeze({2: 'channel', 3: 'title', 4: 'episode', 6: 'flags', 7: 'rating'});
 const DECODER = new TextDecoder();
+/** Shows up to this many sort by one number of rank and show each, exact below 2^53. */
+const PACKED_SHOWS = 2 ** 21;
+/** The ranks of a numeric column of whole numbers stay below this, so that a packed number stays exact. */
+const WHOLE_TOP = 2 ** 32 - 1;
 
 /**
  * Where two strings of UTF-8 bytes first differ, the bytes a and b: their
@@ -224,22 +228,55 @@ export function makeShowTable() {
       return Number.isNaN(value) ? null : value;
     },
     sort(order, key, descending) {
-      const keys = new Float64Array(count);
+      const ranks = new Float64Array(count);
       const name = textKeys[key];
+      let top = 0;
       if (name) {
         const rank = stringRanks();
+        top = strings;
         forChunks(name, (column, first) => {
-          for (let i = 0; i < column.length; ++i) keys[first + i] = rank[column[i]];
+          for (let i = 0; i < column.length; ++i) ranks[first + i] = rank[column[i]];
         });
       } else {
+        // A value's rank is itself plus one where every value is a whole
+        // number below 2^32 - 1 (an epoch's seconds, minutes), the missing
+        // (NaN) 0; else its place among the values, the missing first.
+        const values = new Float64Array(count);
+        let whole = true;
         forChunks(key === 1 ? 'start' : 'minutes', (column, first) => {
           for (let i = 0; i < column.length; ++i) {
-            keys[first + i] = Number.isNaN(column[i]) ? Number.NEGATIVE_INFINITY : column[i];
+            const value = column[i];
+            values[first + i] = Number.isNaN(value) ? Number.NEGATIVE_INFINITY : value;
+            ranks[first + i] = Number.isNaN(value) ? 0 : value + 1;
+            if (whole && !Number.isNaN(value)) whole = Number.isInteger(value) && value >= 0 && value < WHOLE_TOP - 1;
           }
         });
+        top = WHOLE_TOP;
+        if (!whole) {
+          const sorted = values.slice().sort();
+          top = count;
+          for (let show = 0; show < count; ++show) {
+            let low = 0;
+            let high = count - 1;
+            while (low < high) {
+              const middle = (low + high) >>> 1;
+              if (sorted[middle] < values[show]) low = middle + 1;
+              else high = middle;
+            }
+            ranks[show] = low;
+          }
+        }
       }
-      const sign = descending ? -1 : 1;
-      order.sort((a, b) => (keys[a] < keys[b] ? -sign : keys[a] > keys[b] ? sign : a - b));
+      if (descending) for (let show = 0; show < count; ++show) ranks[show] = top - ranks[show];
+      if (count <= PACKED_SHOWS) {
+        // Each show's rank and number in one exact number, sorted natively.
+        const packed = new Float64Array(order.length);
+        for (let i = 0; i < order.length; ++i) packed[i] = ranks[order[i]] * PACKED_SHOWS + order[i];
+        packed.sort();
+        for (let i = 0; i < order.length; ++i) order[i] = packed[i] % PACKED_SHOWS;
+      } else {
+        order.sort((a, b) => ranks[a] - ranks[b] || a - b);
+      }
     },
     matching(needle) {
       const holds = stringsHolding(needle);

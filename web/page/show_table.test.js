@@ -76,6 +76,16 @@ test('sorts texts as JavaScript compares them, numbers with the missing first, t
   assert.equal(table.cell(0, 1), 30);
 });
 
+test('sorts numbers that are not whole or are negative by their places among the values', () => {
+  const minutes = [2.5, -1, null, 2.5, 0, -0, 1e300, null, 3];
+  const table = tableOf(minutes.map((value) => ({minutes: value})));
+  for (const descending of [false, true]) {
+    for (const key of [1, 5]) {
+      assert.deepEqual(sorted(table, key, descending), expectedOrder(minutes, descending), `key ${key}, ${descending}`);
+    }
+  }
+});
+
 test('orders the lead bytes of UTF-8 as the UTF-16 code units of their characters', () => {
   assert.ok(utf16ByteOrder(0xf0, 0xef) < 0, 'above U+FFFF before U+F000');
   assert.ok(utf16ByteOrder(0xef, 0xf4) > 0);
