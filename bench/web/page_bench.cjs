@@ -33,25 +33,20 @@ function native(options) {
   return seconds;
 }
 
-// The peak resident memory (VmHWM) of the browser's renderer processes, in bytes.
-function renderer_peak(browser_pid) {
-  let peak = 0;
+// The browser's renderer processes: their pids.
+function renderers(browser_pid) {
+  const found = [];
   for (const entry of fs.readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     let command;
-    let status;
     try {
       command = fs.readFileSync(`/proc/${entry}/cmdline`, 'latin1');
-      status = fs.readFileSync(`/proc/${entry}/status`, 'latin1');
     } catch (error) {
       continue;
     }
-    if (!command.includes('--type=renderer')) continue;
-    if (!descends_from(Number(entry), browser_pid)) continue;
-    const match = /VmHWM:\s+(\d+) kB/.exec(status);
-    if (match) peak = Math.max(peak, Number(match[1]) * 1024);
+    if (command.includes('--type=renderer') && descends_from(Number(entry), browser_pid)) found.push(Number(entry));
   }
-  return peak;
+  return found;
 }
 
 function descends_from(pid, ancestor) {
@@ -63,26 +58,107 @@ function descends_from(pid, ancestor) {
   return pid === ancestor;
 }
 
+// A renderer's memory from /proc/PID/status, in bytes: private (RssAnon plus
+// RssShmem: all it holds but Chromium's code and data mapped from its files,
+// which every renderer shares), resident (VmRSS) and its peak (VmHWM).
+function memory_of(pid) {
+  const status = fs.readFileSync(`/proc/${pid}/status`, 'latin1');
+  const field = (name) => Number(new RegExp(`${name}:\\s+(\\d+) kB`).exec(status)[1]) * 1024;
+  return {private: field('RssAnon') + field('RssShmem'), resident: field('VmRSS'), peak: field('VmHWM')};
+}
+
+// Samples the renderers every 5 ms until stop(), which gives the one that
+// grew the most (the page's, with its worker): its private memory before
+// and at its peak, its resident memory before and its VmHWM.
+function sample_renderers(browser_pid) {
+  const pids = renderers(browser_pid);
+  const before = new Map(pids.map((pid) => [pid, memory_of(pid)]));
+  const most = new Map(pids.map((pid) => [pid, before.get(pid).private]));
+  const sample = () => {
+    for (const pid of pids) {
+      try {
+        most.set(pid, Math.max(most.get(pid), memory_of(pid).private));
+      } catch (error) {
+        // A renderer that has gone.
+      }
+    }
+  };
+  const timer = setInterval(sample, 5);
+  return () => {
+    clearInterval(timer);
+    sample();
+    const growth = (pid) => most.get(pid) - before.get(pid).private;
+    const busiest = pids.reduce((a, b) => (growth(b) > growth(a) ? b : a));
+    return {before: before.get(busiest).private, private: most.get(busiest),
+            resident_before: before.get(busiest).resident, peak: memory_of(busiest).peak};
+  };
+}
+
+// Notes each main-thread task over 50 ms (the long tasks) in
+// window.__long_tasks, from the start of the page.
+const long_task_observer = () => {
+  window.__long_tasks = [];
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) window.__long_tasks.push({start: entry.startTime, duration: entry.duration});
+  }).observe({type: 'longtask', buffered: true});
+};
+
+// The longest main-thread task that started after since (the page's
+// performance.now()), in seconds; 0 for none over 50 ms.
+async function longest_task(page, since) {
+  return page.evaluate((from) => {
+    const tasks = window.__long_tasks.filter((task) => task.start >= from);
+    return tasks.reduce((longest, task) => Math.max(longest, task.duration), 0) / 1000;
+  }, since);
+}
+
 async function in_chromium() {
   const puppeteer = require('puppeteer-core');
   const asRoot = process.getuid() === 0;
   const results = [];
+  const now = (page) => page.evaluate(() => performance.now());
+  const since = (started) => Number(process.hrtime.bigint() - started) / 1e9;
   for (let i = 0; i < runs; ++i) {
     const browser = await puppeteer.launch({
       executablePath: '/usr/bin/chromium', headless: true, pipe: true, args: asRoot ? ['--no-sandbox'] : [],
     });
     const page = await browser.newPage();
+    await page.evaluateOnNewDocument(long_task_observer);
     await page.setViewport({width: 1280, height: 900});
     await page.goto('file://' + path.resolve(page_file));
     await page.waitForFunction(() => document.getElementById('picker') !== null);
+    // The worker's module started and the page at rest, as a user finds it.
+    await new Promise((resolve) => setTimeout(resolve, 1000));
     const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#picker')]);
+    const stop = sample_renderers(browser.process().pid);
+    const chosen = await now(page);
     const started = process.hrtime.bigint();
     await chooser.accept([path.resolve(snapshot)]);
     await page.waitForSelector('#shows .row', {timeout: 60000, polling: 'mutation'});
-    const first = Number(process.hrtime.bigint() - started) / 1e9;
+    const first = since(started);
     await page.waitForSelector('#view[data-ready]', {timeout: 120000});
-    const all = Number(process.hrtime.bigint() - started) / 1e9;
-    results.push({first, all, peak: renderer_peak(browser.process().pid)});
+    const all = since(started);
+    const opened = stop();
+    const open_task = await longest_task(page, chosen);
+    const shows = Number((await page.$eval('#count', (e) => e.textContent)).replace(/ shows$/, ''));
+
+    // Sorted by title, then searched for the title of the show in the middle.
+    const title = await page.evaluate(() => document.querySelector('#shows .row span:nth-child(3)').textContent);
+    const sort_from = await now(page);
+    const sort_started = process.hrtime.bigint();
+    await page.click('#shows .head [data-key="3"]');
+    await page.waitForSelector('#shows .head [data-key="3"][aria-sort]');
+    const sort = since(sort_started);
+    const sort_task = await longest_task(page, sort_from);
+    await page.click('#search');
+    const search_from = await now(page);
+    const search_started = process.hrtime.bigint();
+    await page.keyboard.type(title);
+    await page.waitForFunction((text) => document.getElementById('search').value === text &&
+                               / of /.test(document.getElementById('count').textContent), {}, title);
+    const search = since(search_started);
+    const search_task = await longest_task(page, search_from);
+    results.push({first, all, opened, open_task, sort, sort_task, search, search_task, shows});
     await browser.close();
   }
   return results;
@@ -144,12 +220,24 @@ async function module_in_chromium() {
     console.log(`${form}: module in a chromium page ${w.toFixed(3)} s (${(w / natives[form]).toFixed(2)}x native)`);
   }
   const chromium = await in_chromium();
-  const first = Math.min(...chromium.map((r) => r.first));
-  const all = Math.min(...chromium.map((r) => r.all));
-  const peak = Math.max(...chromium.map((r) => r.peak));
-  console.log(`chromium: first rows ${first.toFixed(3)} s after choosing the file, every row ${all.toFixed(3)} s`);
-  console.log(`chromium: renderer peak RSS ${mb(peak)} (${(peak / bytes.length).toFixed(2)}x the file)`);
-  console.log('chromium runs: ' + chromium.map((r) => `${r.first.toFixed(2)}/${r.all.toFixed(2)} s ${mb(r.peak)}`).join(', '));
+  const least = (key) => Math.min(...chromium.map((r) => r[key]));
+  const most = (key) => Math.max(...chromium.map((r) => r[key]));
+  const mib = (n) => `${(n / 1048576).toFixed(1)} MiB (${(n / bytes.length).toFixed(2)}x the file)`;
+  const opened = chromium.map((r) => r.opened);
+  const worst = (value) => Math.max(...opened.map(value));
+  console.log(`chromium, ${chromium[0].shows} shows: first rows ${least('first').toFixed(3)} s after choosing the file, ` +
+              `every row ${least('all').toFixed(3)} s`);
+  console.log(`chromium: renderer private memory (RssAnon + RssShmem) at its peak ${mib(worst((o) => o.private))}, ` +
+              `${mib(worst((o) => o.private - o.before))} more than before the file was chosen`);
+  console.log(`chromium: renderer peak resident memory (VmHWM) ${mib(worst((o) => o.peak))}, ` +
+              `${mib(worst((o) => o.peak - o.resident_before))} more than before the file was chosen`);
+  const task = (key) => `${(most(key) * 1000).toFixed(0)} ms`;
+  console.log(`chromium: longest main-thread task (0 ms: none over 50 ms) opening the file ${task('open_task')}, ` +
+              `sorting by title ${task('sort_task')} (${least('sort').toFixed(3)} s), ` +
+              `searching a title ${task('search_task')} (${least('search').toFixed(3)} s, a key at a time)`);
+  console.log('chromium runs (first rows/every row, peak private, longest task opening): ' +
+              chromium.map((r) => `${r.first.toFixed(2)}/${r.all.toFixed(2)} s ` +
+                           `${(r.opened.private / 1048576).toFixed(1)} MiB ${(r.open_task * 1000).toFixed(0)} ms`).join(', '));
 })().catch((error) => {
   console.error(error);
   process.exit(1);
