@@ -12,8 +12,9 @@ import {onDropFile, orvaneModule, snapshotFile} from './worker_files.js';
 /** @typedef {import('./protocol.js').OutputForm} OutputForm */
 
 // A file small enough keeps its shows' JSON for the detail, as one run of
-// bytes; a large one's detail is read again from a new run.
-const KEPT_DETAIL_BYTES = 16 << 20;
+// bytes; a larger one's detail is read again from a new run, since the JSON
+// is three to four times the file (48 MB for a snapshot of 13 MB).
+const KEPT_DETAIL_BYTES = 1 << 20;
 
 /**
  * The shows' JSON texts one after another in one array of bytes, with where
@@ -95,7 +96,10 @@ export const SNAPSHOT_OPERATIONS = {
     const splitter = makeJsonSplitter((showBytes) => {
       if (count++ === request.index) found = bytesText(showBytes);
     });
-    snapshotFile(request.name).run('json', (/** @type {Uint8Array} */ chunk) => splitter.add(chunk));
+    // Once the show is found, the rest of the output passes unread.
+    snapshotFile(request.name).run('json', (/** @type {Uint8Array} */ chunk) => {
+      if (found === null) splitter.add(chunk);
+    });
     reply.done(found);
   },
 
