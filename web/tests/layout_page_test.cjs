@@ -146,11 +146,12 @@ async function checkAxe(page, what) {
   assert.deepStrictEqual(violations, [], what);
 }
 
-// Tab reaches every control and scrolling box in the page, and each shows
-// that it has the focus.
+// Tab reaches every control and scrolling box in the page (of a group of
+// radio buttons, the one chosen; the arrow keys choose another), and each
+// shows that it has the focus.
 async function checkKeyboard(page, what) {
   const count = await page.evaluate(() => {
-    const nodes = [...document.querySelectorAll('button, input, select, summary, [tabindex="0"]')]
+    const nodes = [...document.querySelectorAll('button, input:not([type=radio]), input:checked, select, summary, [tabindex="0"]')]
         .filter((node) => !node.disabled && node.getClientRects().length > 0);
     nodes.forEach((node, i) => { node.dataset.focusable = String(i); });
     return nodes.length;
