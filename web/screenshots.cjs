@@ -1,6 +1,8 @@
 // node screenshots.cjs PAGE SNAPSHOT MAKE_BIG_INDEX FOLDER: screenshots of
-// the snapshot view (a show's record open) and the index view, as
-// FOLDER/viewer-snapshot.png and FOLDER/viewer-index.png (see screenshots.sh).
+// the snapshot view (a show's record open) and the index view, each in a
+// 1,280 px and a 390 px wide window, light and dark, as
+// FOLDER/viewer-VIEW-WIDTH-SCHEME.png (see screenshots.sh), each cut to
+// the first HEIGHT px of the page for its width.
 'use strict';
 
 const {spawnSync} = require('node:child_process');
@@ -10,15 +12,29 @@ const path = require('node:path');
 const puppeteer = require('puppeteer-core');
 
 const [page_file, snapshot, make_big_index, folder] = process.argv.slice(2);
+// The window's width and the picture's greatest height.
+const k_windows = [{width: 1280, height: 960}, {width: 390, height: 1500}];
+const k_schemes = ['light', 'dark'];
 
-async function open(browser, file) {
+async function open(browser, file, window, scheme) {
   const page = await browser.newPage();
-  await page.setViewport({width: 1200, height: 900});
+  await page.setViewport(window);
   await page.emulateTimezone('UTC');
+  await page.emulateMediaFeatures([{name: 'prefers-color-scheme', value: scheme}]);
   await page.goto('file://' + path.resolve(page_file));
   const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#picker')]);
   await chooser.accept([path.resolve(file)]);
+  await page.waitForSelector('#view[data-ready]');
   return page;
+}
+
+// The page's top, as tall as the window at most, once two frames are drawn.
+async function shoot(page, window, name) {
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  const height = await page.evaluate(() => Math.ceil(document.body.getBoundingClientRect().bottom));
+  const clip = {x: 0, y: 0, width: window.width, height: Math.min(height, window.height)};
+  await page.screenshot({path: path.join(folder, name), clip});
+  await page.close();
 }
 
 (async () => {
@@ -26,20 +42,21 @@ async function open(browser, file) {
     executablePath: '/usr/bin/chromium', headless: true, pipe: true,
     args: process.getuid() === 0 ? ['--no-sandbox'] : [],
   });
-  const snapshot_page = await open(browser, snapshot);
-  await snapshot_page.waitForSelector('#view[data-ready]');
-  await snapshot_page.click('#shows .row[data-index="4"]');
-  await snapshot_page.waitForSelector('#show-json');
-  await snapshot_page.screenshot({path: path.join(folder, 'viewer-snapshot.png'), fullPage: true});
-
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'orvane-shots-'));
+  // About 2000 s with two breaks.
   const index = path.join(scratch, 'recording.idx');
-  const made = spawnSync(path.resolve(make_big_index), [index, '20000', 'rising'], {stdio: 'inherit'});
+  const made = spawnSync(path.resolve(make_big_index), [index, '60000', 'rising'], {stdio: 'inherit'});
   if (made.status !== 0) throw new Error('could not make an index file');
-  const index_page = await open(browser, index);
-  await index_page.waitForSelector('#view[data-view=index] > *');
-  await new Promise((resolve) => setTimeout(resolve, 500));
-  await index_page.screenshot({path: path.join(folder, 'viewer-index.png'), fullPage: true});
+  for (const window of k_windows) {
+    for (const scheme of k_schemes) {
+      const shows = await open(browser, snapshot, window, scheme);
+      await shows.click('#shows .row[data-index="4"]');
+      await shows.waitForFunction(() => !document.querySelector('#detail').hidden &&
+                                        !/^Reading/.test(document.querySelector('#detail').textContent));
+      await shoot(shows, window, `viewer-snapshot-${window.width}-${scheme}.png`);
+      await shoot(await open(browser, index, window, scheme), window, `viewer-index-${window.width}-${scheme}.png`);
+    }
+  }
   fs.rmSync(scratch, {recursive: true, force: true});
   await browser.close();
 })().catch((error) => {

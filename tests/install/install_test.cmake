@@ -24,8 +24,14 @@ set(expected
   usr/share/doc/orvane-tools/README.md
   usr/share/doc/orvane-tools/changelog.gz
   usr/share/doc/orvane-tools/copyright
-  usr/share/doc/orvane-tools/doc/viewer-index.png
-  usr/share/doc/orvane-tools/doc/viewer-snapshot.png
+  usr/share/doc/orvane-tools/doc/viewer-index-1280-dark.png
+  usr/share/doc/orvane-tools/doc/viewer-index-1280-light.png
+  usr/share/doc/orvane-tools/doc/viewer-index-390-dark.png
+  usr/share/doc/orvane-tools/doc/viewer-index-390-light.png
+  usr/share/doc/orvane-tools/doc/viewer-snapshot-1280-dark.png
+  usr/share/doc/orvane-tools/doc/viewer-snapshot-1280-light.png
+  usr/share/doc/orvane-tools/doc/viewer-snapshot-390-dark.png
+  usr/share/doc/orvane-tools/doc/viewer-snapshot-390-light.png
   usr/share/doc/orvane-tools/sample.snapshot
   usr/share/man/man1/commercial.1.gz
   usr/share/man/man1/guidedump.1.gz
