@@ -152,6 +152,9 @@ void check_map(const named_input& input) {
             "");
   std::size_t compared = 0;
   EXPECT_EQ(map_checks::json_fault(lines, json_of(input.bytes), compared), "");
+  if (input.name == "sample") {
+    EXPECT_GT(compared, 800u);
+  }
   EXPECT_LE(file.map.size(), output_bound(k_map_factor, input.bytes.size(), 5));
 
   const mapped stream = map_of(input.bytes, true);
@@ -160,6 +163,31 @@ void check_map(const named_input& input) {
 
 TEST(SnapshotMap, EveryByteInOneLineInOrderAndEachValueAsItsBytesAndTheJsonHaveIt) {
   for (const named_input& input : inputs()) check_map(input);
+}
+
+// The checkers above find a line that is missing, a number that is not
+// its bytes' and a value that is not the JSON's.
+TEST(SnapshotMap, TheCheckersFindAMapThatIsWrong) {
+  const std::vector<std::uint8_t> s = sample();
+  const std::string map = map_of(s).map;
+  const auto with = [&](std::string_view from, std::string_view to) {
+    std::string changed = map;
+    changed.replace(changed.find(from), from.size(), to);
+    return changed;
+  };
+  const std::string missing = with("0x00000004\t4\theader.struct_size\t32\n", "");
+  EXPECT_EQ(map_checks::map_fault(missing, s.size()), "line 3: starts at 8, not 4");
+  const std::string wrong = with("header.version\t196609", "header.version\t196610");
+  const std::vector<map_line> lines = lines_of(wrong);
+  EXPECT_EQ(map_checks::numbers_fault(lines, s, {}, {}),
+            "header.version is 196610, its bytes hold 196609");
+  std::size_t compared = 0;
+  EXPECT_EQ(map_checks::json_fault(lines, json_of(s), compared),
+            "header.version: 196610, JSON has 196609");
+  const std::string renamed = with("1 [\"Recurring\"]", "1 [\"Theme\"]");
+  const std::vector<map_line> names = lines_of(renamed);
+  EXPECT_EQ(map_checks::json_fault(names, json_of(s), compared),
+            "channels[0].channel_type: names [\"Theme\"], JSON has \"Recurring\"");
 }
 
 TEST(SnapshotMap, EveryCutOfTheSampleIsCoveredInBothModes) {

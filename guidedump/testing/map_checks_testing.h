@@ -180,25 +180,21 @@ inline std::string numbers_fault(const std::vector<map_line>& lines,
 // A JSON value as its text in the document: the parsed tree keeps where
 // each member and element lies.
 struct json_member;
-
 struct json_node {
   std::string_view text;
   std::vector<json_member> members;  // of an object
   std::vector<json_node> elements;   // of an array
   bool object = false;
-
-  const json_node* member(std::string_view name) const;
 };
-
-// A member of an object: its name and its value.
 struct json_member {
-  std::string first;
-  json_node second;
+  std::string name;
+  json_node value;
 };
 
-inline const json_node* json_node::member(std::string_view name) const {
-  for (const auto& m : members) {
-    if (m.first == name) return &m.second;
+// The member name of an object, or null.
+inline const json_node* member_of(const json_node& node, std::string_view name) {
+  for (const json_member& m : node.members) {
+    if (m.name == name) return &m.value;
   }
   return nullptr;
 }
@@ -242,7 +238,7 @@ class json_tree_reader {
           space();
           json_node member;
           if (!value(member)) return false;
-          node.members.push_back(json_member{std::move(name), std::move(member)});
+          node.members.push_back({std::move(name), std::move(member)});
         } else {
           json_node element;
           if (!value(element)) return false;
@@ -288,7 +284,7 @@ inline const json_node* json_at(const json_node& root, std::string_view path) {
       indexes.insert(indexes.begin(), index);
       step = step.substr(0, open);
     }
-    node = node->member(step);
+    node = member_of(*node, step);
     for (const std::uint64_t index : indexes) {
       if (node == nullptr || index >= node->elements.size()) return nullptr;
       node = &node->elements[static_cast<std::size_t>(index)];
@@ -316,14 +312,14 @@ inline std::string json_fault(const std::vector<map_line>& lines, std::string_vi
     std::string_view expected = node->text;
     std::string_view expected_rest;
     if (node->object) {
-      if (const json_node* epoch = node->member("epoch")) {
+      if (const json_node* epoch = member_of(*node, "epoch")) {
         expected = epoch->text;
-        expected_rest = node->member("utc") != nullptr ? node->member("utc")->text : "";
-      } else if (const json_node* value = node->member("value")) {
+        expected_rest = member_of(*node, "utc") != nullptr ? member_of(*node, "utc")->text : "";
+      } else if (const json_node* value = member_of(*node, "value")) {
         expected = value->text;
-        if (const json_node* names = node->member("names")) {
+        if (const json_node* names = member_of(*node, "names")) {
           expected_rest = names->text;
-        } else if (const json_node* name = node->member("name")) {
+        } else if (const json_node* name = member_of(*node, "name")) {
           expected_rest = name->text == "null" ? "[]" : "";
           if (name->text != "null" && rest != "[" + std::string(name->text) + "]")
             return std::string(l.path) + ": names " + std::string(rest) + ", JSON has " +
