@@ -2,7 +2,9 @@
 # Times guidedump on a large snapshot (about 100,000 shows) against the
 # floor that any program printing the same listing faces: cat pushing the
 # finished listing through the same kind of pipe; and the --json and
-# --xmltv forms beside the listing, with the rate each writes its output.
+# --xmltv forms beside the listing, with the rate each writes its output;
+# and --map against the listing, both to /dev/null: its time and its peak
+# memory as shares of the listing's.
 # Then, where valgrind is installed, counts the instructions of each form
 # on two snapshots of 10,000 shows: the large one's kind, and one of random
 # flag bits and credited shows (make_random_snapshot).
@@ -83,6 +85,35 @@ rate listing "$out/listing.txt" "$guidedump_ns"
 rate json "$out/listing.json" "$json_ns"
 awk -v a="$xmltv_ns" -v b="$guidedump_ns" 'BEGIN {printf "xmltv      %8.2f of the listing'"'"'s time\n", a / b}'
 
+# to_null LABEL ARGUMENTS...: guidedump's output to /dev/null: the best
+# wall time and the largest peak resident memory of the runs.
+to_null() {
+  local label=$1
+  shift
+  local best="" peak_kb=0
+  for ((i = 0; i < runs; i++)); do
+    local start end kb
+    start=$(date +%s%N)
+    /usr/bin/time -f '%M' -o "$out/time.txt" "$guidedump" "$@" >/dev/null
+    end=$(date +%s%N)
+    kb=$(cat "$out/time.txt")
+    if [ -z "$best" ] || [ $((end - start)) -lt "$best" ]; then best=$((end - start)); fi
+    if [ "$kb" -gt "$peak_kb" ]; then peak_kb=$kb; fi
+  done
+  printf '%-10s %8.3f s  %8d KB peak  (to /dev/null)\n' "$label" \
+    "$(awk -v ns="$best" 'BEGIN {print ns / 1e9}')" "$peak_kb"
+  eval "${label}_null_ns=$best"
+  eval "${label}_null_kb=$peak_kb"
+}
+"$guidedump" --map "$out/big.snapshot" >"$out/map.tsv"
+echo "map: $(stat -c %s "$out/map.tsv") bytes, $(wc -l <"$out/map.tsv") lines"
+to_null listing "$out/big.snapshot"
+to_null map --map "$out/big.snapshot"
+awk -v a="$map_null_ns" -v b="$listing_null_ns" \
+  'BEGIN {printf "map        %8.2f of the listing'"'"'s time (at most 3)\n", a / b}'
+awk -v a="$map_null_kb" -v b="$listing_null_kb" \
+  'BEGIN {printf "map        %8.2f of the listing'"'"'s peak memory (at most 1.1)\n", a / b}'
+
 # Instructions counted by callgrind, which the machine's load does not move
 # as it moves times: the local time of the listing in UTC, output to
 # /dev/null.
@@ -105,4 +136,5 @@ for snapshot in big-10000 random; do
   count "$snapshot listing" "$out/$snapshot.snapshot"
   count "$snapshot --json" --json "$out/$snapshot.snapshot"
   count "$snapshot --xmltv" --xmltv "$out/$snapshot.snapshot"
+  count "$snapshot --map" --map "$out/$snapshot.snapshot"
 done
