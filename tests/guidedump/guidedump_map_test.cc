@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/guidedump/guidedump_testing.h"
@@ -84,6 +85,30 @@ TEST_F(GuidedumpMap, MapReportsWhatTheListingReports) {
       EXPECT_NE(map.out.find(std::string("\t0\t!\t").append(line).append("\n")), std::string::npos)
           << line;
     }
+  }
+}
+
+// Each input is mapped after its "# NAME" line; a file that cannot be
+// opened ends the run as in every form; --map goes with no other form.
+TEST_F(GuidedumpMap, MapOfSeveralInputsAndItsUsageErrors) {
+  const std::string bytes = read_file(k_sample);
+  const std::string a = write("a.snapshot", std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  const std::string one = run_program(k_program, {"--map", a}).out;
+  const run_result two = run_program(k_program, {"--map=paths", a, a, dir_.file("missing"), a});
+  EXPECT_EQ(two.status, 255);
+  EXPECT_EQ(two.err, "Couldn't open " + dir_.file("missing") + "\n");
+  const std::string paths = run_program(k_program, {"--map=paths", a}).out;
+  EXPECT_EQ(two.out, paths + paths);
+  EXPECT_EQ(paths.substr(0, paths.find('\n')), one.substr(0, one.find('\n')));
+  for (const auto& [args, message] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"--map", "--json", a}, "--map and --json cannot be used together"},
+           {{"--check", "--map=paths", a}, "--check and --map=paths cannot be used together"},
+           {{"--map=paths", "--map", a}, "--map=paths and --map cannot be used together"}}) {
+    SCOPED_TRACE(message);
+    const run_result r = run_program(k_program, args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "guidedump: " + message + "\nTry 'guidedump --help'.\n");
   }
 }
 
