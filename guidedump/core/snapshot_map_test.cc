@@ -58,12 +58,20 @@ mapped map_of(const std::vector<std::uint8_t>& bytes, bool stream = false, bool 
   return {out.bytes(), messages.text()};
 }
 
-std::string json_of(const std::vector<std::uint8_t>& bytes) {
+std::string json_of(const std::vector<std::uint8_t>& bytes, bool stream = false) {
   orvane::memory_sink out;
   collected_messages messages;
   {
     json_output form(out, messages);
-    dump_input(form, "stdin", bytes);
+    if (stream) {
+      form.begin_input("stdin");
+      const orvane::unique_fd fd = fd_holding(bytes);
+      input_reader in(fd.get());
+      dump_stream(in, form);
+      form.end_input();
+    } else {
+      dump_input(form, "stdin", bytes);
+    }
     EXPECT_EQ(form.finish(), 0);
   }
   return out.bytes();
@@ -147,9 +155,12 @@ void check_map(const named_input& input) {
   const mapped file = map_of(input.bytes);
   std::vector<map_line> lines = lines_of(file.map);
   EXPECT_EQ(map_checks::coverage_fault(lines, input.bytes.size(), input.bytes), "");
-  EXPECT_EQ(map_checks::numbers_fault(lines, input.bytes, {"header.flags"},
-                                      {"space_allocated", "index_size", "mpeg_size"}),
-            "");
+  const std::vector<std::string_view> quoted = {"space_allocated", "index_size", "mpeg_size"};
+  EXPECT_EQ(map_checks::numbers_fault(lines, input.bytes, {"header.flags"}, quoted), "");
+  // Texts that overlap are mapped from where an earlier one ends.
+  if (!input.name.starts_with("corpus") && input.name != "text lengths that wrap") {
+    EXPECT_EQ(map_checks::texts_fault(lines, input.bytes, quoted), "");
+  }
   std::size_t compared = 0;
   EXPECT_EQ(map_checks::json_fault(lines, json_of(input.bytes), compared), "");
   if (input.name == "sample") {
@@ -159,6 +170,7 @@ void check_map(const named_input& input) {
 
   const mapped stream = map_of(input.bytes, true);
   EXPECT_EQ(map_checks::map_fault(stream.map, input.bytes.size()), "");
+  EXPECT_EQ(map_checks::json_fault(lines_of(stream.map), json_of(input.bytes, true), compared), "");
 }
 
 TEST(SnapshotMap, EveryByteInOneLineInOrderAndEachValueAsItsBytesAndTheJsonHaveIt) {

@@ -177,6 +177,42 @@ inline std::string numbers_fault(const std::vector<map_line>& lines,
   return "";
 }
 
+// "" when every line of a text (a quoted value that is not one of the
+// 64-bit numbers named in quoted) whose bytes are printable ASCII up to
+// their first zero byte shows those bytes: the JSON string of them, or,
+// for a text whose bytes hold no zero, one that begins with them.
+inline std::string texts_fault(const std::vector<map_line>& lines,
+                               std::span<const std::uint8_t> bytes,
+                               const std::vector<std::string_view>& quoted) {
+  for (const map_line& l : lines) {
+    if (l.path == "!" || l.path == "(unclaimed)" || !l.value.starts_with('"')) continue;
+    if (l.offset + l.size > bytes.size()) continue;
+    bool number = false;
+    for (const std::string_view key : quoted) {
+      number = number || (l.path.size() > key.size() && l.path.ends_with(key) &&
+                          l.path[l.path.size() - key.size() - 1] == '.');
+    }
+    if (number) continue;
+    std::string text = "\"";
+    bool plain = true;
+    bool ended = false;
+    for (std::uint64_t k = 0; k < l.size && plain; ++k) {
+      const std::uint8_t b = bytes[static_cast<std::size_t>(l.offset + k)];
+      if (b == 0) {
+        ended = true;
+        break;
+      }
+      plain = b >= 0x20 && b < 0x7f && b != '"' && b != '\\';
+      text += static_cast<char>(b);
+    }
+    if (!plain) continue;
+    const std::string_view token = first_token(l.value);
+    if (ended ? token != text + "\"" : !token.starts_with(text))
+      return std::string(l.path) + " is " + std::string(token) + ", its bytes hold " + text;
+  }
+  return "";
+}
+
 // A JSON value as its text in the document: the parsed tree keeps where
 // each member and element lies.
 struct json_member;
