@@ -17,6 +17,7 @@ constexpr std::size_t k_head_room = 48;
 constexpr std::size_t k_value_room = 48;
 
 char* put_text(char* p, std::string_view text) {
+  if (text.empty()) return p;  // an empty view may hold no pointer at all
   std::memcpy(p, text.data(), text.size());
   return p + text.size();
 }
@@ -92,9 +93,14 @@ char* map_writer::put_head(char* p, std::uint64_t at, std::uint64_t size) {
   if (!offsets_) return p;
   *p++ = '0';
   *p++ = 'x';
-  p = number_text::put_hex(p, at, 8);
+  // Past 4 GiB the offset takes the digits it needs.
+  p = at <= 0xFFFFFFFFu ? number_text::put_hex_fixed(p, at, 8) : number_text::put_hex(p, at, 8);
   *p++ = '\t';
-  p = number_text::put_decimal(p, size);
+  if (size < 10) {
+    *p++ = static_cast<char>('0' + size);
+  } else {
+    p = number_text::put_decimal(p, size);
+  }
   *p++ = '\t';
   return p;
 }
@@ -116,6 +122,14 @@ inline char* map_writer::begin_line(std::uint64_t at, std::uint64_t size, std::s
 }
 
 void map_writer::put_json(std::string_view bytes) {
+  if (is_plain_json_text(bytes)) {
+    char* p = out_.reserve(bytes.size() + 2);
+    *p++ = '"';
+    p = put_text(p, bytes);
+    *p++ = '"';
+    out_.commit(p);
+    return;
+  }
   scratch_.clear();
   append_json_string(scratch_, bytes);
   out_.put(scratch_);
