@@ -158,8 +158,12 @@ TEST_F(Records, TheMedianOfManyStepsNeedsAFile) {
   run_options options;
   options.directory = dir_.path();
   options.time_limit = 20;
+  // By name from PATH, so that a build for another machine runs it under
+  // its emulator.
+  options.environment.push_back("PATH=" + put_program_on_path(k_program, dir_.file("bin")) +
+                                ":/usr/bin:/bin");
   const run_result pipe =
-      run_program("/bin/sh", {"-c", "cat a.idx | '" + k_program + "' --records=summary"}, options);
+      run_program("/bin/sh", {"-c", "cat a.idx | commercial --records=summary"}, options);
   EXPECT_EQ(pipe.status, 0);
   EXPECT_EQ(pipe.err,
             "*** NOTE: (standard input): the steps take more than 65536 values; their median "
