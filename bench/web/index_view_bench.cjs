@@ -1,7 +1,8 @@
 // node index_view_bench.cjs PAGE INDEX RUNS: the index view's timings in
 // headless chromium for one large index (see index_view.sh): from choosing
 // the file to its view ready, then one edge dragged (from the button let go
-// to the view drawn anew, measured in the page) and the index saved (to the
+// to the time line showing the edge snapped, and to the whole view drawn
+// anew once it is marked, measured in the page) and the index saved (to the
 // download finished); the longest task on the page's main thread from
 // choosing the file to the download (PerformanceObserver's longtask
 // entries, 50 ms and over), and the renderer's peak resident memory
@@ -82,12 +83,14 @@ async function once(folder) {
       const pad = Number(canvas.dataset.pad);
       const length = Number(canvas.dataset.lengthSeconds);
       const [[, last]] = window.orvaneIndexBreaks(0, 1);
-      window.editTimes = {up: 0, drawn: 0};
+      window.editTimes = {up: 0, shown: 0, drawn: 0};
       canvas.addEventListener('pointerup', () => { window.editTimes.up = performance.now(); }, {capture: true});
       const view = document.querySelector('#view');
       new MutationObserver(() => {
-        if (window.editTimes.up && !view.dataset.busy && !window.editTimes.drawn) window.editTimes.drawn = performance.now();
-      }).observe(view, {attributes: true, attributeFilter: ['data-busy']});
+        const times = window.editTimes;
+        if (times.up && view.dataset.pending && !times.shown) times.shown = performance.now();
+        if (times.up && !view.dataset.busy && !times.drawn) times.drawn = performance.now();
+      }).observe(view, {attributes: true, attributeFilter: ['data-busy', 'data-pending']});
       return {x: box.left + pad + (Number(last) / length) * (box.width - 2 * pad), y: box.top + box.height / 2 + 4};
     });
     await page.mouse.move(at.x, at.y);
@@ -95,7 +98,10 @@ async function once(folder) {
     await page.mouse.move(at.x + 10, at.y, {steps: 4});
     await page.mouse.up();
     await page.waitForFunction(() => window.editTimes.drawn, {timeout: 120000});
-    const edit = await page.evaluate(() => (window.editTimes.drawn - window.editTimes.up) / 1000);
+    const {shown, edit} = await page.evaluate(() => {
+      const times = window.editTimes;
+      return {shown: ((times.shown || times.drawn) - times.up) / 1000, edit: (times.drawn - times.up) / 1000};
+    });
 
     const session = await page.createCDPSession();
     const target = fs.mkdtempSync(path.join(folder, 'save-'));
@@ -111,7 +117,7 @@ async function once(folder) {
     const longest = (await page.evaluate(() => window.longestTask)) / 1000;
     const peak = renderer_peak(browser.process().pid);
     await session.detach();
-    return {drawn, edit, save, longest, peak, breaks};
+    return {drawn, shown, edit, save, longest, peak, breaks};
   } finally {
     await browser.close();
   }
@@ -119,7 +125,7 @@ async function once(folder) {
 
 (async () => {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'orvane-index-bench-'));
-  const best = {drawn: Infinity, edit: Infinity, save: Infinity};
+  const best = {drawn: Infinity, shown: Infinity, edit: Infinity, save: Infinity};
   const worst = {longest: 0, peak: 0};
   let breaks = 0;
   try {
@@ -135,7 +141,8 @@ async function once(folder) {
   const size = fs.statSync(index_file).size;
   console.log(`index of ${size / 32} records (${(size / 1048576).toFixed(1)} MiB), ${breaks} breaks, best of ${runs}:`);
   console.log(`  chosen to view ready            ${best.drawn.toFixed(3)} s`);
-  console.log(`  edge let go to view drawn       ${best.edit.toFixed(3)} s`);
+  console.log(`  edge let go to time line drawn  ${best.shown.toFixed(3)} s (the edge snapped, being marked)`);
+  console.log(`  edge let go to view drawn       ${best.edit.toFixed(3)} s (marked: time line, table, listing)`);
   console.log(`  saved (download finished)       ${best.save.toFixed(3)} s`);
   console.log(`  longest main-thread task        ${worst.longest.toFixed(3)} s (0 for none of 50 ms or more)`);
   console.log(`  renderer peak resident memory   ${(worst.peak / 1048576).toFixed(0)} MiB, ${(worst.peak / size).toFixed(2)} times the file`);

@@ -252,16 +252,23 @@ function runsOfListing(text) {
 }
 
 // An index file opened for viewing and editing: its bytes stay in the heap,
-// with a second copy that edits are tried on. Close it to free both.
+// with a second copy that edits are tried on (or, opened as one copy, the
+// edits are made on the bytes themselves, and the original is the marked
+// copy). Close it to free both.
 class IndexFile {
   // fill(pointer) writes the file's size bytes at pointer in the heap.
-  constructor(name, size, fill) {
+  constructor(name, size, fill, oneCopy) {
     this.name = name;
     this.size = size;
     this.original = _malloc(Math.max(size, 1));
     fill(this.original);
-    this.marked = _malloc(Math.max(this.size, 1));
-    HEAPU8.copyWithin(this.marked, this.original, this.original + this.size);
+    this.oneCopy = Boolean(oneCopy);
+    if (this.oneCopy) {
+      this.marked = this.original;
+    } else {
+      this.marked = _malloc(Math.max(this.size, 1));
+      HEAPU8.copyWithin(this.marked, this.original, this.original + this.size);
+    }
     const fields = _malloc(4 * 8);
     const chunks = [];
     try {
@@ -283,7 +290,7 @@ class IndexFile {
   }
 
   close() {
-    _free(this.marked);
+    if (!this.oneCopy) _free(this.marked);
     _free(this.original);
     this.marked = this.original = 0;
   }
@@ -309,6 +316,9 @@ class IndexFile {
     const chunks = [];
     const result = this.list('edl', mask, keepInto(chunks), options);
     result.edl = concatBytes(chunks);
+    // The pieces' memory goes now, not at some later collection, where the
+    // runtime can free a buffer.
+    for (const chunk of chunks) if (chunk.buffer.transfer) chunk.buffer.transfer(0);
     return result;
   }
 
@@ -373,6 +383,15 @@ class IndexFile {
     for (let i = 0; i < records.length; ++i) HEAPU8[at + records[i] * size] = values[i];
   }
 
+  // The marked copy's bytes handed to onPiece in order, each a view into
+  // the heap valid only until onPiece returns.
+  pieces(onPiece) {
+    const piece = 4 << 20;
+    for (let at = 0; at < this.size; at += piece) {
+      onPiece(HEAPU8.subarray(this.marked + at, this.marked + Math.min(at + piece, this.size)));
+    }
+  }
+
   // The marked copy's bytes, or the original's.
   bytes(options = {}) {
     const pointer = options.marked ? this.marked : this.original;
@@ -390,9 +409,10 @@ Module.openIndex = function (name, bytes) {
   return new IndexFile(name, bytes.length, function (pointer) { HEAPU8.set(bytes, pointer); });
 };
 
-// An index file of size bytes opened from its pieces: readPiece(offset,
-// size) gives the bytes there (a Uint8Array), and onProgress(done, size),
-// if given, is told after each piece.
+// An index file of size bytes opened from its pieces as one copy, which
+// the edits change (the page's history keeps what they changed):
+// readPiece(offset, size) gives the bytes there (a Uint8Array, copied at
+// once), and onProgress(done, size), if given, is told after each piece.
 Module.openIndexBy = function (name, size, readPiece, onProgress) {
   const piece = 16 << 20;
   return new IndexFile(name, size, function (pointer) {
@@ -401,7 +421,7 @@ Module.openIndexBy = function (name, size, readPiece, onProgress) {
       HEAPU8.set(bytes, pointer + offset);
       if (onProgress) onProgress(offset + bytes.length, size);
     }
-  });
+  }, true);
 };
 
 // The break-list formats that an import reads, from commercial's table:

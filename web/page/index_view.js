@@ -189,7 +189,7 @@ function listenToToolbar(view, file, toolbar) {
   saveButton.addEventListener('click', () =>
     view.after(async () => {
       const saved = await worker.call(OP.INDEX_SAVE, {});
-      download(file.name, saved.bytes);
+      download(file.name, saved.blob);
       state.history = saved.history;
       toolbar.saved.textContent = savedText(file.name, saved.edited);
       view.render();
@@ -225,7 +225,15 @@ function addEdits(view) {
     queue.push(async () => {
       const fields = makeFields();
       if (!fields) return null;
-      const result = /** @type {any} */ (await worker.call(op, fields, null, transfer));
+      // An edit's break as snapped is drawn on the time line while it is marked.
+      const handlers = {
+        onProgress(/** @type {{first: number, last: number}} */ snapped) {
+          area.dataset.pending = 'true';
+          view.drawTimeline(snapped);
+        },
+      };
+      const result = /** @type {any} */ (await worker.call(op, fields, handlers, transfer));
+      delete area.dataset.pending;
       if (result.history) state.history = result.history;
       if (result.mask !== undefined) state.mask = result.mask;
       if (result.listing) {

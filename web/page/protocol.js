@@ -111,6 +111,7 @@ export const STRING_END = 0x0a;
  * @property {{status: number, messages: string[], listing: Listing, rate: string | null, chosen: number,
  *   history: History}} index_import
  *   rate the frame rate of an imported Comskip list's header ('24000/1001'), null for none.
- * @property {{bytes: Uint8Array<ArrayBuffer>, edited: boolean, history: History}} index_save
+ * @property {{blob: Blob, edited: boolean, history: History}} index_save
+ *   edited whether the file saved differs from the one opened.
  * @property {{status: number, messages: string[], blob: Blob}} index_export
  */

@@ -98,17 +98,35 @@ export function fileBytes(name, size) {
 
 /**
  * The file name's size and a reader of its pieces, so that no copy of the
- * whole file is made beside the one its reader fills.
+ * whole file is made beside the one its reader fills: each piece is valid
+ * until the next is read.
  * @param {string} name
  * @returns {{size: number, read: (offset: number, size: number) => Uint8Array}}
  */
 export function filePieces(name) {
   const file = handedOver(name);
   const reader = new FileReaderSync();
+  /** @type {ArrayBuffer | null} */
+  let last = null;
   return {
     size: file.size,
-    read: (offset, size) => new Uint8Array(reader.readAsArrayBuffer(file.slice(offset, offset + size))),
+    read(offset, size) {
+      // The reader has copied the last piece: its buffer is freed now, so
+      // that the pieces never pile up.
+      if (last) dropped.postMessage(null, [last]);
+      last = reader.readAsArrayBuffer(file.slice(offset, offset + size));
+      return new Uint8Array(last);
+    },
   };
+}
+
+/**
+ * The file name as the page handed it over.
+ * @param {string} name
+ * @returns {Blob}
+ */
+export function fileBlob(name) {
+  return handedOver(name);
 }
 
 /**

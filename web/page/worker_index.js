@@ -1,7 +1,7 @@
 // The worker's index operations: the index file opened once in the
 // module's heap, its runs for a mask, the record nearest a time, and the
-// page's edits and imports tried on a marked copy, as `commercial --edl
-// [--replace]` marks it. The marked copy always holds what saving gives.
+// page's edits and imports made on it, as `commercial --edl [--replace]`
+// marks it: it always holds what saving gives.
 // Every edit and every change of the mask is a step of the history, which
 // undo and redo walk: a step that changed the file holds the records whose
 // flag bytes it changed, with their bytes before and after.
@@ -14,7 +14,7 @@ import {messageLines} from './bytes.js';
 import {breakAtOrAfter} from './index_edits.js';
 import {OP} from './protocol.js';
 import {editedList, findBreak, runsOfListing} from './run_table.js';
-import {filePieces, onDropFile, orvaneModule} from './worker_files.js';
+import {fileBlob, filePieces, onDropFile, orvaneModule} from './worker_files.js';
 
 /** @typedef {import('./worker_reply.js').Operation} Operation */
 /** @typedef {import('./protocol.js').Listing} Listing */
@@ -63,6 +63,18 @@ function copyOfRuns(runs) {
 }
 
 /**
+ * Lets go of the memory of runs no longer used, now rather than at some
+ * later collection, where the runtime can free a buffer.
+ * @param {Runs} runs
+ */
+function freeRuns(runs) {
+  for (const array of [runs.first, runs.last, runs.edl, runs.lineStarts]) {
+    const buffer = /** @type {any} */ (array.buffer);
+    if (buffer.transfer) buffer.transfer(0);
+  }
+}
+
+/**
  * The marked copy's runs for mask, kept as the page's list, with the
  * listing's messages, and the buffers to hand over.
  * @param {OpenedIndex} index
@@ -72,6 +84,7 @@ function copyOfRuns(runs) {
 function markedRuns(index, mask) {
   const result = index.file.listing(mask, {marked: true});
   index.mask = mask;
+  freeRuns(index.runs);
   index.runs = runsOfListing(result.edl);
   const {runs, transfer} = copyOfRuns(index.runs);
   return {listing: {status: result.status, messages: messageLines(result), runs}, transfer};
@@ -164,7 +177,7 @@ function snap(index, seconds) {
  * before it changed it).
  * @param {OpenedIndex} index
  * @param {EditRequest} edit
- * @returns {{list: Uint8Array, start: number | null} | null}
+ * @returns {{list: Uint8Array, start: number | null, preview: {first: number, last: number} | null} | null}
  */
 function listAfter(index, edit) {
   const runs = index.runs;
@@ -175,25 +188,33 @@ function listAfter(index, edit) {
    */
   const line = (a, b) => {
     const [first, last] = a.seconds <= b.seconds ? [a, b] : [b, a];
-    return {line: `${first.text}\t${last.text}\t${action}\n`, firstSeconds: first.seconds};
+    return {line: `${first.text}\t${last.text}\t${action}\n`, firstSeconds: first.seconds, lastSeconds: last.seconds};
   };
   if (edit.kind === 'add') {
     const added = line(snap(index, edit.from), snap(index, edit.to));
-    return {list: editedList(runs, -1, added), start: added.firstSeconds};
+    return {
+      list: editedList(runs, -1, added),
+      start: added.firstSeconds,
+      preview: {first: added.firstSeconds, last: added.lastSeconds},
+    };
   }
   const at = findBreak(runs, edit.run);
   if (at < 0) return null;
-  if (edit.kind === 'delete') return {list: editedList(runs, at, null), start: null};
+  if (edit.kind === 'delete') return {list: editedList(runs, at, null), start: null, preview: null};
   const fixed =
     edit.end === 'first'
       ? {text: edit.run.last, seconds: runs.last[at]}
       : {text: edit.run.first, seconds: runs.first[at]};
   const moved = line(fixed, snap(index, edit.seconds));
-  return {list: editedList(runs, at, moved), start: moved.firstSeconds};
+  return {
+    list: editedList(runs, at, moved),
+    start: moved.firstSeconds,
+    preview: {first: moved.firstSeconds, last: moved.lastSeconds},
+  };
 }
 
-// The page drops its last file before it opens another: the index, both of
-// its copies in the module's heap, goes with the file it was opened from.
+// The page drops its last file before it opens another: the index in the
+// module's heap goes with the file it was opened from.
 onDropFile((name) => {
   if (openedIndex?.name === name) closeIndex();
 });
@@ -287,6 +308,8 @@ export const INDEX_OPERATIONS = {
     if (!index.file.timesRise) throw new Error('an index whose times do not rise cannot be edited');
     if (index.mask !== request.mask) markedRuns(index, request.mask);
     const after = listAfter(index, request.edit);
+    // The break as snapped, for the time line to show while it is marked.
+    if (after?.preview) reply.progress(after.preview);
     if (!after) {
       const {listing, transfer} = markedRuns(index, request.mask);
       reply.done({status: statusOk(), messages: [], listing, chosen: -1, history: historyOf(index)}, transfer);
@@ -335,13 +358,19 @@ export const INDEX_OPERATIONS = {
     );
   },
 
-  // The index as saved: the input itself until the first edit; the file
-  // as it stands now counts as saved.
+  // The index as saved, as a Blob: the input itself while no edit has
+  // changed it (none made, or every one undone), or the edited bytes in
+  // pieces, so that no whole copy is made; the file as it stands now
+  // counts as saved.
   [OP.INDEX_SAVE](_request, reply) {
     const index = openIndex();
-    const bytes = index.file.bytes({marked: index.edited});
+    const edited = versionOf(index) !== 0;
+    /** @type {Blob[]} */
+    const pieces = [];
+    if (edited) index.file.pieces((/** @type {Uint8Array<ArrayBuffer>} */ piece) => pieces.push(new Blob([piece])));
+    const blob = edited ? new Blob(pieces, {type: 'application/octet-stream'}) : fileBlob(index.name);
     index.saved = versionOf(index);
-    reply.done({bytes, edited: index.edited, history: historyOf(index)}, [bytes.buffer]);
+    reply.done({blob, edited, history: historyOf(index)});
   },
 
   // {format, fps, mask}: `commercial --list=FORMAT [--fps=RATE] -f MASK` of
