@@ -527,6 +527,36 @@ describe('an index file', () => {
     await page.close();
   });
 
+  test('an index of 50,000 breaks builds only the table rows in view, and a grid says how many', async () => {
+    const many = generate('many.idx', String(1 << 18), 'rising', '50000');
+    const native = listNative('many.idx');
+    const lines = native.split('\n').filter((l) => l !== '');
+    assert.strictEqual(lines.length, 50000);
+    const page = await openIndex(many);
+    assert.strictEqual(await page.$eval('#index-breaks', (e) => e.getAttribute('role')), 'grid');
+    assert.strictEqual(await page.$eval('#index-breaks', (e) => e.getAttribute('aria-rowcount')), '50001');
+    assert.deepStrictEqual(await page.$$eval('#index-breaks thead th', (cells) => cells.map((c) => c.getAttribute('role'))),
+                           Array(6).fill('columnheader'));
+    const rows = async () => page.$$eval('#index-breaks tbody tr', (rows) =>
+      rows.map((row) => [row.getAttribute('aria-rowindex'), row.children[3].textContent, row.children[4].textContent]));
+    const first = await rows();
+    assert.ok(first.length > 0 && first.length < 100, `${first.length} rows built`);
+    assert.deepStrictEqual(first[0], ['2', ...lines[0].split('\t').slice(0, 2)]);
+    // Scrolled to its end, the table shows the last breaks.
+    await page.$eval('#index-breaks-box', (box) => { box.scrollTop = box.scrollHeight; });
+    await page.waitForFunction(() => document.querySelector('#index-breaks tbody tr:last-child')
+      ?.getAttribute('aria-rowindex') === '50001');
+    const last = await rows();
+    assert.ok(last.length < 100, `${last.length} rows built`);
+    assert.deepStrictEqual(last[last.length - 1], ['50001', ...lines[49999].split('\t').slice(0, 2)]);
+    // The listing shows its first 1,000 breaks and says how many more there are.
+    assert.strictEqual(await listingOf(page), lines.slice(0, 1000).map((l) => l + '\n').join(''));
+    assert.match(await page.$eval('#index-listing-rest', (e) => e.textContent), /^and 49000 more/);
+    assert.deepStrictEqual(await bandsOf(page), runsOf(native));
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  });
+
   test('an index whose times do not rise is shown but not edited', async () => {
     const back = generate('back.idx', '3000', 'alternating');
     const page = await openIndex(back);
