@@ -376,6 +376,42 @@ describe('index files', () => {
     assert.strictEqual(orvane.openIndex('one.idx', bytes.subarray(0, 32)).nearest(3), null);
   });
 
+  test('an index opened as one copy from pieces is marked in place, and its flag changes undo it', () => {
+    const name = 'pieces.idx';
+    // A partial record at the end, which no marking changes.
+    const bytes = Buffer.concat([generate('make_big_index', name, '60000', 'rising'), Buffer.from([1, 2, 3])]);
+    const progress = [];
+    const index = orvane.openIndexBy(name, bytes.length, (offset, size) => bytes.subarray(offset, offset + size),
+                                     (done, size) => progress.push([done, size]));
+    try {
+      assert.deepStrictEqual(progress, [[bytes.length, bytes.length]]);
+      assert.ok(Buffer.from(index.bytes()).equals(bytes), 'the bytes read');
+      assert.deepStrictEqual(new TextDecoder().decode(index.listing(1).edl).split('\n').filter((l) => l !== '')
+        .map((l) => l.split('\t')), nativeRuns(name, bytes, 1));
+      const list = {name: 'pieces.edl', text: '1000\t1012.5\t3\n'};
+      const before = index.flags();
+      assert.strictEqual(before.length, 60000);
+      const result = index.applyMore(list.name, Buffer.from(list.text), true, 3);
+      const expected = markNative(name, bytes, list, true, 3);
+      const actual = {status: result.status, stdout: Buffer.alloc(0), stderr: moduleMessages(result)};
+      assert.doesNotThrow(() => assertSameRun(actual, expected), expected.what);
+      assert.ok(Buffer.from(index.bytes()).equals(expected.file), `${expected.what}: the marked file differs`);
+      const changes = index.flagChanges(before);
+      assert.ok(changes.records.length > 0);
+      for (let i = 0; i < changes.records.length; ++i) {
+        const n = changes.records[i];
+        assert.strictEqual(changes.before[i], bytes[32 * n + 1], `record ${n} before`);
+        assert.strictEqual(changes.after[i], expected.file[32 * n + 1], `record ${n} after`);
+      }
+      index.setFlags(changes.records, changes.before);
+      assert.ok(Buffer.from(index.bytes()).equals(bytes), 'undone, the bytes read');
+      index.setFlags(changes.records, changes.after);
+      assert.ok(Buffer.from(index.bytes({marked: true})).equals(expected.file), 'made again');
+    } finally {
+      index.close();
+    }
+  });
+
   test('runs, an edit and an import give the program\'s listing and bytes', () => {
     const name = 'edit.idx';
     const bytes = generate('make_big_index', name, '60000', 'rising');
