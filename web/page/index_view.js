@@ -12,12 +12,13 @@ import {COMMERCIAL_STATUS_OK} from 'orvane-constants';
 import {makeBreakTable} from './break_table.js';
 import {download, element} from './dom.js';
 import {makeEditQueue} from './edit_queue.js';
-import {breakAtOrAfter, listingText, NO_RUNS, runTexts} from './index_edits.js';
+import {listingText, NO_RUNS, runTexts} from './index_edits.js';
 import {listenForHistory, makeHistoryButtons, NO_HISTORY, savedText, showHistory} from './index_history.js';
 import {exportSuffix, importAccept, makeListChoices} from './list_choices.js';
 import {OP} from './protocol.js';
 import {clockText, nanosecondsOf} from './time_text.js';
 import {makeTimeline} from './timeline.js';
+import {listenForPointer} from './timeline_pointer.js';
 
 /** @typedef {import('./worker_client.js').PageWorker} PageWorker */
 /** @typedef {import('./index_edits.js').Runs} Runs */
@@ -25,12 +26,14 @@ import {makeTimeline} from './timeline.js';
 /** @typedef {import('./protocol.js').EditRequest} EditRequest */
 /** @typedef {import('./protocol.js').Results['index_open']} Opened */
 /** @typedef {import('./timeline.js').Timeline} Timeline */
+/** @typedef {import('./timeline.js').End} End */
+/** @typedef {import('./timeline_pointer.js').TimelineHost} TimelineHost */
 /**
  * @typedef {object} IndexView What the view's parts share.
  * @property {PageWorker} worker
  * @property {HTMLElement} area
  * @property {boolean} editable
- * @property {{mask: number, runs: Runs, chosen: number, history: import('./protocol.js').History}} state
+ * @property {{mask: number, runs: Runs, chosen: number, edge: End, history: import('./protocol.js').History}} state
  * @property {Timeline} timeline
  * @property {() => void} render Draws the breaks: the time line, the table and the listing.
  * @property {(draft: {first: number, last: number} | null) => void} drawTimeline
@@ -44,8 +47,6 @@ import {makeTimeline} from './timeline.js';
  * @property {(lines: string[], bad: boolean) => void} showMessages
  */
 
-const EDGE_GRAB = 6; // how near an edge a press takes hold of it
-const LEAST_DRAG = 3; // a shorter drag is a click
 const LISTING_LINES = 1000; // the listing shows at most these breaks' lines
 
 /**
@@ -281,99 +282,56 @@ function addEdits(view) {
 }
 
 /**
- * Which edge of a break, if any, is within a grab of x, and which break x
- * is inside, or -1.
+ * What the time line works with: the choice, the drag drawn, and its edits
+ * asked of the view's requests.
  * @param {IndexView} view
- * @param {number} x
+ * @returns {TimelineHost}
  */
-function underPointer(view, x) {
-  const {state, timeline} = view;
-  const runs = state.runs;
-  /** @type {{index: number, end: 'first' | 'last'} | null} */
-  let edge = null;
-  let best = EDGE_GRAB + 1;
-  // The breaks near x: from the first that ends within a grab of it.
-  const near = breakAtOrAfter(runs, timeline.secondsOf(x - EDGE_GRAB - 1));
-  let inside = -1;
-  for (let i = near; i < runs.count && timeline.xOf(runs.first[i]) <= x + EDGE_GRAB + 1; ++i) {
-    for (const end of /** @type {const} */ (['first', 'last'])) {
-      const distance = Math.abs(timeline.xOf(end === 'first' ? runs.first[i] : runs.last[i]) - x);
-      if (distance < best) {
-        best = distance;
-        edge = {index: i, end};
-      }
-    }
-    if (inside < 0 && x >= timeline.xOf(runs.first[i]) && x <= timeline.xOf(runs.last[i])) inside = i;
-  }
-  return {edge: /** @type {{index: number, end: 'first' | 'last'} | null} */ (edge), inside};
-}
-
-/**
- * The pointer on the time line: pressing near an edge takes hold of it,
- * inside a band it chooses the band, elsewhere it starts a new break; the
- * drag's end is asked for as an edit. Delete or Backspace deletes the
- * chosen break.
- * @param {IndexView} view
- */
-function listenForDrags(view) {
+function timelineHost(view) {
   const {state, timeline, requests} = view;
-  const canvas = timeline.canvas;
-  /** @type {{kind: 'edge' | 'new', index: number, end: 'first' | 'last', startX: number, fixed: number,
-   *   moving: number} | null} */
-  let drag = null;
-  const xIn = (/** @type {PointerEvent} */ event) => event.clientX - canvas.getBoundingClientRect().left;
-  canvas.addEventListener('pointerdown', (event) => {
-    const x = xIn(event);
-    const {edge, inside} = underPointer(view, x);
-    if (edge && view.editable) {
-      const first = state.runs.first[edge.index];
-      const last = state.runs.last[edge.index];
-      state.chosen = edge.index;
-      drag = {
-        kind: 'edge',
-        index: edge.index,
-        end: edge.end,
-        startX: x,
-        fixed: edge.end === 'first' ? last : first,
-        moving: edge.end === 'first' ? first : last,
-      };
-    } else if (inside >= 0) {
-      drag = null;
-      requests.choose(inside);
-      return;
-    } else if (view.editable) {
-      const t = timeline.secondsOf(x);
-      drag = {kind: 'new', index: -1, end: 'last', startX: x, fixed: t, moving: t};
-    } else {
-      return;
-    }
-    canvas.setPointerCapture(event.pointerId);
-    view.drawTimeline({first: drag.fixed, last: drag.moving});
-  });
-  canvas.addEventListener('pointermove', (event) => {
-    if (!drag) return;
-    drag.moving = timeline.secondsOf(xIn(event));
-    view.drawTimeline({first: drag.fixed, last: drag.moving});
-  });
-  canvas.addEventListener('pointerup', (event) => {
-    if (!drag) return;
-    const done = drag;
-    drag = null;
-    done.moving = timeline.secondsOf(xIn(event));
-    if (Math.abs(xIn(event) - done.startX) < LEAST_DRAG) {
-      if (done.kind === 'new') requests.choose(-1);
-      else view.render();
-      return;
-    }
-    view.drawTimeline({first: done.fixed, last: done.moving});
-    if (done.kind === 'edge') requests.moveEdge(done.index, done.end, done.moving);
-    else requests.addBreak(done.fixed, done.moving);
-  });
-  canvas.addEventListener('keydown', (event) => {
-    if ((event.key === 'Delete' || event.key === 'Backspace') && state.chosen >= 0) {
-      requests.deleteBreak(state.chosen);
-    }
-  });
+  /** @param {number} i */
+  const valid = (i) => view.editable && i >= 0 && i < state.runs.count;
+  return {
+    timeline,
+    editable: view.editable,
+    choice: () => ({chosen: state.chosen, edge: state.edge}),
+    choose(i, edge) {
+      if (edge) state.edge = edge;
+      requests.choose(i);
+    },
+    drawDraft(draft) {
+      view.drawTimeline(draft);
+    },
+    describe(i) {
+      const {first, last} = runTexts(state.runs, i);
+      return `Break ${i + 1} of ${state.runs.count}: ${clockText(nanosecondsOf(first))} to ${clockText(nanosecondsOf(last))}`;
+    },
+    edits: {
+      async moveEdge(i, end, seconds) {
+        if (!valid(i)) return;
+        state.edge = end;
+        requests.moveEdge(i, end, seconds);
+        await view.after(async () => null);
+      },
+      // A whole break moved: the break deleted and one of its new times
+      // added, two steps of the history.
+      async moveBreak(i, first, last) {
+        if (!valid(i)) return;
+        requests.deleteBreak(i);
+        requests.addBreak(first, last);
+        await view.after(async () => null);
+      },
+      async add(first, last) {
+        requests.addBreak(first, last);
+        await view.after(async () => null);
+      },
+      async remove(i) {
+        if (!valid(i)) return;
+        requests.deleteBreak(i);
+        await view.after(async () => null);
+      },
+    },
+  };
 }
 
 /**
@@ -403,7 +361,7 @@ export async function showIndex(area, worker, file) {
   const note = element('p', {id: 'reading'}, [`Opening ${file.name}… `, meter]);
   area.append(note);
   /** @type {IndexView["state"]} */
-  const state = {mask: 1, runs: NO_RUNS, chosen: -1, history: NO_HISTORY};
+  const state = {mask: 1, runs: NO_RUNS, chosen: -1, edge: 'first', history: NO_HISTORY};
   const opened = await worker.call(
     OP.INDEX_OPEN,
     {name: file.name, mask: state.mask},
@@ -425,13 +383,18 @@ export async function showIndex(area, worker, file) {
   area.append(toolbar.tools, toolbar.saved);
 
   const timeline = makeTimeline(lastEnd(opened.listing.runs, nanosecondsOf(opened.lengthText)));
-  area.append(timeline.canvas);
-  if (editable) {
-    const text =
-      'Drag on the time line to add a break; drag either edge ' +
-      'of a band to move it (an edge stops at the nearest time the index holds); click a band to choose it.';
-    area.append(element('p', {class: 'hint', text}));
-  }
+  area.append(timeline.element);
+  const status = element('p', {id: 'index-timeline-status', class: 'timeline-status', 'aria-live': 'polite'});
+  area.append(status);
+  const hint = element('p', {class: 'hint', id: 'index-timeline-hint'});
+  hint.textContent = editable
+    ? 'Drag on the time line to add a break; drag either edge of a band to move it, or inside it to move ' +
+      'the whole break (an edge stops at the nearest time the index holds); click a band to choose it. ' +
+      'Drag the scale above the bands, use the wheel (with Shift to move along) or pinch to zoom. ' +
+      'Delete removes the chosen break.'
+    : 'Drag the scale above the bands, use the wheel (with Shift to move along) or pinch to zoom.';
+  area.append(hint);
+  timeline.canvas.setAttribute('aria-describedby', 'index-timeline-status index-timeline-hint');
   const heading = element('h2', {id: 'index-breaks-heading'});
   // The listing scrolls inside itself, and so takes the keyboard's focus.
   const listing = element('pre', {
@@ -452,18 +415,33 @@ export async function showIndex(area, worker, file) {
 
   /** @type {Runs | null} The breaks that the listing shows. */
   let listed = null;
+  /** @type {Runs | null} The breaks that the time line has. */
+  let drawn = null;
+  /** @type {TimelineHost} */
+  let host;
+  const drawTimeline = (/** @type {{first: number, last: number} | null} */ draft) => {
+    const runs = state.runs;
+    if (drawn !== runs) {
+      timeline.setRuns({first: runs.first.subarray(0, runs.count), last: runs.last.subarray(0, runs.count)});
+      drawn = runs;
+    }
+    timeline.draw({chosen: state.chosen, edge: state.edge, draft});
+  };
   view = {
     worker,
     area,
     editable,
     state,
     timeline,
-    drawTimeline(draft) {
-      timeline.draw(state.runs, state.chosen, draft);
-    },
+    drawTimeline,
     render() {
       const runs = state.runs;
-      timeline.draw(runs, state.chosen, null);
+      drawTimeline(null);
+      const said =
+        state.chosen >= 0 && state.chosen < runs.count
+          ? `${host.describe(state.chosen)}; its ${state.edge === 'first' ? 'start' : 'end'} is chosen.`
+          : 'No break is chosen.';
+      if (status.textContent !== said) status.textContent = said;
       const count = runs.count;
       heading.textContent = `${count + (count === 1 ? ' commercial break' : ' commercial breaks')} of mark type ${state.mask}`;
       if (listed !== runs) {
@@ -491,7 +469,13 @@ export async function showIndex(area, worker, file) {
     requests: {moveEdge() {}, deleteBreak() {}, addBreak() {}, choose() {}},
   };
   addEdits(view);
-  listenForDrags(view);
+  host = timelineHost(view);
+  listenForPointer(host);
+  timeline.canvas.addEventListener('keydown', (event) => {
+    if ((event.key === 'Delete' || event.key === 'Backspace') && state.chosen >= 0) {
+      view.requests.deleteBreak(state.chosen);
+    }
+  });
   window.addEventListener('resize', function redraw() {
     if (timeline.canvas.isConnected) view.render();
     else window.removeEventListener('resize', redraw);

@@ -1,0 +1,321 @@
+// The index view's time line in headless Chromium (or Firefox: BROWSER=
+// firefox, over WebDriver BiDi) on a two-hour index with a break of two
+// seconds: zoomed with the wheel and the buttons, panned, the break's edge
+// dragged; and, in Chromium, pinched and dragged with a finger. Each saved index is compared byte for byte with
+// `commercial --replace --edl` of the page's listing, and each moved edge
+// with the index's own record times.
+'use strict';
+
+const assert = require('node:assert');
+const {spawnSync} = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const {before, after, describe, test} = require('node:test');
+const {requireBrowser} = require('./browser_requirement.cjs');
+
+const nativeDir = process.env.NATIVE_DIR;
+const programs = {
+  commercial: path.join(nativeDir, 'commercial/commercial'),
+  make_big_index: path.join(nativeDir, 'bench/commercial/commercial_make_big_index'),
+};
+
+const k_firefox = process.env.BROWSER === 'firefox';
+const k_browser_program = process.env.BROWSER_PROGRAM;
+requireBrowser('time line tests', k_browser_program, k_firefox ? 'firefox-esr' : 'chromium');
+const puppeteer = require('puppeteer-core');
+
+let scratch;
+const open_browsers = new Set();
+
+before(() => {
+  scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'orvane-timeline-'));
+});
+
+after(async () => {
+  for (const owner of open_browsers) await owner.close().catch(() => {});
+  fs.rmSync(scratch, {recursive: true, force: true});
+});
+
+// A browser of its own for each page (Firefox's downloads go to its folder).
+async function launch() {
+  if (!k_firefox) {
+    const asRoot = process.getuid && process.getuid() === 0;
+    return puppeteer.launch({executablePath: k_browser_program, headless: true, pipe: true,
+                             args: asRoot ? ['--no-sandbox'] : []});
+  }
+  const folder = fs.mkdtempSync(path.join(scratch, 'firefox-'));
+  const browser = await puppeteer.launch({
+    browser: 'firefox', executablePath: k_browser_program, headless: true,
+    env: Object.assign({}, process.env, {HOME: scratch}),
+    extraPrefsFirefox: {
+      'browser.download.dir': folder, 'browser.download.folderList': 2, 'browser.download.useDownloadDir': true,
+      'browser.download.always_ask_before_handling_new_types': false, 'browser.download.manager.showWhenStarting': false,
+    },
+  });
+  return Object.assign(browser, {download_folder: folder});
+}
+
+function runNative(program, args) {
+  const run = spawnSync(programs[program], args, {cwd: scratch, env: {TZ: 'UTC', LC_ALL: 'C'}, maxBuffer: 1 << 30});
+  assert.strictEqual(run.error, undefined);
+  assert.strictEqual(run.status, 0, run.stderr.toString());
+  return run.stdout;
+}
+
+// `commercial --replace --edl LIST -f 1` on a copy of the index: the marked bytes.
+function markNative(file, listing) {
+  const copy = path.join(scratch, 'native.idx');
+  fs.copyFileSync(file, copy);
+  fs.writeFileSync(path.join(scratch, 'page.edl'), listing);
+  runNative('commercial', ['--edl', 'page.edl', '--replace', '-f', '1', 'native.idx']);
+  return fs.readFileSync(copy);
+}
+
+function sameBytes(actual, expected, what) {
+  if (actual.equals(expected)) return;
+  let at = 0;
+  while (at < actual.length && actual[at] === expected[at]) ++at;
+  assert.fail(`${what}: ${actual.length} bytes against ${expected.length}, first difference at ${at}`);
+}
+
+// A time as --list prints it, in nanoseconds.
+function nanoseconds(text) {
+  const [whole, part = ''] = text.split('.');
+  return BigInt(whole) * 1000000000n + BigInt(part.padEnd(9, '0'));
+}
+
+// Each record's offset from record 1, in nanoseconds (record 0's is none).
+function recordOffsets(file) {
+  const bytes = fs.readFileSync(file);
+  const records = Math.floor(bytes.length / 32);
+  const base = bytes.readBigUInt64BE(32 + 16);
+  const offsets = [null];
+  for (let n = 1; n < records; ++n) offsets.push(bytes.readBigUInt64BE(n * 32 + 16) - base);
+  return offsets;
+}
+
+// The number of the record whose offset is the time's, which must be one.
+function recordAt(offsets, text) {
+  const n = offsets.indexOf(nanoseconds(text));
+  assert.ok(n > 0, `${text} is a record's time`);
+  return n;
+}
+
+async function openIndex(file) {
+  const owner = await launch();
+  open_browsers.add(owner);
+  const page = await owner.newPage();
+  page.owner_ = owner;
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.errors = errors;
+  await page.setViewport({width: 1280, height: 900});
+  await page.goto('file://' + process.env.ORVANE_PAGE);
+  if (k_firefox) await (await page.$('#picker')).uploadFile(file);
+  else {
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#picker')]);
+    await chooser.accept([file]);
+  }
+  await page.waitForSelector('#view[data-ready]', {timeout: 60000});
+  return page;
+}
+
+async function closePage(page) {
+  open_browsers.delete(page.owner_);
+  await page.owner_.close();
+}
+
+const listingOf = (page) => page.$eval('#index-listing', (e) => e.textContent);
+const runsOf = (listing) => listing.split('\n').filter((l) => l !== '').map((l) => l.split('\t').slice(0, 2));
+const viewOf = (page) => page.$eval('#index-timeline', (e) => ({start: Number(e.dataset.viewStart),
+                                                                 span: Number(e.dataset.viewSpan)}));
+
+// Waits until the listing differs from before and the view has taken the change.
+async function changed(page, before) {
+  await page.waitForFunction((before) => document.querySelector('#index-listing').textContent !== before,
+                             {timeout: 30000}, before);
+  await page.waitForFunction(() => !document.querySelector('#view').dataset.busy, {timeout: 30000});
+}
+
+// The page's x of a time, and the y of the bands' middle, as the view draws them.
+async function pointAt(page, seconds) {
+  return page.$eval('#index-timeline', (canvas, seconds) => {
+    const box = canvas.getBoundingClientRect();
+    const pad = Number(canvas.dataset.pad);
+    const start = Number(canvas.dataset.viewStart);
+    const span = Number(canvas.dataset.viewSpan);
+    return {x: box.left + pad + ((seconds - start) / span) * (box.width - 2 * pad), y: box.top + 42,
+            scaleY: box.top + 8};
+  }, seconds);
+}
+
+// The time at the page's x, as the view draws it.
+async function secondsAt(page, x) {
+  return page.$eval('#index-timeline', (canvas, x) => {
+    const box = canvas.getBoundingClientRect();
+    const pad = Number(canvas.dataset.pad);
+    const start = Number(canvas.dataset.viewStart);
+    const span = Number(canvas.dataset.viewSpan);
+    return start + ((x - box.left - pad) / (box.width - 2 * pad)) * span;
+  }, x);
+}
+
+// Saves the index and gives the bytes that the browser downloaded.
+async function save(page) {
+  if (k_firefox) {
+    const folder = page.owner_.download_folder;
+    for (const name of fs.readdirSync(folder)) fs.rmSync(path.join(folder, name));
+    await page.click('#index-save');
+    for (let waited = 0; waited < 30000; waited += 50) {
+      const names = fs.readdirSync(folder);
+      if (names.length === 1 && names[0] === 'two-hours.idx') return fs.readFileSync(path.join(folder, names[0]));
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    throw new Error('no download in ' + folder);
+  }
+  const session = await page.createCDPSession();
+  const folder = fs.mkdtempSync(path.join(scratch, 'download-'));
+  await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: folder, eventsEnabled: true});
+  const done = new Promise((resolve, reject) => {
+    session.on('Browser.downloadProgress', (event) => {
+      if (event.state === 'completed') resolve();
+      if (event.state === 'canceled') reject(new Error('download canceled'));
+    });
+  });
+  await page.click('#index-save');
+  await done;
+  await session.detach();
+  return fs.readFileSync(path.join(folder, 'two-hours.idx'));
+}
+
+async function savedAsProgramMarks(page, file) {
+  const listing = await listingOf(page);
+  sameBytes(await save(page), markNative(file, listing), 'the saved index');
+}
+
+describe('a two-hour index with a break of two seconds', () => {
+  let file;
+  let offsets;
+  before(() => {
+    // 216,000 records a frame apart (about 7200 s), breaks of 5000 records
+    // every 1168 s, and one of two seconds at an hour.
+    file = path.join(scratch, 'two-hours.idx');
+    runNative('make_big_index', [file, '216000', 'rising']);
+    fs.writeFileSync(path.join(scratch, 'short.edl'), '3600\t3602\t3\n');
+    runNative('commercial', ['--edl', 'short.edl', '-f', '1', 'two-hours.idx']);
+    offsets = recordOffsets(file);
+  });
+
+  test('zoomed with the wheel and the buttons, panned, and an edge of the short break dragged', async () => {
+    const page = await openIndex(file);
+    const runs = runsOf(await listingOf(page));
+    const short = runs.findIndex((run) => run[0].startsWith('3600.'));
+    assert.ok(short > 0, await listingOf(page));
+    const fit = await viewOf(page);
+    assert.ok(fit.start === 0 && Math.abs(fit.span - 7200) < 10, JSON.stringify(fit));
+    const ticks = await page.$eval('#index-timeline', (e) => Number(e.dataset.tickStep));
+    assert.strictEqual(ticks, 300, 'five minutes between the ticks of two hours at 1280 px');
+
+    // The wheel zooms about the pointer: the time under it keeps its place.
+    let at = await pointAt(page, 3601);
+    at.x = Math.round(at.x);
+    const under = await secondsAt(page, at.x);
+    await page.mouse.move(at.x, at.y);
+    for (let i = 0; i < 4; ++i) await page.mouse.wheel({deltaY: -500});
+    await page.waitForFunction((span) => Number(document.querySelector('#index-timeline').dataset.viewSpan) < span,
+                               {}, 1000);
+    const zoomed = await viewOf(page);
+    const stays = await secondsAt(page, at.x);
+    assert.ok(Math.abs(stays - under) < zoomed.span / 1000, `the time under the pointer stays: ${stays}, ${under}`);
+    await page.click('#index-zoom-in');
+    const closer = await viewOf(page);
+    assert.ok(Math.abs(closer.span - zoomed.span / 2) < 1e-6, `${closer.span} is half of ${zoomed.span}`);
+    assert.ok(closer.span >= 1, 'no closer than a second');
+    const step = await page.$eval('#index-timeline', (e) => Number(e.dataset.tickStep));
+    assert.ok([1, 2, 5].includes(step), `a round step of ${step} s`);
+
+    // A drag on the scale pans by the distance dragged.
+    at = await pointAt(page, 3601);
+    await page.mouse.move(at.x, at.scaleY);
+    await page.mouse.down();
+    await page.mouse.move(at.x + 100, at.scaleY, {steps: 4});
+    await page.mouse.up();
+    const panned = await viewOf(page);
+    const inner = await page.$eval('#index-timeline', (e) => e.getBoundingClientRect().width - 16);
+    assert.ok(Math.abs(panned.start - (closer.start - (100 / inner) * closer.span)) < 1e-6, 'panned');
+    assert.strictEqual(panned.span, closer.span);
+
+    // Over the short break's end the cursor resizes and the title names it.
+    const [first, last] = runs[short];
+    at = await pointAt(page, Number(last));
+    await page.mouse.move(at.x, at.y);
+    assert.strictEqual(await page.$eval('#index-timeline', (e) => e.style.cursor), 'ew-resize');
+    assert.strictEqual(await page.$eval('#index-timeline', (e) => e.title),
+                       `Break ${short + 1} of ${runs.length}: 1:00:00.029 to 1:00:01.998. Drag to move its end.`);
+    const inside = await pointAt(page, 3601);
+    await page.mouse.move(inside.x, inside.y);
+    assert.strictEqual(await page.$eval('#index-timeline', (e) => e.style.cursor), 'move');
+
+    // The end dragged a second later.
+    const before = await listingOf(page);
+    const to = await pointAt(page, Number(last) + 1);
+    await page.mouse.move(at.x, at.y);
+    await page.mouse.down();
+    await page.mouse.move((at.x + to.x) / 2, at.y, {steps: 3});
+    await page.mouse.move(to.x, to.y, {steps: 3});
+    await page.mouse.up();
+    await changed(page, before);
+    const moved = runsOf(await listingOf(page))[short];
+    assert.strictEqual(moved[0], first);
+    assert.ok(Math.abs(Number(moved[1]) - (Number(last) + 1)) < 0.05, `the end at ${moved[1]}`);
+    recordAt(offsets, moved[1]);
+    const said = await page.$eval('#index-timeline-status', (e) => e.textContent);
+    assert.ok(said.startsWith(`Break ${short + 1} of`), said);
+    await savedAsProgramMarks(page, file);
+
+    await page.click('#index-zoom-fit');
+    assert.deepStrictEqual(await viewOf(page), fit);
+    assert.deepStrictEqual(page.errors, []);
+    await closePage(page);
+  });
+
+  test('pinched to zoom and an edge dragged with a finger', {skip: k_firefox && 'touch is driven in Chromium'},
+       async () => {
+         const page = await openIndex(file);
+         const runs = runsOf(await listingOf(page));
+         const short = runs.findIndex((run) => run[0].startsWith('3600.'));
+         const session = await page.createCDPSession();
+         const touch = (type, points) => session.send('Input.dispatchTouchEvent', {
+           type, touchPoints: points.map(([x, y], id) => ({x, y, id})),
+         });
+         // Two fingers spread from 20 px apart to 600, about the short break.
+         const at = await pointAt(page, 3601);
+         for (let round = 0; round < 2; ++round) {
+           const fingers = (half) => [[at.x - half, at.y], [at.x + half, at.y]];
+           await touch('touchStart', fingers(10));
+           for (let half = 10; half <= 300; half += 58) await touch('touchMove', fingers(half));
+           await touch('touchEnd', []);
+         }
+         const pinched = await viewOf(page);
+         assert.ok(pinched.span < 60, `a span of ${pinched.span} s after the pinches`);
+         assert.ok(pinched.start < 3601 && pinched.start + pinched.span > 3601, 'the break still in view');
+
+         // A finger drags the start a second earlier.
+         const before = await listingOf(page);
+         const from = await pointAt(page, Number(runs[short][0]));
+         const to = await pointAt(page, Number(runs[short][0]) - 1);
+         await touch('touchStart', [[from.x, from.y]]);
+         for (let k = 1; k <= 4; ++k) await touch('touchMove', [[from.x + ((to.x - from.x) * k) / 4, from.y]]);
+         await touch('touchEnd', []);
+         await changed(page, before);
+         const moved = runsOf(await listingOf(page))[short];
+         assert.strictEqual(moved[1], runs[short][1]);
+         assert.ok(Math.abs(Number(moved[0]) - (Number(runs[short][0]) - 1)) < 0.05, `the start at ${moved[0]}`);
+         recordAt(offsets, moved[0]);
+         await savedAsProgramMarks(page, file);
+         await session.detach();
+         assert.deepStrictEqual(page.errors, []);
+         await closePage(page);
+       });
+});
