@@ -1,9 +1,11 @@
 // The page's layout in headless Chromium (or Firefox: BROWSER=firefox):
-// the snapshot view of the sample and the index view of a small generated
-// index with breaks, each in a 1,280 px and a 390 px wide window, light and
-// dark, scroll only inside themselves (never the whole page sideways); and
-// a snapshot with many recording rules shows its shows first, the rules
-// folded away after them. Dark is dark, the time line too.
+// the snapshot view of the sample (a show and its bytes open) and the
+// index view of a small generated index with breaks, each in a 1,280 px
+// and a 390 px wide window, light and dark, scroll only inside themselves
+// (never the whole page sideways), are reached by Tab with the focus shown,
+// and axe-core finds nothing in them; a snapshot with many recording rules
+// shows its shows first, the rules folded away after them. Dark is dark,
+// the time line too.
 'use strict';
 
 const assert = require('node:assert');
@@ -200,6 +202,8 @@ describe('the snapshot view', () => {
       const page = await openFile(sample, scheme);
       await page.click('#shows .row[data-index="4"]');
       await page.waitForSelector('#show-json');
+      await page.click('#bytes-open');
+      await page.waitForSelector('#bytes[data-ready]');
       await checkScheme(page, scheme);
       if (scheme === 'light') await checkKeyboard(page, 'the sample');
       for (const width of k_widths) {
