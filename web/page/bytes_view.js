@@ -478,15 +478,20 @@ export function bytesSection(file, worker) {
  * @param {ReturnType<typeof bytesSection>} bytes
  */
 export function leadToBytes(area, bytes) {
-  area.addEventListener('click', (event) => {
-    const target = /** @type {HTMLElement} */ (event.target);
-    const check = /** @type {HTMLElement | null} */ (target.closest('[data-check]'));
-    if (check) return bytes.goToCheck(check.textContent || '');
-    const field = /** @type {HTMLElement | null} */ (target.closest('[data-path]'));
-    const row = /** @type {HTMLElement | null} */ (target.closest('#shows .row[data-index]'));
-    if (field?.dataset.path && !field.closest('tr, .row')) bytes.goToPath(field.dataset.path);
-    else if (!bytes.isOpen()) return;
-    else if (field?.dataset.path) bytes.goToPath(field.dataset.path);
-    else if (row) bytes.goToPath(`shows[${row.dataset.index}]`);
-  });
+  area.addEventListener(
+    'click',
+    (event) => {
+      const target = /** @type {HTMLElement} */ (event.target);
+      const check = /** @type {HTMLElement | null} */ (target.closest('[data-check]'));
+      if (check) return bytes.goToCheck(check.textContent || '');
+      const field = /** @type {HTMLElement | null} */ (target.closest('[data-path]'));
+      const row = /** @type {HTMLElement | null} */ (target.closest('#shows .row[data-index]'));
+      if (field?.dataset.path && !field.closest('tr, .row')) bytes.goToPath(field.dataset.path);
+      else if (!bytes.isOpen()) return;
+      else if (field?.dataset.path) bytes.goToPath(field.dataset.path);
+      else if (row) bytes.goToPath(`shows[${row.dataset.index}]`);
+    },
+    // Captured, before the table's own click draws its rows anew.
+    true,
+  );
 }
