@@ -8,13 +8,17 @@
 
 /**
  * A batch of lines, the arrays' buffers transferable as they are.
+ * Each array of numbers is of the narrowest type that holds the batch's
+ * numbers (Uint8Array, Uint16Array or Uint32Array, and Float64Array for
+ * offsets past 4 GiB), since a map has tens of bytes of VALUE a line.
+ * @typedef {Uint8Array | Uint16Array | Uint32Array} Numbers
  * @typedef {object} MapBatch
  * @property {number} count The lines in the batch.
- * @property {Float64Array} offsets Each line's OFFSET.
- * @property {Uint32Array} sizes Each line's SIZE.
- * @property {Uint32Array} paths Each line's PATH template, a number in the table of templates.
- * @property {Int32Array} first The PATH's first index, -1 for none.
- * @property {Int32Array} second The PATH's second index, -1 for none.
+ * @property {Uint32Array | Float64Array} offsets Each line's OFFSET.
+ * @property {Numbers} sizes Each line's SIZE.
+ * @property {Numbers} paths Each line's PATH template, a number in the table of templates.
+ * @property {Numbers} first The PATH's first index plus one, 0 for none.
+ * @property {Numbers} second The PATH's second index plus one, 0 for none.
  * @property {Uint32Array} valueEnds Where each line's VALUE ends in values (the next one starts there).
  * @property {Uint8Array} values The VALUEs' bytes, one after another.
  * @property {number} templateBase The number of the first of templates.
@@ -72,6 +76,20 @@ export function fillTemplate(template, first, second) {
 }
 
 /**
+ * The first count of numbers in the narrowest array that holds them.
+ * @param {Float64Array} numbers
+ * @param {number} count
+ * @param {number} most The largest of them.
+ * @returns {Numbers}
+ */
+function narrowed(numbers, count, most) {
+  const kept = numbers.subarray(0, count);
+  if (most <= 0xff) return Uint8Array.from(kept);
+  if (most <= 0xffff) return Uint16Array.from(kept);
+  return Uint32Array.from(kept);
+}
+
+/**
  * @param {number} byte
  * @returns {number} The byte's value as a hex digit, or -1.
  */
@@ -113,28 +131,30 @@ export function makeMapReader(onBatch, {firstLines = 2048, batchLines = 65536} =
     return {
       count: 0,
       capacity,
+      most: {end: 0, size: 0, first: 0, second: 0},
       offsets: new Float64Array(capacity),
-      sizes: new Uint32Array(capacity),
-      paths: new Uint32Array(capacity),
-      first: new Int32Array(capacity),
-      second: new Int32Array(capacity),
+      sizes: new Float64Array(capacity),
+      paths: new Float64Array(capacity),
+      first: new Float64Array(capacity),
+      second: new Float64Array(capacity),
       valueEnds: new Uint32Array(capacity),
       values: new Uint8Array(capacity * 16),
     };
   }
 
   function flush() {
-    if (batch.count === 0) return;
+    const {count, most} = batch;
+    if (count === 0) return;
     const values = batch.values.slice(0, valueAt);
     /** @type {MapBatch} */
     const sent = {
-      count: batch.count,
-      offsets: batch.offsets,
-      sizes: batch.sizes,
-      paths: batch.paths,
-      first: batch.first,
-      second: batch.second,
-      valueEnds: batch.valueEnds,
+      count,
+      offsets: most.end <= 0xffffffff ? Uint32Array.from(batch.offsets.subarray(0, count)) : batch.offsets,
+      sizes: narrowed(batch.sizes, count, most.size),
+      paths: narrowed(batch.paths, count, templates.length - 1),
+      first: narrowed(batch.first, count, most.first),
+      second: narrowed(batch.second, count, most.second),
+      valueEnds: batch.valueEnds.slice(0, count),
       values,
       templateBase,
       templates: templates.slice(templateBase),
@@ -144,7 +164,10 @@ export function makeMapReader(onBatch, {firstLines = 2048, batchLines = 65536} =
       (array) => /** @type {ArrayBuffer} */ (array.buffer),
     );
     onBatch(sent, transfer);
-    batch = newBatch(batchLines);
+    // The numbers were copied into narrower arrays: their wide ones serve again.
+    if (sent.offsets === batch.offsets || batch.capacity !== batchLines) batch = newBatch(batchLines);
+    else batch.count = 0;
+    batch.most = {end: 0, size: 0, first: 0, second: 0};
     valueAt = 0;
   }
 
@@ -256,11 +279,16 @@ export function makeMapReader(onBatch, {firstLines = 2048, batchLines = 65536} =
     let pathEnd = pathStart;
     while (pathEnd < end && bytes[pathEnd] !== TAB) ++pathEnd;
     const line = batch.count++;
+    const {most} = batch;
     batch.offsets[line] = offset;
     batch.sizes[line] = size;
     batch.paths[line] = templateOf(bytes, pathStart, pathEnd, found);
-    batch.first[line] = found.first;
-    batch.second[line] = found.second;
+    batch.first[line] = found.first + 1;
+    batch.second[line] = found.second + 1;
+    most.end = Math.max(most.end, offset + size);
+    most.size = Math.max(most.size, size);
+    most.first = Math.max(most.first, found.first + 1);
+    most.second = Math.max(most.second, found.second + 1);
     if (pathEnd < end) addValue(bytes, pathEnd + 1, end);
     batch.valueEnds[line] = valueAt;
     ++lines;

@@ -45,13 +45,18 @@ function read(bytes, size, sizes) {
       lines.push({
         offset: batch.offsets[i],
         size: batch.sizes[i],
-        path: fillTemplate(templates[batch.paths[i]], batch.first[i], batch.second[i]),
+        path: fillTemplate(templates[batch.paths[i]], batch.first[i] - 1, batch.second[i] - 1),
         template: batch.paths[i],
         value: decoder.decode(batch.values.subarray(start, batch.valueEnds[i])),
       });
     }
   }
-  return {lines, templates, batches: batches.map((batch) => batch.count), finished};
+  const types = batches.map((batch) =>
+    [batch.offsets, batch.sizes, batch.paths, batch.first, batch.second]
+      .map((array) => array.constructor.name)
+      .join(' '),
+  );
+  return {lines, templates, batches: batches.map((batch) => batch.count), types, finished};
 }
 
 const EXPECTED = [
@@ -68,7 +73,7 @@ const EXPECTED = [
 test('reads every field whole wherever the pieces end', () => {
   const bytes = new TextEncoder().encode(MAP);
   for (const size of [1, 2, 3, 7, 64, bytes.length]) {
-    const {lines, templates, finished} = read(bytes, size);
+    const {lines, templates, finished, types} = read(bytes, size);
     assert.deepEqual(lines, EXPECTED, `pieces of ${size}`);
     assert.deepEqual(templates, [
       'header.version',
@@ -81,16 +86,19 @@ test('reads every field whole wherever the pieces end', () => {
       'shows[].flags',
     ]);
     assert.deepEqual(finished, {lines: 8, templates: 8});
+    // Past 4 GiB, offsets are doubles.
+    assert.deepEqual(types, ['Float64Array Uint8Array Uint8Array Uint8Array Uint8Array']);
   }
 });
 
 test('numbers each template once, across batches', () => {
   const text = Array.from({length: 10}, (_, i) => `0x${i.toString(16).padStart(8, '0')}\t1\tshows[${i}].flags\t${i}`);
-  const {lines, templates, batches} = read(new TextEncoder().encode(`${text.join('\n')}\n`), 5, {
+  const {lines, templates, batches, types} = read(new TextEncoder().encode(`${text.join('\n')}\n`), 5, {
     firstLines: 2,
     batchLines: 4,
   });
   assert.deepEqual(batches, [2, 4, 4]);
+  assert.deepEqual(types, [...Array(3).fill('Uint32Array Uint8Array Uint8Array Uint8Array Uint8Array')]);
   assert.deepEqual(templates, ['shows[].flags']);
   assert.deepEqual(
     lines.map((line) => [line.offset, line.path, line.template, line.value]),

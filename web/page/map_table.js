@@ -33,7 +33,7 @@ export function templateKind(template) {
 
 /**
  * The last place in sorted where sorted[place] <= value, or -1.
- * @param {Float64Array | number[]} sorted
+ * @param {ArrayLike<number>} sorted
  * @param {number} value
  * @param {number} count
  * @returns {number}
@@ -170,7 +170,7 @@ export function makeMapTable() {
         line,
         offset: batch.offsets[at],
         size: batch.sizes[at],
-        path: fillTemplate(templates[batch.paths[at]], batch.first[at], batch.second[at]),
+        path: fillTemplate(templates[batch.paths[at]], batch.first[at] - 1, batch.second[at] - 1),
         value: bytesText(batch.values.subarray(start, batch.valueEnds[at])),
         kind: kindAt(batch, at),
       };
@@ -234,8 +234,8 @@ export function makeMapTable() {
       const {paths, first: ones, second: twos} = batch;
       for (let at = 0; at < batch.count; ++at) {
         if (under[paths[at]] === 0) continue;
-        if (holes >= 1 && ones[at] !== wanted.first) continue;
-        if (holes >= TEMPLATE_HOLES && twos[at] !== wanted.second) continue;
+        if (holes >= 1 && ones[at] !== wanted.first + 1) continue;
+        if (holes >= TEMPLATE_HOLES && twos[at] !== wanted.second + 1) continue;
         if (first < 0) first = firstLines[number] + at;
         last = firstLines[number] + at;
       }
