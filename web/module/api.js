@@ -335,6 +335,21 @@ class IndexFile {
     return {record: record, text: text, seconds: Number(text)};
   }
 
+  // The record records after (before, when negative) the one nearest to
+  // seconds, held within the index: {record, text, seconds}, or null
+  // without a record 1.
+  step(seconds, records) {
+    const near = this.nearest(seconds);
+    if (!near) return null;
+    const chunks = [];
+    let record = 0;
+    withCallbacks(keepInto(chunks), function () {
+      record = _index_record_time(this.original, this.size, near.record + records);
+    }.bind(this));
+    const text = textOf(chunks);
+    return {record: record, text: text, seconds: Number(text)};
+  }
+
   // The marked copy made anew from the original with the break list (its
   // text and name) applied as `commercial --edl NAME [--replace] -f MASK`,
   // with {format, fps} in options as commercialMark takes them.

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "commercial/core/exact_time.h"
+#include "commercial/core/index_record.h"
 #include "commercial/core/index_summary.h"
 #include "commercial/core/lists/comskip_list.h"
 #include "commercial/core/lists/list_formats.h"
@@ -294,6 +295,20 @@ EMSCRIPTEN_KEEPALIVE double index_nearest(const std::uint8_t* bytes, std::size_t
   js_sink out;
   out.write(commercial::format_exact_seconds(commercial::record_offset_of(index, n)));
   return static_cast<double>(n);
+}
+
+// Record n of an index held within 1 and its last record (0 without a
+// record 1); its offset in seconds goes out as text.
+EMSCRIPTEN_KEEPALIVE double index_record_time(const std::uint8_t* bytes, std::size_t size,
+                                              double n) {
+  const std::span<const std::uint8_t> index(bytes, size);
+  const std::uint64_t records = size / commercial::k_index_record_size;
+  if (records < 2) return 0;
+  const double last = static_cast<double>(records - 1);
+  const auto record = static_cast<std::uint64_t>(n < 1 ? 1 : n > last ? last : n);
+  js_sink out;
+  out.write(commercial::format_exact_seconds(commercial::record_offset_of(index, record)));
+  return static_cast<double>(record);
 }
 
 }  // extern "C"

@@ -18,6 +18,7 @@ import {exportSuffix, importAccept, makeListChoices} from './list_choices.js';
 import {OP} from './protocol.js';
 import {clockText, nanosecondsOf} from './time_text.js';
 import {makeTimeline} from './timeline.js';
+import {listenForKeys} from './timeline_keys.js';
 import {listenForPointer} from './timeline_pointer.js';
 
 /** @typedef {import('./worker_client.js').PageWorker} PageWorker */
@@ -288,9 +289,44 @@ function addEdits(view) {
  * @returns {TimelineHost}
  */
 function timelineHost(view) {
-  const {state, timeline, requests} = view;
+  const {state, timeline, requests, worker} = view;
   /** @param {number} i */
   const valid = (i) => view.editable && i >= 0 && i < state.runs.count;
+  /** @type {{kind: 'records' | 'seconds', amount: number} | null} A step of the chosen edge not yet asked for. */
+  let stepping = null;
+  /**
+   * Moves the chosen edge by amount records or seconds (to the record
+   * nearest), as the breaks stand when the step's turn comes: steps asked
+   * for before then add up, so that keys pressed quickly all count.
+   * @param {'records' | 'seconds'} kind
+   * @param {number} amount
+   */
+  function step(kind, amount) {
+    if (stepping && stepping.kind === kind) {
+      stepping.amount += amount;
+      return view.after(async () => null);
+    }
+    const asked = {kind, amount};
+    stepping = asked;
+    return view.after(async () => {
+      const i = state.chosen;
+      const end = state.edge;
+      let seconds = Number.NaN;
+      if (valid(i)) {
+        const at = end === 'first' ? state.runs.first[i] : state.runs.last[i];
+        seconds = at + asked.amount;
+        // Until no more steps come in while the worker looks for the record.
+        for (let done = 0; kind === 'records' && done !== asked.amount; ) {
+          done = asked.amount;
+          const near = await worker.call(OP.INDEX_STEP, {seconds: at, records: done});
+          seconds = near ? near.seconds : Number.NaN;
+        }
+      }
+      if (stepping === asked) stepping = null;
+      if (!Number.isNaN(seconds) && asked.amount !== 0) requests.moveEdge(i, end, seconds);
+      return null;
+    });
+  }
   return {
     timeline,
     editable: view.editable,
@@ -329,6 +365,12 @@ function timelineHost(view) {
         if (!valid(i)) return;
         requests.deleteBreak(i);
         await view.after(async () => null);
+      },
+      async stepChosenEdge(records) {
+        if (view.editable) await step('records', records);
+      },
+      async shiftChosenEdge(seconds) {
+        if (view.editable) await step('seconds', seconds);
       },
     },
   };
@@ -391,8 +433,11 @@ export async function showIndex(area, worker, file) {
     ? 'Drag on the time line to add a break; drag either edge of a band to move it, or inside it to move ' +
       'the whole break (an edge stops at the nearest time the index holds); click a band to choose it. ' +
       'Drag the scale above the bands, use the wheel (with Shift to move along) or pinch to zoom. ' +
-      'Delete removes the chosen break.'
-    : 'Drag the scale above the bands, use the wheel (with Shift to move along) or pinch to zoom.';
+      'Keys: Left and Right choose a break, [ and ] its start or end, Alt+Left and Alt+Right move that edge ' +
+      'by a record (with Shift: by a second), Delete removes the break, n adds one of a second, + and - zoom, ' +
+      '0 fits the recording.'
+    : 'Drag the scale above the bands, use the wheel (with Shift to move along) or pinch to zoom. ' +
+      'Keys: Left and Right choose a break, + and - zoom, 0 fits the recording.';
   area.append(hint);
   timeline.canvas.setAttribute('aria-describedby', 'index-timeline-status index-timeline-hint');
   const heading = element('h2', {id: 'index-breaks-heading'});
@@ -471,11 +516,7 @@ export async function showIndex(area, worker, file) {
   addEdits(view);
   host = timelineHost(view);
   listenForPointer(host);
-  timeline.canvas.addEventListener('keydown', (event) => {
-    if ((event.key === 'Delete' || event.key === 'Backspace') && state.chosen >= 0) {
-      view.requests.deleteBreak(state.chosen);
-    }
-  });
+  listenForKeys(host);
   window.addEventListener('resize', function redraw() {
     if (timeline.canvas.isConnected) view.render();
     else window.removeEventListener('resize', redraw);

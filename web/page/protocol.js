@@ -22,6 +22,7 @@ export const OP = Object.freeze({
   INDEX_CLOSE: 'index_close',
   INDEX_RUNS: 'index_runs',
   INDEX_NEAREST: 'index_nearest',
+  INDEX_STEP: 'index_step',
   INDEX_EDIT: 'index_edit',
   INDEX_UNDO: 'index_undo',
   INDEX_IMPORT: 'index_import',
@@ -78,6 +79,7 @@ export const STRING_END = 0x0a;
  * @property {{}} index_close
  * @property {{mask: number}} index_runs
  * @property {{seconds: number}} index_nearest
+ * @property {{seconds: number, records: number}} index_step
  * @property {{edit: EditRequest, mask: number}} index_edit
  * @property {{redo: boolean}} index_undo
  * @property {{name: string, bytes: Uint8Array, replace: boolean, mask: number, format: string, fps?: string}} index_import
@@ -104,6 +106,8 @@ export const STRING_END = 0x0a;
  * @property {{status: number, messages: string[], listing: Listing, chosen: number, mask: number,
  *   history: History}} index_runs
  * @property {{record: number, text: string, seconds: number} | null} index_nearest
+ * @property {{record: number, text: string, seconds: number} | null} index_step
+ *   The record records after (before, when negative) the one nearest to seconds, held within the index.
  * @property {{status: number, messages: string[], listing: Listing, chosen: number, history: History}} index_edit
  *   chosen the break the edit made or moved, -1 for none.
  * @property {{status: number, messages: string[], listing: Listing, chosen: number, mask: number,

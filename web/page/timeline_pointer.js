@@ -15,6 +15,9 @@ import {clampSpan, panSpan, zoomSpan} from './timeline_scale.js';
  * @property {(i: number, end: End, seconds: number) => Promise<unknown>} moveEdge
  * @property {(i: number, first: number, last: number) => Promise<unknown>} moveBreak
  * @property {(first: number, last: number) => Promise<unknown>} add
+ * @property {(records: number) => Promise<unknown>} stepChosenEdge Moves the chosen edge by records
+ *   (earlier when negative), as the breaks stand when the edit's turn comes.
+ * @property {(seconds: number) => Promise<unknown>} shiftChosenEdge Moves it by seconds, to the nearest record.
  * @property {(i: number) => Promise<unknown>} remove
  */
 /**

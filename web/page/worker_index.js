@@ -299,6 +299,11 @@ export const INDEX_OPERATIONS = {
     reply.done(openIndex().file.nearest(request.seconds));
   },
 
+  // {seconds, records}: the record that many after (before) the nearest.
+  [OP.INDEX_STEP](request, reply) {
+    reply.done(openIndex().file.step(request.seconds, request.records));
+  },
+
   // {edit, mask}: the page's break list for mask after the edit, snapped
   // to record times, marked with --replace on the marked copy as it
   // stands; the runs after, and the break the edit made (chosen, -1 for

@@ -412,6 +412,29 @@ describe('index files', () => {
     }
   });
 
+  test('a step of records from the nearest record stays within the index', () => {
+    const bytes = generate('make_big_index', 'rising.idx', '3000', 'rising');
+    const offsets = offsetsOf(bytes);
+    const index = orvane.openIndex('rising.idx', bytes);
+    try {
+      const cases = [
+        {seconds: 50, records: 1}, {seconds: 50, records: -1}, {seconds: 50, records: 30}, {seconds: 0, records: -1},
+        {seconds: 0, records: 1}, {seconds: 1e6, records: 1}, {seconds: 1e6, records: -2}, {seconds: 12.3, records: 0},
+      ];
+      for (const c of cases) {
+        const what = `${c.records} from ${c.seconds} s`;
+        const wanted = Math.min(Math.max(index.nearest(c.seconds).record + c.records, 1), offsets.length);
+        const found = index.step(c.seconds, c.records);
+        assert.strictEqual(found.record, wanted, what);
+        assert.strictEqual(BigInt(Math.round(Number(found.text) * 1e9)), offsets[wanted - 1], what);
+        assert.strictEqual(found.seconds, Number(found.text), what);
+      }
+    } finally {
+      index.close();
+    }
+    assert.strictEqual(orvane.openIndex('one.idx', bytes.subarray(0, 32)).step(3, 1), null);
+  });
+
   test('runs, an edit and an import give the program\'s listing and bytes', () => {
     const name = 'edit.idx';
     const bytes = generate('make_big_index', name, '60000', 'rising');

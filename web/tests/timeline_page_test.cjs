@@ -1,7 +1,8 @@
 // The index view's time line in headless Chromium (or Firefox: BROWSER=
 // firefox, over WebDriver BiDi) on a two-hour index with a break of two
 // seconds: zoomed with the wheel and the buttons, panned, the break's edge
-// dragged; and, in Chromium, pinched and dragged with a finger. Each saved index is compared byte for byte with
+// dragged; edited from the keyboard alone; and, in Chromium, pinched and
+// dragged with a finger. Each saved index is compared byte for byte with
 // `commercial --replace --edl` of the page's listing, and each moved edge
 // with the index's own record times.
 'use strict';
@@ -276,6 +277,80 @@ describe('a two-hour index with a break of two seconds', () => {
 
     await page.click('#index-zoom-fit');
     assert.deepStrictEqual(await viewOf(page), fit);
+    assert.deepStrictEqual(page.errors, []);
+    await closePage(page);
+  });
+
+  test('edited from the keyboard: choose, an edge by a record and by a second, delete, add', async () => {
+    const page = await openIndex(file);
+    const runs = runsOf(await listingOf(page));
+    const short = runs.findIndex((run) => run[0].startsWith('3600.'));
+    // The time line is the next Tab stop after the Fit button.
+    await page.click('#index-zoom-in');
+    await page.focus('#index-zoom-fit');
+    await page.keyboard.press('Tab');
+    assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'index-timeline');
+    const status = () => page.$eval('#index-timeline-status', (e) => e.textContent);
+    await page.click('#index-zoom-fit');
+    await page.focus('#index-timeline');
+    for (let i = 0; i <= short; ++i) await page.keyboard.press('ArrowRight');
+    assert.strictEqual(await status(), `Break ${short + 1} of ${runs.length}: 1:00:00.029 to 1:00:01.998; its start is ` +
+                       'chosen.');
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press(']');
+    assert.match(await status(), /its end is chosen\.$/);
+
+    /** Presses a key with modifiers and waits for the listing to change. */
+    const edit = async (key, modifiers = []) => {
+      const before = await listingOf(page);
+      for (const m of modifiers) await page.keyboard.down(m);
+      await page.keyboard.press(key);
+      for (const m of modifiers.reverse()) await page.keyboard.up(m);
+      await changed(page, before);
+      return runsOf(await listingOf(page));
+    };
+    const lastRecord = recordAt(offsets, runs[short][1]);
+    let now = await edit('ArrowRight', ['Alt']);
+    assert.strictEqual(recordAt(offsets, now[short][1]), lastRecord + 1, 'the end a record later');
+    assert.strictEqual(now[short][0], runs[short][0]);
+    now = await edit('ArrowLeft', ['Alt']);
+    now = await edit('ArrowLeft', ['Alt']);
+    assert.strictEqual(recordAt(offsets, now[short][1]), lastRecord - 1, 'the end two records earlier');
+    await page.keyboard.press('[');
+    const startRecord = recordAt(offsets, runs[short][0]);
+    now = await edit('ArrowLeft', ['Alt', 'Shift']);
+    const start = nanoseconds(now[short][0]);
+    const wanted = nanoseconds(runs[short][0]) - 1000000000n;
+    assert.ok(start - wanted < 20000000n && wanted - start < 20000000n, `the start a second earlier: ${now[short][0]}`);
+    assert.ok(recordAt(offsets, now[short][0]) < startRecord - 25);
+    assert.match(await status(), /its start is chosen\.$/);
+    await savedAsProgramMarks(page, file);
+
+    await page.focus('#index-timeline');
+    now = await edit('Delete');
+    assert.strictEqual(now.length, runs.length - 1);
+    assert.ok(!now.some((run) => run[0].startsWith('3599.')), 'the short break deleted');
+    assert.strictEqual(await status(), `Break ${short + 1} of ${runs.length - 1}: 1:06:43.966 to 1:09:30.766; its start ` +
+                       'is chosen.');
+
+    // n adds a second in the middle of the stretch in view.
+    await page.keyboard.press('+');
+    await page.keyboard.press('+');
+    const view = await viewOf(page);
+    const middle = view.start + view.span / 2;
+    now = await edit('n');
+    assert.strictEqual(now.length, runs.length);
+    const added = now.find((run) => Math.abs(Number(run[0]) - (middle - 0.5)) < 0.05);
+    assert.ok(added && Math.abs(Number(added[1]) - (middle + 0.5)) < 0.05, `a second at ${middle}: ${added}`);
+    recordAt(offsets, added[0]);
+    recordAt(offsets, added[1]);
+    await savedAsProgramMarks(page, file);
+
+    // Tab leaves the time line.
+    await page.focus('#index-timeline');
+    await page.keyboard.press('Tab');
+    assert.notStrictEqual(await page.evaluate(() => document.activeElement.id), 'index-timeline');
     assert.deepStrictEqual(page.errors, []);
     await closePage(page);
   });
