@@ -4,7 +4,18 @@
 
 #include <string>
 
+#include "common/message_form.h"
+
 namespace {
+
+TEST(MessageForm, ConversionsOfAPatternComeInOrderWithTheirLengths) {
+  constexpr std::string_view pattern = "Show %zu of %s: 100%% at %d, %llu bytes, %ld";
+  const std::string_view expected[] = {"zu", "s", "d", "llu", "ld", ""};
+  for (std::size_t n = 0; n < std::size(expected); ++n)
+    EXPECT_EQ(orvane::nth_conversion(pattern, n), expected[n]);
+  constexpr orvane::message_form forms[] = {{"a", "A %s"}, {"b", "B"}};
+  static_assert(orvane::is_listed(forms, "B") && !orvane::is_listed(forms, "A"));
+}
 
 // Each line as "<kind number>|<line>;".
 class recording_sink final : public orvane::message_sink {

@@ -25,6 +25,9 @@ std::string pass_failure_error(const break_pass_result& result);
 // The n lines of the break list name that named no break (n > 0).
 std::string skipped_lines_note(std::string_view list_name, std::uint64_t n);
 
+// The line of the break list list_name that held a closing entry, no break.
+std::string closing_entry_note(std::string_view list_name, std::uint64_t line);
+
 // The listing of the index name was cut into runs where time went back,
 // first at record.
 std::string backwards_note(std::string_view name, std::uint64_t record);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "commercial/core/message_forms.h"
+
 #include <string>
 #include <utility>
 
@@ -38,8 +40,28 @@ TEST(PassMessages, MessagesReadAsTheProgramPrintsThem) {
        "*** WARNING: input ends with a partial record of 1 byte; ignored\n"},
       {fragment_warning(31, "left unchanged"),
        "*** WARNING: input ends with a partial record of 31 bytes; left unchanged\n"},
+      {closing_entry_note("l.txt", 9),
+       "*** NOTE: l.txt:9: skipped the closing entry at the last frame, which is not a break\n"},
   };
   for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, expected);
+}
+
+// The page tells a message's form by its pattern and says it by its name.
+TEST(PassMessages, EachFormHasANameAndAPatternOfItsOwn) {
+  for (std::size_t i = 0; i < k_message_forms.size(); ++i) {
+    SCOPED_TRACE(k_message_forms[i].name);
+    for (std::size_t j = i + 1; j < k_message_forms.size(); ++j) {
+      EXPECT_NE(k_message_forms[i].name, k_message_forms[j].name);
+      EXPECT_NE(k_message_forms[i].pattern, k_message_forms[j].pattern);
+    }
+  }
+}
+
+TEST(PassMessages, AFormsTextHasItsValuesInItsHolesInOrder) {
+  EXPECT_EQ(message_text("%s:%s: %s", {"a.edl", "3", "50% is not a time"}),
+            "a.edl:3: 50% is not a time");
+  EXPECT_EQ(message_text("%s: %s", {"", ""}), ": ");
+  EXPECT_EQ(message_text(k_frame_rate_error), k_frame_rate_error);
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ class run {
   // reported before the output is finished; the other forms finish their
   // output first.
   template <typename... Args>
-  int fail_input(const char* format, Args... args) {
+  int fail_input(listed_format<std::type_identity_t<Args>...> format, Args... args) {
     if (form_.keeps_messages()) {
       report_message(form_, message_kind::error, format, args...);
       return finish(k_status_bad_file);

@@ -6,7 +6,7 @@
 
 namespace guidedump {
 
-void report_message(message_sink& sink, message_kind kind, const char* format, ...) {
+void report_formatted(message_sink& sink, message_kind kind, const char* format, ...) {
   char text[512];
   std::va_list args;
   va_start(args, format);

@@ -30,7 +30,7 @@ void check_output::keep(message_kind kind, std::string_view) {
   if (kind == message_kind::warning || kind == message_kind::error) damaged_ = true;
   if (reading_ && !named_) {
     named_ = true;
-    pass_on(message_kind::note, input_ + ":");
+    pass_on(message_kind::note, "%s:", input_.c_str());
   }
 }
 

@@ -15,12 +15,24 @@
 
 #include "common/byte_sink.h"
 #include "guidedump/cli/system_local_time.h"
+#include "guidedump/core/message_forms.h"
 #include "guidedump/testing/listing_testing.h"
 #include "tests/support/run_program.h"
 
 namespace guidedump {
 
 namespace {
+
+// The page tells a message's form by its pattern and says it by its name.
+TEST(MessageForms, EachFormHasANameAndAPatternOfItsOwn) {
+  for (std::size_t i = 0; i < k_message_forms.size(); ++i) {
+    SCOPED_TRACE(k_message_forms[i].name);
+    for (std::size_t j = i + 1; j < k_message_forms.size(); ++j) {
+      EXPECT_NE(k_message_forms[i].name, k_message_forms[j].name);
+      EXPECT_NE(k_message_forms[i].pattern, k_message_forms[j].pattern);
+    }
+  }
+}
 
 class recording_sink final : public message_sink {
  public:

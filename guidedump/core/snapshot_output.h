@@ -59,8 +59,12 @@ class snapshot_output : public message_sink {
  protected:
   // What the form keeps of a message before it goes on.
   virtual void keep(message_kind, std::string_view) {}
-  // A line of the form's own, sent on where every message goes.
-  void pass_on(message_kind kind, std::string_view line) { next_.report(kind, line); }
+  // A message of the form's own, sent on where every message goes.
+  template <typename... Args>
+  void pass_on(message_kind kind, listed_format<std::type_identity_t<Args>...> format,
+               Args... args) {
+    report_message(next_, kind, format, args...);
+  }
 
  private:
   message_sink& next_;

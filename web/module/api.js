@@ -91,6 +91,23 @@ function constantValues() {
 
 Module.constants = function () { return Object.assign({}, constantValues()); };
 
+// The forms of the cores' messages, every one that each core can give:
+// [{program, name, pattern}], program 'guidedump' or 'commercial', pattern
+// the line with a printf conversion for each part that varies (commercial's
+// without its "*** ERROR: " and the like).
+Module.messageForms = function () {
+  const forms = [];
+  Module.onMessageForm = function (program, name, pattern) {
+    forms.push({program: program, name: name, pattern: pattern});
+  };
+  try {
+    _orvane_message_forms();
+  } finally {
+    Module.onMessageForm = null;
+  }
+  return forms;
+};
+
 // `guidedump [--json|--xmltv|--check] NAME` over the bytes of a snapshot.
 Module.guidedump = function (form, name, bytes, onChunk) {
   const number = formNumber(form);

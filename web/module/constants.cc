@@ -1,5 +1,6 @@
 // constants: the numbers the page's JavaScript compares with, given by the
-// cores that define them, so that no script holds a copy of one.
+// cores that define them, so that no script holds a copy of one; and the
+// forms of the cores' messages, which the page says in words.
 #include <emscripten.h>
 
 #include <cstddef>
@@ -9,7 +10,17 @@
 #include "commercial/core/foreign_file.h"
 #include "commercial/core/index_record.h"
 #include "commercial/core/lists/edl_list.h"
+#include "commercial/core/message_forms.h"
 #include "guidedump/core/exit_status.h"
+#include "guidedump/core/message_forms.h"
+
+EM_JS(void, js_message_form,
+      (const char* program, const char* name, std::size_t name_size, const char* pattern,
+       std::size_t pattern_size),
+      {
+        Module.onMessageForm(UTF8ToString(program), UTF8ToString(name, name_size),
+                             UTF8ToString(pattern, pattern_size));
+      });
 
 EM_JS(void, js_constant, (const char* name, std::size_t name_size, double value),
       { Module.onConstant(UTF8ToString(name, name_size), value); });
@@ -45,6 +56,19 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void orvane_constants() {
   for (const constant_row& row : k_constants)
     js_constant(row.name.data(), row.name.size(), row.value);
+}
+
+// Each form of guidedump's messages, then of commercial's, its program,
+// name and pattern to Module.onMessageForm.
+EMSCRIPTEN_KEEPALIVE void orvane_message_forms() {
+  for (const orvane::message_form& form : guidedump::k_message_forms) {
+    js_message_form("guidedump", form.name.data(), form.name.size(), form.pattern.data(),
+                    form.pattern.size());
+  }
+  for (const orvane::message_form& form : commercial::k_message_forms) {
+    js_message_form("commercial", form.name.data(), form.name.size(), form.pattern.data(),
+                    form.pattern.size());
+  }
 }
 
 }  // extern "C"

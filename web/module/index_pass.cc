@@ -10,6 +10,7 @@
 #include "commercial/core/lists/break_list.h"
 #include "commercial/core/lists/break_listing.h"
 #include "commercial/core/lists/list_formats.h"
+#include "commercial/core/message_forms.h"
 #include "commercial/core/pass_messages.h"
 #include "commercial/core/pass_report.h"
 #include "commercial/core/record_blocks.h"
@@ -48,7 +49,7 @@ bool take_rate(std::string_view text, break_list_options& options, message_sink&
   if (text.empty()) return true;
   options.rate = parse_frame_rate(text);
   if (!options.rate) {
-    report_lines(messages, message_kind::error, error_message(k_frame_rate_error));
+    report_lines(messages, message_kind::error, error_message(message_text(k_frame_rate_error)));
     return false;
   }
   options.rate_text = std::string(text);
@@ -70,7 +71,8 @@ int list_index(std::span<std::uint8_t> index, std::string_view name, std::string
   break_list_options timing;
   if (!take_rate(rate, timing, messages)) return k_status_failed;
   if (const list_writer_row* writer = find_list_writer(chosen); writer->needs_fps && !timing.rate) {
-    report_lines(messages, message_kind::error, error_message(writer->fps_error));
+    report_lines(messages, message_kind::error,
+                 error_message(message_text("--list=%s needs --fps", {writer->name})));
     return k_status_failed;
   }
   if (refuse_foreign(index, name, messages)) return k_status_failed;

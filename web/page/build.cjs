@@ -53,8 +53,9 @@ const workerSource = {
 
 // The page's side has no module: its 'orvane-constants' import is made
 // here from the module's constants (the cores' numbers), each an export in
-// upper case ("foreignKindNone" is FOREIGN_KIND_NONE), and from commercial's
-// list format tables (LIST_READ_FORMATS, LIST_WRITE_FORMATS).
+// upper case ("foreignKindNone" is FOREIGN_KIND_NONE), from commercial's
+// list format tables (LIST_READ_FORMATS, LIST_WRITE_FORMATS) and from the
+// cores' tables of their messages' forms (MESSAGE_FORMS).
 /** @param {Record<string, any>} constants */
 function constantsSource(constants) {
   const upper = (name) => name.replace(/[A-Z]/g, (c) => `_${c}`).toUpperCase();
@@ -88,6 +89,7 @@ require(path.resolve(moduleFile))()
           ...instance.constants(),
           listReadFormats: instance.listReadFormats(),
           listWriteFormats: instance.listWriteFormats(),
+          messageForms: instance.messageForms(),
         }),
       ],
     }),

@@ -8,13 +8,14 @@
 // with --replace on a copy of the index; what the view then shows is that
 // copy's listing, and "Save index" downloads that copy. During a drag only
 // the time line is drawn; the table and the listing follow its end.
-import {COMMERCIAL_STATUS_OK} from 'orvane-constants';
+import {COMMERCIAL_STATUS_OK, MESSAGE_FORMS} from 'orvane-constants';
 import {makeBreakTable} from './break_table.js';
 import {download, element} from './dom.js';
 import {makeEditQueue} from './edit_queue.js';
 import {listingText, NO_RUNS, runTexts} from './index_edits.js';
 import {listenForHistory, makeHistoryButtons, NO_HISTORY, savedText, showHistory} from './index_history.js';
 import {exportSuffix, importAccept, makeListChoices} from './list_choices.js';
+import {makeSentences} from './message_sentences.js';
 import {OP} from './protocol.js';
 import {clockText, nanosecondsOf} from './time_text.js';
 import {makeTimeline} from './timeline.js';
@@ -45,9 +46,11 @@ import {listenForPointer} from './timeline_pointer.js';
  *   (null for none: the call is left out).
  * @property {EditRequests} requests What the time line asks for.
  * @property {<T>(task: () => Promise<T>) => Promise<T | null>} after Runs task once the edits before it are done.
- * @property {(lines: string[], bad: boolean) => void} showMessages
+ * @property {(lines: string[], bad: boolean, own?: boolean) => void} showMessages
+ *   Says commercial's message lines in words, or the page's own text (own).
  */
 
+const SENTENCES = makeSentences(MESSAGE_FORMS);
 const LISTING_LINES = 1000; // the listing shows at most these breaks' lines
 
 /**
@@ -219,7 +222,7 @@ function addEdits(view) {
       else delete area.dataset.busy;
     },
     onFailure(error) {
-      view.showMessages([`${error.message}\n`], true);
+      view.showMessages([error.message], true, true);
       view.render();
     },
   });
@@ -503,11 +506,12 @@ export async function showIndex(area, worker, file) {
       toolbar.maskInput.value = String(state.mask);
       showHistory(toolbar.history, state.history, editable, area);
     },
-    showMessages(lines, bad) {
+    showMessages(lines, bad, own) {
       messages.replaceChildren();
       messages.hidden = lines.length === 0;
       messages.className = `panel${bad ? ' bad' : ' warn'}`;
-      if (lines.length !== 0) messages.append(element('pre', {text: lines.join('')}));
+      if (own) messages.append(...lines.map((text) => element('p', {text})));
+      else messages.append(...SENTENCES.elements('commercial', lines));
     },
     change: async () => null,
     after: async () => null,

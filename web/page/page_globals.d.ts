@@ -14,4 +14,5 @@ declare module 'orvane-constants' {
   export const GUIDEDUMP_STATUS_OK: number;
   export const LIST_READ_FORMATS: readonly {name: string; usesRate: boolean; suffixes: string[]}[];
   export const LIST_WRITE_FORMATS: readonly {name: string; needsFps: boolean}[];
+  export const MESSAGE_FORMS: readonly {program: string; name: string; pattern: string}[];
 }

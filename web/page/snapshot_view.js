@@ -2,9 +2,10 @@
 // recording rules, every show in a table (shows_section.js), a show's whole
 // record, and the program's outputs as downloads. All of it comes from the
 // module's --json output (worker_snapshot.js).
-import {GUIDEDUMP_STATUS_OK} from 'orvane-constants';
+import {GUIDEDUMP_STATUS_OK, MESSAGE_FORMS} from 'orvane-constants';
 import {bytesSection, leadToBytes} from './bytes_view.js';
 import {element, foldingSection, scrollBox} from './dom.js';
+import {makeSentences} from './message_sentences.js';
 import {OP} from './protocol.js';
 import {makeShowTable} from './show_table.js';
 import {showsSection} from './shows_section.js';
@@ -13,6 +14,8 @@ import {showsSection} from './shows_section.js';
 
 /** More recording rules than this fold away after the shows. */
 const MANY_RULES = 10;
+
+const SENTENCES = makeSentences(MESSAGE_FORMS);
 
 /**
  * @param {[string, string | number][]} pairs
@@ -65,23 +68,22 @@ function summarySection(file, result) {
   const damaged = json.error || result.status !== GUIDEDUMP_STATUS_OK;
   const panelClass = damaged ? 'bad' : result.messages.length ? 'warn' : '';
   const panel = element('div', {class: `panel ${panelClass}`, id: 'checks'});
-  if (result.messages.length === 0) {
-    panel.append(element('p', {text: 'The soft checks found nothing odd.'}));
+  // The reading's error is one of the messages, as a rule.
+  const listed = !json.error || result.messages.some((line) => line.includes(json.error));
+  const lines = listed ? result.messages : result.messages.concat([json.error]);
+  if (lines.length === 0) {
+    panel.append(
+      element('p', {text: 'The snapshot reads cleanly: every value in it is what the recorder usually writes.'}),
+    );
   } else {
-    const count = result.messages.length + (result.messages.length === 1 ? ' message' : ' messages');
-    // The reading's error is one of the messages, shown below, as a rule.
-    const listed = json.error && result.messages.some((line) => line.includes(json.error));
-    const damage = json.error ? `; the snapshot is damaged${listed ? '' : `: ${json.error}`}` : '';
-    panel.append(element('p', {text: `${count}${damage}:`}));
-    // Each message leads to the bytes of the record it was made in.
-    const lines = result.messages.flatMap((line, at) => [
-      at > 0 ? '\n' : '',
-      element('span', {'data-check': '', text: line}),
-    ]);
-    panel.append(element('pre', {}, lines));
+    const opening = damaged
+      ? 'The snapshot is damaged: the page shows what could be read of it.'
+      : 'The whole snapshot was read; the page noticed this:';
+    // Each message's own line leads to the bytes of the record it was made in.
+    panel.append(element('p', {text: opening}), ...SENTENCES.elements('guidedump', lines, 'data-check'));
   }
   if (json.warnings_dropped) {
-    panel.append(element('p', {text: `${json.warnings_dropped} more soft checks are not listed.`}));
+    panel.append(element('p', {text: `${json.warnings_dropped} more values like these are not listed.`}));
   }
   section.append(panel);
   return section;

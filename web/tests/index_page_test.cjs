@@ -72,6 +72,15 @@ function markNative(file, listName, listText, replace, mask = 1, options = []) {
   return fs.readFileSync(copy);
 }
 
+// The program's own lines under the panel's "details" toggles, and the
+// sentences that say them.
+function programLines(page, panel) {
+  return page.$eval(panel, (e) => (e.hidden ? '' : [...e.querySelectorAll('details pre')].map((p) => p.textContent).join('')));
+}
+function sentences(page, panel) {
+  return page.$$eval(`${panel} .message > p`, (all) => all.map((e) => e.textContent));
+}
+
 async function openIndex(file) {
   const page = await browser.newPage();
   const errors = [];
@@ -459,7 +468,7 @@ describe('an index file', () => {
       await choose(page, '#index-import-format', c.format);
       if (c.fps) await typeRate(page, c.fps);
       await importList(page, list);
-      const messages = await page.$eval('#index-messages', (e) => (e.hidden ? '' : e.textContent));
+      const messages = await programLines(page, '#index-messages');
       const native = runNative('commercial', ['--edl', c.name, ...options, '-f', '2', '-i', 'recording.idx', '-o',
                                               'out.idx']);
       assert.strictEqual(messages, native.stderr.toString(), c.name);
@@ -494,7 +503,7 @@ describe('an index file', () => {
       const page = await openIndex(file);
       const listing = await listingOf(page);
       await importList(page, list);
-      assert.strictEqual(await page.$eval('#index-messages', (e) => e.textContent), native.stderr.toString());
+      assert.strictEqual(await programLines(page, '#index-messages'), native.stderr.toString());
       assert.strictEqual(await listingOf(page), listing);
       if (c.name === 'headless.txt') {
         assert.strictEqual(await page.$eval('#index-rate-label', (e) => e.hidden), false, 'the rate field is offered');
@@ -578,7 +587,13 @@ describe('an index file', () => {
     await page.waitForSelector('#index-messages:not([hidden])');
     const refusal = runNative('commercial', ['--list', 'sample.snapshot']);
     assert.strictEqual(refusal.status, 1);
-    assert.strictEqual(await page.$eval('#index-messages', (e) => e.textContent), refusal.stderr.toString());
+    assert.strictEqual(await programLines(page, '#index-messages'), refusal.stderr.toString());
+    // Said in words, the program's line under a closed "details" toggle that opens with a click.
+    assert.deepStrictEqual(await sentences(page, '#index-messages'),
+                           ["sample.snapshot is a guide snapshot, not a recording's index file, so its breaks are neither shown nor changed."]);
+    assert.doesNotMatch(await page.$eval('#index-messages', (e) => e.innerText), /\*\*\*/);
+    await page.click('#index-messages summary');
+    assert.match(await page.$eval('#index-messages', (e) => e.innerText), /\*\*\* ERROR: sample\.snapshot is a guide snapshot/);
     assert.strictEqual(await page.$eval('#index-import', (e) => e.disabled), true);
     await page.close();
   });

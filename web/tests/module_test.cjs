@@ -701,3 +701,53 @@ describe('recognising files', () => {
     assert.strictEqual(orvane.recognise(fs.readFileSync(process.env.ORVANE_SAMPLE)).kind, 5);
   });
 });
+
+describe('messages in words', () => {
+  let sentences;
+  before(async () => {
+    const url = require('node:url').pathToFileURL(path.join(__dirname, '../page/message_sentences.js'));
+    sentences = await import(url.href);
+  });
+
+  test('every form of message that either core can give has its sentence on the page', () => {
+    const forms = orvane.messageForms();
+    for (const program of ['guidedump', 'commercial']) {
+      assert.ok(forms.filter((form) => form.program === program).length > 10, program);
+    }
+    assert.deepStrictEqual(sentences.formsWithoutSentence(forms), []);
+    // A form that the page has no words for is found.
+    const added = forms.concat([{program: 'commercial', name: 'a_new_message', pattern: 'something new %s'}]);
+    assert.deepStrictEqual(sentences.formsWithoutSentence(added), ['commercial a_new_message']);
+  });
+
+  test('the messages of damaged snapshots, lists and indexes are each of a form, said in words', () => {
+    const say = sentences.makeSentences(orvane.messageForms()).say;
+    const said = new Set();
+    const sayAll = (program, result) => {
+      for (const message of result.messages) {
+        const line = Buffer.from(message.bytes).toString('latin1');
+        const words = say(program, line);
+        assert.notStrictEqual(words.name, null, `${program}: ${line}`);
+        assert.doesNotMatch(words.sentence, /\*\*\*|%/, line);
+        said.add(`${program} ${words.name}`);
+      }
+    };
+    const bytes = fs.readFileSync(process.env.ORVANE_SAMPLE);
+    for (const damaged of [withByte(bytes, 3, 0x7f), withByte(bytes, 32 + 776 + 5, 0x42), bytes.subarray(0, 20),
+                           bytes.subarray(0, 809), bytes.subarray(0, 2000), bytes.subarray(0, bytes.length - 1)]) {
+      sayAll('guidedump', orvane.guidedump('check', 'damaged.snapshot', damaged));
+    }
+    const rising = generate('make_big_index', 'rising.idx', '2000', 'rising');
+    sayAll('commercial', orvane.commercialList('cut.idx', rising.subarray(0, rising.length - 5), 'edl', 1));
+    sayAll('commercial', orvane.commercialList('sample.snapshot', bytes, 'edl', 1));
+    sayAll('commercial', orvane.commercialList('rec.idx', rising, 'comskip', 1));
+    sayAll('commercial', orvane.commercialList('rec.idx', rising, 'edl', 1, null, {fps: 'fast'}));
+    const lists = [['bad.edl', 'hello there\n'], ['mute.edl', '10 20 1\n30 40 0\n'], ['cut.Vprj', '<VideoReDoProject>']];
+    for (const [name, text] of lists) sayAll('commercial', orvane.commercialMark('rec.idx', rising, name, Buffer.from(text), false, 1));
+    for (const name of ['guidedump soft_check', 'guidedump show_cut', 'guidedump header_unread', 'commercial foreign_file',
+                        'commercial fragment_bytes', 'commercial list_needs_rate', 'commercial frame_rate',
+                        'commercial list_line_error', 'commercial skipped_line']) {
+      assert.ok(said.has(name), `${name} among ${[...said].join(', ')}`);
+    }
+  });
+});

@@ -224,6 +224,11 @@ async function downloadInFirefox(page, form) {
   throw new Error('no download in ' + folder);
 }
 
+// The program's own lines under the checks panel's "details" toggles.
+function programLines(page) {
+  return page.$$eval('#checks details pre', (all) => all.map((e) => e.textContent).join('\n'));
+}
+
 function sameBytes(actual, expected, what) {
   if (actual.equals(expected)) return;
   let at = 0;
@@ -258,7 +263,7 @@ describe('a snapshot', () => {
     assert.strictEqual(await page.$('#welcome'), null);
     assert.match(await page.$eval('#status', (e) => e.textContent), /sample\.snapshot is a guide snapshot/);
     assert.match(await page.$eval('#summary', (e) => e.innerText), /Shows\s+7/);
-    assert.match(await page.$eval('#checks', (e) => e.innerText), /found nothing odd/);
+    assert.match(await page.$eval('#checks', (e) => e.innerText), /reads cleanly/);
     const rules = await page.$$eval('#rules tbody tr', (rows) => rows.map((r) => r.children[0].textContent));
     assert.deepStrictEqual(rules, json.channels.map((c) => c.label));
     const rows = await drawnRows(page);
@@ -356,8 +361,14 @@ describe('a snapshot', () => {
     const page = await openSnapshot(cut);
     const expected = runNative('guidedump', ['cut.snapshot']).stderr.toString().trimEnd();
     assert.ok(expected.length > 0);
-    assert.strictEqual(await page.$eval('#checks pre', (e) => e.textContent), expected);
+    assert.strictEqual(await programLines(page), expected);
     assert.match(await page.$eval('#checks', (e) => e.className), /bad/);
+    // Each message said in words; the program's lines only under the toggles, which a click opens.
+    const shown = await page.$eval('#checks', (e) => e.innerText);
+    assert.match(shown, /The snapshot ends too early: recording rule 2 is cut short/);
+    assert.doesNotMatch(shown, /Error parsing/);
+    await page.click('#checks .message:last-child summary');
+    assert.match(await page.$eval('#checks', (e) => e.innerText), /Error parsing orvane channel 1/);
     await page.close();
   });
 
@@ -367,9 +378,9 @@ describe('a snapshot', () => {
     const page = await openSnapshot(cut);
     const message = runNative('guidedump', ['cut-once.snapshot']).stderr.toString().trimEnd();
     assert.strictEqual(message.split('\n').length, 1);
-    const panel = await page.$eval('#checks', (e) => e.innerText);
+    const panel = await page.$eval('#checks', (e) => e.textContent);
     assert.strictEqual(panel.split(message).length - 1, 1, panel);
-    assert.strictEqual(panel, `1 message; the snapshot is damaged:\n\n${message}`);
+    assert.strictEqual(await page.$$eval('#checks .message', (all) => all.length), 1);
     await page.close();
   });
 });
@@ -498,7 +509,7 @@ describe('a file that is not a snapshot', () => {
     await page.click('#as-snapshot');
     await page.waitForSelector('#view[data-ready]');
     const expected = runNative('guidedump', ['recording.ts']).stderr.toString().trimEnd();
-    assert.strictEqual(await page.$eval('#checks pre', (e) => e.textContent), expected);
+    assert.strictEqual(await programLines(page), expected);
     await page.close();
   });
 });

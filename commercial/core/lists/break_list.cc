@@ -8,6 +8,7 @@
 #include "commercial/core/exact_time.h"
 #include "commercial/core/lists/list_text.h"
 #include "commercial/core/lists/videoredo_lines.h"
+#include "commercial/core/message_forms.h"
 #include "commercial/core/pass_messages.h"
 
 namespace commercial {
@@ -21,7 +22,7 @@ constexpr std::size_t k_markup_head_limit = 65536;
 }  // namespace
 
 bool break_list_reader::fail(const std::string& what) {
-  error_ = name_ + ":" + std::to_string(line_number_) + ": " + what;
+  error_ = message_text("%s:%s: %s", {name_, std::to_string(line_number_), what});
   return false;
 }
 
@@ -149,7 +150,7 @@ void break_list_reader::drop_head_lines() {
 
 bool break_list_reader::markup_fault() {
   if (markup_->whole_list_fault()) {
-    error_ = name_ + ": " + markup_->error();
+    error_ = message_text("%s: %s", {name_, markup_->error()});
     return false;
   }
   line_number_ = markup_->line();
@@ -304,8 +305,7 @@ std::string break_list_notes(const std::string& name, const break_list& list) {
   std::string notes;
   if (list.skipped != 0) notes += skipped_lines_note(name, list.skipped);
   if (list.closing_entry_line != 0) {
-    notes += "*** NOTE: " + name + ":" + std::to_string(list.closing_entry_line) +
-             ": skipped the closing entry at the last frame, which is not a break\n";
+    notes += closing_entry_note(name, list.closing_entry_line);
   }
   return notes;
 }

@@ -3,6 +3,7 @@
 
 #include "commercial/core/exact_time.h"
 #include "commercial/core/lists/list_text.h"
+#include "commercial/core/message_forms.h"
 
 namespace commercial {
 
@@ -17,11 +18,11 @@ bool parse_list_format(std::string_view name, list_format& format) {
 }
 
 std::string unknown_list_format_error(std::string_view name) {
-  return "Unknown break list format " + std::string(name) + " (" + k_list_format_names + ")";
+  return message_text("Unknown break list format %s (%s)", {name, k_list_format_names});
 }
 
 std::string unknown_list_writer_error(std::string_view name) {
-  return "Unknown list format " + std::string(name) + " (" + k_list_writer_names + ")";
+  return message_text("Unknown list format %s (%s)", {name, k_list_writer_names});
 }
 
 bool parse_list_writer(std::string_view name, list_format& format) {
