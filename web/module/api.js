@@ -5,7 +5,7 @@
 // the module's memory that is valid only until onChunk returns (copy what
 // is kept). esbuild bundles it with what it imports into the module's
 // post-js, so that the module and the page's worker share one concatBytes.
-import {concatBytes} from '../page/bytes.js';
+import {bytesText, concatBytes} from '../page/bytes.js';
 
 // Runs call with the module's callbacks pointing at onChunk and a message list.
 function withCallbacks(onChunk, call) {
@@ -72,7 +72,8 @@ function formNumber(form) {
 // foreignKindNone and foreignKindGuideSnapshot (kinds of recognise),
 // foreignHeadSize, edlBreakAction (the third field of an EDL line of a
 // break), and the programs' exit statuses (commercialStatusOk, ...,
-// guidedumpStatusDamaged).
+// guidedumpStatusDamaged), and the sizes of a snapshot's records
+// (guideHeaderSize, groupDataSize, guideChannelSize, showRecordSize).
 let constantTable = null;
 
 function constantValues() {
@@ -166,6 +167,26 @@ class SnapshotFile {
   // A copy of the snapshot's bytes.
   bytes() { return this.read(0, this.size).slice(); }
 }
+
+// The rows of a show record's table (its 444 bytes), in the listing's
+// order: each {depth, kind, label, value, raw}, kind 'block' (a block of the
+// listing, its rows following one deeper), 'time' (value the seconds since
+// 1970) or 'value'; label the listing's; value in plain words, raw the
+// number it is made of ('' for a text).
+Module.showFields = function (recordBytes) {
+  const rows = [];
+  Module.onShowField = function (depth, kind, label, value, raw) {
+    rows.push({depth: depth, kind: kind, label: label, value: bytesText(value), raw: raw});
+  };
+  const pointer = heapBytes(recordBytes);
+  try {
+    if (_guidedump_show_fields(pointer, recordBytes.length) < 0) throw new Error('a show record is cut short');
+  } finally {
+    Module.onShowField = null;
+    _free(pointer);
+  }
+  return rows;
+};
 
 Module.openSnapshot = function (name, bytes) {
   return new SnapshotFile(name, bytes.length, (offset, size) => bytes.subarray(offset, offset + size));

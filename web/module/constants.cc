@@ -13,6 +13,7 @@
 #include "commercial/core/message_forms.h"
 #include "guidedump/core/exit_status.h"
 #include "guidedump/core/message_forms.h"
+#include "guidedump/core/records.h"
 
 EM_JS(void, js_message_form,
       (const char* program, const char* name, std::size_t name_size, const char* pattern,
@@ -46,6 +47,10 @@ constexpr constant_row k_constants[] = {
     {"guidedumpStatusUsage", guidedump::k_status_usage},
     {"guidedumpStatusDamaged", guidedump::k_status_damaged},
     {"guidedumpStatusBadFile", guidedump::k_status_bad_file},
+    {"guideHeaderSize", static_cast<double>(guidedump::k_guide_header_size)},
+    {"groupDataSize", static_cast<double>(guidedump::k_group_data_size)},
+    {"guideChannelSize", static_cast<double>(guidedump::k_guide_channel_size)},
+    {"showRecordSize", static_cast<double>(guidedump::k_show_record_size)},
 };
 
 }  // namespace

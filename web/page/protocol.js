@@ -15,6 +15,7 @@ export const OP = Object.freeze({
   RECOGNISE: 'recognise',
   SNAPSHOT_OPEN: 'snapshot_open',
   SNAPSHOT_SHOW: 'snapshot_show',
+  SNAPSHOT_SHOW_FIELDS: 'snapshot_show_fields',
   SNAPSHOT_FORMS: 'snapshot_forms',
   SNAPSHOT_DOWNLOAD: 'snapshot_download',
   SNAPSHOT_MAP: 'snapshot_map',
@@ -60,6 +61,8 @@ export const STRING_END = 0x0a;
  *   A chunk of the shows' table in columns (column_chunker.js), sent with REPLY.CHUNK: text the
  *   UTF-8 bytes of the strings first used in the chunk, each followed by a line feed, and lengths
  *   their lengths in bytes; the text columns number the strings of all chunks in order.
+ * @typedef {{depth: number, kind: 'block' | 'time' | 'value', label: string, value: string, raw: string}} ShowField
+ *   A row of a show's table, in the listing's order, as the module's showFields() gives it.
  * @typedef {{form: string, option: string, name: string, type: string, suffix: string, factor: number}} OutputForm
  *   A row of guidedump's table of output forms, as the module's outputForms() gives it.
  */
@@ -72,6 +75,7 @@ export const STRING_END = 0x0a;
  * @property {{name: string}} recognise The file handed over as name.
  * @property {{name: string}} snapshot_open
  * @property {{name: string, index: number}} snapshot_show
+ * @property {{name: string, index: number}} snapshot_show_fields
  * @property {{}} snapshot_forms
  * @property {{name: string, form: string}} snapshot_download A form: 'listing', 'json' or 'xmltv'.
  * @property {{name: string}} snapshot_map
@@ -96,6 +100,7 @@ export const STRING_END = 0x0a;
  * @property {{kind: number, name: string | null}} recognise
  * @property {{status: number, messages: string[], json: any, shows: number}} snapshot_open
  * @property {string | null} snapshot_show The show's JSON text.
+ * @property {ShowField[] | null} snapshot_show_fields The show's rows, null when its record cannot be read.
  * @property {OutputForm[]} snapshot_forms The module's output forms that write a file.
  * @property {{blob: Blob, status: number, messages: string[]}} snapshot_download
  * @property {{status: number, messages: string[], lines: number}} snapshot_map

@@ -5,10 +5,11 @@ import {download, element} from './dom.js';
 import {jsonWithPaths} from './json_paths.js';
 import {MAP_FORM} from './map_lines.js';
 import {OP} from './protocol.js';
-import {startText} from './time_text.js';
+import {dateTimeText, startText} from './time_text.js';
 
 /** @typedef {import('./worker_client.js').PageWorker} PageWorker */
 /** @typedef {import('./show_table.js').ShowTable} ShowTable */
+/** @typedef {import('./protocol.js').ShowField} ShowField */
 /**
  * @typedef {object} ShowsState
  * @property {Uint32Array} order The shows in the table's order, as filtered and sorted.
@@ -273,6 +274,43 @@ function listenForKeys(scroller, state, choose, redraw) {
 }
 
 /**
+ * A show's record as a table: a row for each line the listing prints of it,
+ * with the listing's label, in its order, each block's label heading its
+ * rows; the number a value is made of in its tooltip.
+ * @param {ShowField[]} fields
+ * @param {boolean} utc Whether times are in UTC.
+ * @returns {HTMLElement}
+ */
+function fieldsTable(fields, utc) {
+  const body = element('tbody');
+  for (const field of fields) {
+    const style = `padding-left: ${0.4 + 1.2 * field.depth}em`;
+    if (field.kind === 'block') {
+      body.append(
+        element('tr', {class: 'block', 'data-depth': String(field.depth)}, [
+          element('th', {scope: 'rowgroup', colspan: '2', style, text: field.label}),
+        ]),
+      );
+      continue;
+    }
+    const time = field.kind === 'time';
+    const value = time ? dateTimeText(Number(field.value), utc) : field.value;
+    const cell = element('td', {text: value});
+    if (field.raw !== '') cell.title = time ? `${field.raw} seconds since 1970` : field.raw;
+    body.append(
+      element('tr', {'data-depth': String(field.depth)}, [
+        element('th', {scope: 'row', style, text: field.label}),
+        cell,
+      ]),
+    );
+  }
+  const head = element('thead', {}, [
+    element('tr', {}, [element('th', {text: 'Field'}), element('th', {text: 'Value'})]),
+  ]);
+  return element('table', {id: 'show-fields'}, [head, body]);
+}
+
+/**
  * Calls run at the next frame, once however often it is asked for before.
  * @param {() => void} run
  * @returns {() => void}
@@ -334,9 +372,10 @@ export function showsSection(file, worker, table) {
     rows.redraw(true);
     detail.hidden = false;
     detail.replaceChildren(element('p', {text: `Reading show ${index + 1}…`}));
-    const text = await worker.call(OP.SNAPSHOT_SHOW, {name: file.name, index});
+    const fields = await worker.call(OP.SNAPSHOT_SHOW_FIELDS, {name: file.name, index});
     if (state.chosen !== index) return;
-    const heading = element('h3', {text: `Show ${index + 1}, its whole record as --json gives it`});
+    const title = table.cell(index, 3);
+    const heading = element('h3', {text: title ? `Show ${index + 1}: ${title}` : `Show ${index + 1}`});
     const close = element('button', {
       type: 'button',
       text: 'Close',
@@ -344,9 +383,21 @@ export function showsSection(file, worker, table) {
         detail.hidden = true;
       },
     });
-    // Each field leads to its bytes in the Bytes view (bytes_view.js).
-    const fields = jsonWithPaths(JSON.parse(/** @type {string} */ (text)), `shows[${index}]`);
-    detail.replaceChildren(heading, close, element('pre', {id: 'show-json'}, fields));
+    // The record as JSON, read from the worker when it is first shown; each
+    // field leads to its bytes in the Bytes view (bytes_view.js).
+    const json = element('pre', {id: 'show-json'});
+    const toggle = element('details', {id: 'show-json-toggle'}, [
+      element('summary', {text: 'The record as JSON'}),
+      json,
+    ]);
+    toggle.addEventListener('toggle', async () => {
+      if (!(/** @type {HTMLDetailsElement} */ (toggle).open) || json.dataset.ready) return;
+      const text = await worker.call(OP.SNAPSHOT_SHOW, {name: file.name, index});
+      json.replaceChildren(...jsonWithPaths(JSON.parse(/** @type {string} */ (text)), `shows[${index}]`));
+      json.dataset.ready = 'true';
+    });
+    const shown = fields ? fieldsTable(fields, state.utc) : element('p', {text: "The show's record cannot be read."});
+    detail.replaceChildren(heading, close, shown, toggle);
   }
 
   body.addEventListener('click', (event) => {

@@ -18,13 +18,40 @@ const MANY_RULES = 10;
 const SENTENCES = makeSentences(MESSAGE_FORMS);
 
 /**
- * @param {[string, string | number][]} pairs
+ * @param {[string, string | number, string?][]} pairs Each term, its value and the value's tooltip, if any.
  * @returns {HTMLElement}
  */
 function summaryList(pairs) {
   const list = element('dl', {class: 'summary'});
-  for (const [term, value] of pairs) list.append(element('dt', {text: term}), element('dd', {text: String(value)}));
+  for (const [term, value, title] of pairs) {
+    list.append(
+      element('dt', {text: term}),
+      element('dd', title ? {text: String(value), title} : {text: String(value)}),
+    );
+  }
   return list;
+}
+
+/**
+ * @param {number} n
+ * @param {string} one
+ * @param {string} many
+ * @returns {string}
+ */
+function counted(n, one, many) {
+  return `${n} ${n === 1 ? one : many}`;
+}
+
+/**
+ * What the checks found, in a few words.
+ * @param {boolean} damaged
+ * @param {string[]} lines The run's messages.
+ * @returns {string}
+ */
+function checksText(damaged, lines) {
+  if (damaged) return 'Damaged: only part of it could be read (see below)';
+  if (lines.length === 0) return 'Nothing odd: every value is what the recorder usually writes';
+  return `${counted(lines.length, 'thing', 'things')} to note (see below)`;
 }
 
 /**
@@ -53,19 +80,22 @@ function namesText(set) {
 function summarySection(file, result) {
   const json = result.json || {};
   const header = json.header;
-  const section = element('section', {id: 'summary'}, [element('h2', {text: `Snapshot ${file.name}`})]);
-  /** @type {[string, string | number][]} */
+  const section = element('section', {id: 'summary'}, [element('h2', {text: `Guide snapshot ${file.name}`})]);
+  const damaged = Boolean(json.error) || result.status !== GUIDEDUMP_STATUS_OK;
+  /** @type {[string, string | number, string?][]} */
   const pairs = [];
   if (header) {
-    pairs.push(['Version', `0x${header.version.toString(16).padStart(8, '0')} (${header.version})`]);
+    // The high half of the version is its major number, the low its minor.
+    const raw = `0x${header.version.toString(16).padStart(8, '0')} (${header.version})`;
+    pairs.push(['Version', `${Math.floor(header.version / 65536)}.${header.version % 65536}`, raw]);
     pairs.push(['Recording rules', header.num_channels_1]);
     pairs.push(['Flags', namesOrNone(header.flags)]);
   }
   if (json.group_data) pairs.push(['Categories', json.group_data.category_names.join(', ') || 'none']);
   pairs.push(['Shows', result.shows]);
-  pairs.push(['Size', `${file.size} bytes`]);
+  pairs.push(['Size', `${file.size.toLocaleString('en')} bytes`]);
+  pairs.push(['Checks', checksText(damaged, result.messages)]);
   section.append(summaryList(pairs));
-  const damaged = json.error || result.status !== GUIDEDUMP_STATUS_OK;
   const panelClass = damaged ? 'bad' : result.messages.length ? 'warn' : '';
   const panel = element('div', {class: `panel ${panelClass}`, id: 'checks'});
   // The reading's error is one of the messages, as a rule.

@@ -25,6 +25,21 @@ export function startText(seconds, utc) {
   return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())} ${two(d.getHours())}:${two(d.getMinutes())}`;
 }
 
+/**
+ * A time of a show's record (seconds since 1970) as "2005-03-14 10:00:00"
+ * in the browser's time zone, or in UTC with a Z; '' for none.
+ * @param {number} seconds
+ * @param {boolean} utc
+ * @returns {string}
+ */
+export function dateTimeText(seconds, utc) {
+  const minute = startText(seconds, utc);
+  if (minute === '') return '';
+  const d = new Date(seconds * 1000);
+  const second = two(utc ? d.getUTCSeconds() : d.getSeconds());
+  return utc ? `${minute.slice(0, -1)}:${second}Z` : `${minute}:${second}`;
+}
+
 const NANOSECONDS_PER_SECOND = 1_000_000_000n;
 const NANOSECONDS_PER_MILLISECOND = 1_000_000n;
 

@@ -1,7 +1,7 @@
 // The views' times. The test runs with TZ=America/New_York.
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
-import {clockText, nanosecondsOf, startText} from './time_text.js';
+import {clockText, dateTimeText, nanosecondsOf, startText} from './time_text.js';
 
 test("a show's start in the time zone or in UTC, and none", () => {
   const cases = [
@@ -57,4 +57,15 @@ test('seconds as commercial --list prints them, read as exact nanoseconds', () =
   for (const text of ['', '1.', '.5', '1.0000000001', '1e3', ' 1', '--1', 'x']) {
     assert.throws(() => nanosecondsOf(text), RangeError, text);
   }
+});
+
+test("a record's time to the second, in the time zone or in UTC", () => {
+  const cases = [
+    [1110823200, false, '2005-03-14 13:00:00'],
+    [1110823259, true, '2005-03-14 18:00:59Z'],
+    [0, false, '1969-12-31 19:00:00'],
+    [Number.NaN, true, ''],
+  ];
+  for (const [seconds, utc, text] of cases)
+    assert.equal(dateTimeText(Number(seconds), Boolean(utc)), text, `${seconds}`);
 });

@@ -56,7 +56,12 @@ function makeKeptShows() {
 
 /** @type {Map<string, ReturnType<typeof makeKeptShows> | null>} */
 const details = new Map();
-onDropFile((name) => details.delete(name));
+/** @type {Map<string, number>} Where the show section starts, in each snapshot read through its channels. */
+const showSections = new Map();
+onDropFile((name) => {
+  details.delete(name);
+  showSections.delete(name);
+});
 
 /** @type {Record<string, Operation>} */
 export const SNAPSHOT_OPERATIONS = {
@@ -83,7 +88,13 @@ export const SNAPSHOT_OPERATIONS = {
       reply.chunk(taken.chunk, taken.transfer);
     }
     details.set(request.name, kept);
-    reply.done({status: result.status, messages: messageLines(result), json: splitter.finish(), shows: count});
+    const json = splitter.finish();
+    const channels = json?.header?.num_channels_1;
+    if (count > 0 && Number.isInteger(channels)) {
+      const sizes = orvaneModule().constants();
+      showSections.set(request.name, sizes.guideHeaderSize + sizes.groupDataSize + sizes.guideChannelSize * channels);
+    }
+    reply.done({status: result.status, messages: messageLines(result), json, shows: count});
   },
 
   // The JSON text of the snapshot's show number index, as --json writes it.
@@ -101,6 +112,17 @@ export const SNAPSHOT_OPERATIONS = {
       if (found === null) splitter.add(chunk);
     });
     reply.done(found);
+  },
+
+  // The rows of the table of the snapshot's show number index, read from
+  // its record: the show section's records stand back to back after the
+  // channels, as the program reads them.
+  [OP.SNAPSHOT_SHOW_FIELDS](request, reply) {
+    const start = showSections.get(request.name);
+    if (start === undefined) return reply.done(null);
+    const size = orvaneModule().constants().showRecordSize;
+    const record = snapshotFile(request.name).read(start + size * request.index, size);
+    reply.done(record.length === size ? orvaneModule().showFields(record) : null);
   },
 
   // The module's output forms that write a file, for the downloads.

@@ -229,6 +229,33 @@ function programLines(page) {
   return page.$$eval('#checks details pre', (all) => all.map((e) => e.textContent).join('\n'));
 }
 
+// The labels of the listing's block of show index of the show section, each
+// as "DEPTH:LABEL", DEPTH its block's depth inside the show's.
+function listingLabels(listing, index) {
+  const lines = listing.split('\n');
+  let at = lines.indexOf('    Orvane Shows {');
+  for (let n = -1; n < index; ) if (lines[++at] === '      Orvane Show {') ++n;
+  const labels = [];
+  for (let i = at + 1; lines[i] !== '      }'; ++i) {
+    const depth = (lines[i].match(/^ */)[0].length - 8) / 2;
+    const text = lines[i].trim();
+    if (text !== '}') labels.push(`${depth}:${text.endsWith(' {') ? text.slice(0, -2) : text.split('\t')[0].trim()}`);
+  }
+  return labels;
+}
+
+// The labels of the detail's table, as listingLabels gives them.
+function detailLabels(page) {
+  return page.$$eval('#show-fields tbody tr', (rows) => rows.map((row) => `${row.dataset.depth}:${row.firstChild.textContent}`));
+}
+
+// The JSON of the show in the detail, its toggle opened with a click.
+async function detailJson(page) {
+  await page.click('#show-json-toggle summary');
+  await page.waitForSelector('#show-json[data-ready]', {timeout: 30000});
+  return JSON.parse(await page.$eval('#show-json', (e) => e.textContent));
+}
+
 function sameBytes(actual, expected, what) {
   if (actual.equals(expected)) return;
   let at = 0;
@@ -263,6 +290,11 @@ describe('a snapshot', () => {
     assert.strictEqual(await page.$('#welcome'), null);
     assert.match(await page.$eval('#status', (e) => e.textContent), /sample\.snapshot is a guide snapshot/);
     assert.match(await page.$eval('#summary', (e) => e.innerText), /Shows\s+7/);
+    // The header in words: the version as its two numbers, the raw number in the tooltip.
+    const version = json.header.version;
+    assert.deepStrictEqual(await page.$eval('#summary dt + dd', (e) => [e.previousSibling.textContent, e.textContent, e.title]),
+                           ['Version', `${version >>> 16}.${version & 0xffff}`, `0x${version.toString(16).padStart(8, '0')} (${version})`]);
+    assert.match(await page.$eval('#summary', (e) => e.innerText), /Checks\s+Nothing odd/);
     assert.match(await page.$eval('#checks', (e) => e.innerText), /reads cleanly/);
     const rules = await page.$$eval('#rules tbody tr', (rows) => rows.map((r) => r.children[0].textContent));
     assert.deepStrictEqual(rules, json.channels.map((c) => c.label));
@@ -293,8 +325,18 @@ describe('a snapshot', () => {
     await search(page, '');
 
     await page.click('#shows .row[data-index="4"]');
-    await page.waitForSelector('#show-json');
-    assert.deepStrictEqual(JSON.parse(await page.$eval('#show-json', (e) => e.textContent)), json.shows[4]);
+    await page.waitForSelector('#show-fields');
+    // The record as a table in the listing's labels and order, its JSON behind a toggle.
+    const listing = runNative('guidedump', ['sample.snapshot']).stdout.toString();
+    const labels = await detailLabels(page);
+    assert.deepStrictEqual(labels, listingLabels(listing, 4));
+    assert.ok(labels.includes('1:Headend Channel') && labels.includes('2:Title'), labels.join(' | '));
+    const title = json.shows[4].program.fixed_program_record.title;
+    assert.strictEqual(await page.$eval('#detail h3', (e) => e.textContent), `Show 5: ${title}`);
+    const values = await page.$$eval('#show-fields tbody tr', (rows) => rows.map((r) => r.lastChild.textContent));
+    assert.strictEqual(values[labels.indexOf('2:Title')], title);
+    assert.strictEqual(await page.$eval('#show-json-toggle', (e) => e.open), false);
+    assert.deepStrictEqual(await detailJson(page), json.shows[4]);
 
     // With the keyboard: two rows down from the chosen one, opened with Enter.
     const order = (await drawnRows(page)).map((r) => r.index);
@@ -307,9 +349,11 @@ describe('a snapshot', () => {
     assert.strictEqual(await page.$eval('#shows .row.chosen', (e) => Number(e.dataset.index)), second);
     await page.waitForFunction((i) => {
       const heading = document.querySelector('#detail h3');
-      return heading !== null && heading.textContent.startsWith(`Show ${i + 1},`);
+      return heading !== null && new RegExp(`^Show ${i + 1}(:|$)`).test(heading.textContent) &&
+        document.querySelector('#show-fields') !== null;
     }, {}, second);
-    assert.deepStrictEqual(JSON.parse(await page.$eval('#show-json', (e) => e.textContent)), json.shows[second]);
+    assert.deepStrictEqual(await detailLabels(page), listingLabels(listing, second));
+    assert.deepStrictEqual(await detailJson(page), json.shows[second]);
     await page.close();
   });
 
@@ -471,8 +515,8 @@ describe('a 100,000-show snapshot', () => {
     await clickHeader(page, 'Start');
     const [first] = await visibleRows(page);
     await page.click(`#shows .row[data-index="${first}"]`);
-    await page.waitForSelector('#show-json', {timeout: 30000});
-    assert.deepStrictEqual(JSON.parse(await page.$eval('#show-json', (e) => e.textContent)), json.shows[first]);
+    await page.waitForSelector('#show-fields', {timeout: 30000});
+    assert.deepStrictEqual(await detailJson(page), json.shows[first]);
     assert.deepStrictEqual(page.errors, []);
     await page.close();
   });
