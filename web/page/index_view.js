@@ -399,7 +399,7 @@ function lastEnd(runs, end) {
  * @param {HTMLElement} area The emptied view area.
  * @param {PageWorker} worker
  * @param {{name: string, size: number}} file
- * @returns {Promise<void>}
+ * @returns {Promise<boolean>} Whether the program took the file as an index.
  */
 export async function showIndex(area, worker, file) {
   const meter = /** @type {HTMLProgressElement} */ (element('progress', {max: '1', value: '0', id: 'index-progress'}));
@@ -561,4 +561,5 @@ export async function showIndex(area, worker, file) {
   view.showMessages(opened.listing.messages, opened.listing.status !== COMMERCIAL_STATUS_OK);
   view.render();
   area.dataset.ready = 'true';
+  return opened.listing.status === COMMERCIAL_STATUS_OK;
 }

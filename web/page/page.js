@@ -1,6 +1,8 @@
 // The page's shell: picking or dropping a file, telling what it is, the
-// "open as snapshot / open as index" choice, and the view area that the
-// snapshot view (snapshot_view.js) or the index view (index_view.js) fills.
+// "open as snapshot / open as index" choice where it helps (a file that is
+// refused, or opened as the other kind than its name says, or not opened
+// whole), and the view area that the snapshot view (snapshot_view.js) or
+// the index view (index_view.js) fills.
 import {FOREIGN_KIND_GUIDE_SNAPSHOT, FOREIGN_KIND_NONE} from 'orvane-constants';
 import WORKER_SOURCE from 'worker-source';
 import {showIndex} from './index_view.js';
@@ -19,18 +21,43 @@ function sizeText(bytes) {
 }
 
 /**
+ * Whether a name is a guide snapshot's ("guide.snapshot").
+ * @param {string} name
+ * @returns {boolean}
+ */
+function namedAsSnapshot(name) {
+  return /snapshot/i.test(name);
+}
+
+/**
+ * Whether a name is a recording's index file's ("rec.idx", "rec.ndx").
+ * @param {string} name
+ * @returns {boolean}
+ */
+function namedAsIndex(name) {
+  return /\.(?:idx|ndx)$/i.test(name);
+}
+
+/**
  * What the page says about a file from commercial's recogniser.
  * @param {{name: string}} file
  * @param {{kind: number, name: string | null}} recognised
  * @returns {string}
  */
 function kindText(file, recognised) {
-  if (recognised.kind === FOREIGN_KIND_GUIDE_SNAPSHOT) return `${file.name} is a guide snapshot.`;
+  if (recognised.kind === FOREIGN_KIND_GUIDE_SNAPSHOT) {
+    return namedAsIndex(file.name)
+      ? `${file.name} is a guide snapshot, though its name is an index file's.`
+      : `${file.name} is a guide snapshot.`;
+  }
   if (recognised.kind !== FOREIGN_KIND_NONE) {
     return (
       `${file.name} is ${recognised.name}, neither a guide snapshot nor an index file, ` +
       'so it is not opened. If it is one all the same, choose how to open it.'
     );
+  }
+  if (namedAsSnapshot(file.name)) {
+    return `${file.name} does not begin as a guide snapshot does, so it is opened as a recording's index file.`;
   }
   return `${file.name} is opened as a recording's index file.`;
 }
@@ -51,6 +78,8 @@ function startPage() {
   const drop = byId('drop');
   const status = byId('status');
   const choice = byId('choice');
+  const asSnapshot = byId('as-snapshot');
+  const asIndex = byId('as-index');
   const area = byId('view');
   /** @type {{name: string, size: number, kind?: number, blob?: Blob} | null} */
   let current = null;
@@ -64,14 +93,38 @@ function startPage() {
     status.className = kind || '';
   }
 
+  /**
+   * Offers to open the file as a snapshot, as an index, both or neither.
+   * @param {boolean} snapshot
+   * @param {boolean} index
+   */
+  function offer(snapshot, index) {
+    asSnapshot.hidden = !snapshot;
+    asIndex.hidden = !index;
+    choice.hidden = !(snapshot || index);
+  }
+
   /** @param {'snapshot' | 'index'} view */
   function openAs(view) {
     if (!current) return;
     const file = current;
     area.replaceChildren();
     area.dataset.view = view;
+    offer(false, false);
     const shown = view === 'snapshot' ? showSnapshot(area, worker, file) : showIndex(area, worker, file);
-    Promise.resolve(shown).catch((error) => say(`Could not open ${file.name}: ${error.message}`, 'error'));
+    // Once the file is open whole, the other kind is offered only when its
+    // name is of that kind.
+    Promise.resolve(shown).then(
+      (whole) => {
+        if (current !== file) return;
+        if (view === 'snapshot') offer(false, !whole || namedAsIndex(file.name));
+        else offer(!whole || namedAsSnapshot(file.name), false);
+      },
+      (error) => {
+        say(`Could not open ${file.name}: ${error.message}`, 'error');
+        if (current === file) offer(true, true);
+      },
+    );
   }
 
   /** @param {File} picked */
@@ -79,7 +132,7 @@ function startPage() {
     say(`Reading ${picked.name} (${sizeText(picked.size)})…`);
     area.replaceChildren();
     delete area.dataset.view;
-    choice.hidden = true;
+    offer(false, false);
     // The worker reads the file itself, in pieces where it can, so that
     // the page never holds any of its bytes.
     if (current) await worker.call(OP.DROP_FILE, {name: current.name});
@@ -97,9 +150,9 @@ function startPage() {
       kindText(file, recognised),
       recognised.kind !== FOREIGN_KIND_NONE && recognised.kind !== FOREIGN_KIND_GUIDE_SNAPSHOT ? 'error' : '',
     );
-    choice.hidden = false;
     if (recognised.kind === FOREIGN_KIND_GUIDE_SNAPSHOT) openAs('snapshot');
     else if (recognised.kind === FOREIGN_KIND_NONE) openAs('index');
+    else offer(true, true);
   }
 
   /** @param {FileList | null | undefined} files */
@@ -108,8 +161,8 @@ function startPage() {
   }
 
   picker.addEventListener('change', () => pick(picker.files));
-  byId('as-snapshot').addEventListener('click', () => openAs('snapshot'));
-  byId('as-index').addEventListener('click', () => openAs('index'));
+  asSnapshot.addEventListener('click', () => openAs('snapshot'));
+  asIndex.addEventListener('click', () => openAs('index'));
   for (const name of ['dragenter', 'dragover']) {
     document.addEventListener(name, (event) => {
       event.preventDefault();

@@ -167,7 +167,7 @@ function rulesSection(json) {
  * @param {HTMLElement} area
  * @param {PageWorker} worker
  * @param {{name: string, size: number, blob?: Blob}} file
- * @returns {Promise<void>}
+ * @returns {Promise<boolean>} Whether the snapshot was read whole.
  */
 export async function showSnapshot(area, worker, file) {
   const table = makeShowTable();
@@ -196,4 +196,5 @@ export async function showSnapshot(area, worker, file) {
   else bytes.section.before(rules);
   shows.loaded();
   area.dataset.ready = 'true';
+  return result.status === GUIDEDUMP_STATUS_OK && !result.json?.error;
 }

@@ -240,6 +240,8 @@ describe('an index file', () => {
     assert.ok(labels.includes('Mark type') && labels.includes('Replace the breaks'), labels.join(' | '));
     assert.strictEqual(await page.$eval('#index-breaks-heading', (e) => e.textContent), '2 commercial breaks of mark type 1');
     assert.strictEqual(await page.$eval('#status', (e) => e.textContent), "recording.idx is opened as a recording's index file.");
+    // Opened whole as what its name says, the file is offered as nothing else.
+    assert.strictEqual(await page.$eval('#choice', (e) => e.hidden), true);
     for (const label of labels) assert.doesNotMatch(label, /--|\(-/, 'a label names an option');
     const none = listNative('recording.idx', 2);
     await page.$eval('#index-mask', (e) => { e.value = '2'; e.dispatchEvent(new Event('change')); });
@@ -579,22 +581,28 @@ describe('an index file', () => {
     await page.close();
   });
 
-  test('a snapshot opened as an index gets the program\'s refusal', async () => {
-    const snapshot = path.join(scratch, 'sample.snapshot');
+  test('a snapshot named as an index is offered as one, and gets the program\'s refusal', async () => {
+    const snapshot = path.join(scratch, 'guide.idx');
     fs.copyFileSync(process.env.ORVANE_SAMPLE, snapshot);
     const page = await openIndex(snapshot);
+    // Opened as the snapshot it is, it is offered as what its name says, and only so.
+    await page.waitForSelector('#choice:not([hidden])');
+    assert.deepStrictEqual(await page.$$eval('#choice button', (all) => all.map((e) => [e.id, e.hidden])),
+                           [['as-snapshot', true], ['as-index', false]]);
     await page.click('#as-index');
     await page.waitForSelector('#index-messages:not([hidden])');
-    const refusal = runNative('commercial', ['--list', 'sample.snapshot']);
+    const refusal = runNative('commercial', ['--list', 'guide.idx']);
     assert.strictEqual(refusal.status, 1);
     assert.strictEqual(await programLines(page, '#index-messages'), refusal.stderr.toString());
     // Said in words, the program's line under a closed "details" toggle that opens with a click.
     assert.deepStrictEqual(await sentences(page, '#index-messages'),
-                           ["sample.snapshot is a guide snapshot, not a recording's index file, so its breaks are neither shown nor changed."]);
+                           ["guide.idx is a guide snapshot, not a recording's index file, so its breaks are neither shown nor changed."]);
     assert.doesNotMatch(await page.$eval('#index-messages', (e) => e.innerText), /\*\*\*/);
     await page.click('#index-messages summary');
-    assert.match(await page.$eval('#index-messages', (e) => e.innerText), /\*\*\* ERROR: sample\.snapshot is a guide snapshot/);
+    assert.match(await page.$eval('#index-messages', (e) => e.innerText), /\*\*\* ERROR: guide\.idx is a guide snapshot/);
     assert.strictEqual(await page.$eval('#index-import', (e) => e.disabled), true);
+    // Refused as an index, it is offered as a snapshot again.
+    await page.waitForSelector('#as-snapshot:not([hidden])');
     await page.close();
   });
 });

@@ -288,6 +288,8 @@ describe('a snapshot', () => {
       assert.match(page.welcome_, words);
     }
     assert.strictEqual(await page.$('#welcome'), null);
+    // Opened whole as what its name says, the file is offered as nothing else.
+    assert.strictEqual(await page.$eval('#choice', (e) => e.hidden), true);
     assert.match(await page.$eval('#status', (e) => e.textContent), /sample\.snapshot is a guide snapshot/);
     assert.match(await page.$eval('#summary', (e) => e.innerText), /Shows\s+7/);
     // The header in words: the version as its two numbers, the raw number in the tooltip.
