@@ -109,6 +109,7 @@ function startPage() {
     if (!current) return;
     const file = current;
     area.replaceChildren();
+    delete area.dataset.ready;
     area.dataset.view = view;
     offer(false, false);
     const shown = view === 'snapshot' ? showSnapshot(area, worker, file) : showIndex(area, worker, file);
@@ -132,6 +133,7 @@ function startPage() {
     say(`Reading ${picked.name} (${sizeText(picked.size)})…`);
     area.replaceChildren();
     delete area.dataset.view;
+    delete area.dataset.ready;
     offer(false, false);
     // The worker reads the file itself, in pieces where it can, so that
     // the page never holds any of its bytes.

@@ -581,6 +581,22 @@ describe('an index file', () => {
     await page.close();
   });
 
+  test('a file opened after another leaves none of the other\'s view, nor its readiness', async () => {
+    const snapshot = path.join(scratch, 'first.snapshot');
+    fs.copyFileSync(process.env.ORVANE_SAMPLE, snapshot);
+    const stream = path.join(scratch, 'second.ts');
+    const bytes = Buffer.alloc(8 * 188 * 2);
+    for (let i = 0; i < 16; ++i) bytes[i * 188] = 0x47;
+    fs.writeFileSync(stream, bytes);
+    const page = await openIndex(snapshot);
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#picker')]);
+    await chooser.accept([stream]);
+    await page.waitForSelector('#choice:not([hidden])');
+    assert.deepStrictEqual(await page.$eval('#view', (e) => [e.children.length, e.hasAttribute('data-ready'),
+                                                             e.hasAttribute('data-view')]), [0, false, false]);
+    await page.close();
+  });
+
   test('a snapshot named as an index is offered as one, and gets the program\'s refusal', async () => {
     const snapshot = path.join(scratch, 'guide.idx');
     fs.copyFileSync(process.env.ORVANE_SAMPLE, snapshot);
