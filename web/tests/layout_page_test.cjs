@@ -148,6 +148,21 @@ async function checkAxe(page, what) {
   assert.deepStrictEqual(violations, [], what);
 }
 
+// Every table has a row of header cells over its columns, and so has every
+// grid (the shows' list, drawn a few rows at a time).
+async function checkHeaders(page, what) {
+  const headless = await page.evaluate(() => {
+    const tables = [...document.querySelectorAll('table')].filter((table) => {
+      const first = table.rows[0];
+      return !first || first.cells.length === 0 || [...first.cells].some((cell) => cell.tagName !== 'TH');
+    });
+    const grids = [...document.querySelectorAll('[role=grid]:not(table)')]
+        .filter((grid) => grid.querySelector('[role=row] > [role=columnheader]') === null);
+    return [...tables, ...grids].map((node) => node.outerHTML.slice(0, 80));
+  });
+  assert.deepStrictEqual(headless, [], `${what}: tables without header cells`);
+}
+
 // Tab reaches every control and scrolling box in the page (of a group of
 // radio buttons, the one chosen; the arrow keys choose another), and each
 // shows that it has the focus.
@@ -205,6 +220,7 @@ describe('the snapshot view', () => {
       await page.click('#bytes-open');
       await page.waitForSelector('#bytes[data-ready]');
       await checkScheme(page, scheme);
+      await checkHeaders(page, 'the sample');
       if (scheme === 'light') await checkKeyboard(page, 'the sample');
       for (const width of k_widths) {
         await checkWidth(page, width, `the sample, ${scheme}`);
@@ -245,6 +261,7 @@ describe('the index view', () => {
       const page = await openFile(index, scheme);
       await page.waitForFunction(() => document.querySelectorAll('#index-breaks tbody tr').length === 2);
       await checkScheme(page, scheme);
+      await checkHeaders(page, 'the index');
       if (scheme === 'light') await checkKeyboard(page, 'the index');
       for (const width of k_widths) {
         await checkWidth(page, width, `the index, ${scheme}`);
