@@ -388,6 +388,34 @@ class IndexFile {
     return {record: record, text: text, seconds: Number(text)};
   }
 
+  // The flag bits that any record carries, in the marked copy
+  // ({marked: true}) or the original.
+  flagBits(options = {}) {
+    return _index_flag_bits(options.marked ? this.marked : this.original, this.size);
+  }
+
+  // The runs of records whose flag byte has any of bits, as --list finds
+  // them, in the marked copy ({marked: true}) or the original: {first,
+  // last}, Float64Arrays of their first and last records' times in seconds.
+  bitRuns(bits, options = {}) {
+    const pointer = options.marked ? this.marked : this.original;
+    const count = _index_bit_runs(pointer, this.size, bits, 0, 0);
+    const out = _malloc(Math.max(count, 1) * 16);
+    try {
+      _index_bit_runs(pointer, this.size, bits, out, count);
+      const pairs = HEAPF64.subarray(out >> 3, (out >> 3) + 2 * count);
+      const first = new Float64Array(count);
+      const last = new Float64Array(count);
+      for (let i = 0; i < count; ++i) {
+        first[i] = pairs[2 * i];
+        last[i] = pairs[2 * i + 1];
+      }
+      return {first: first, last: last};
+    } finally {
+      _free(out);
+    }
+  }
+
   // The marked copy made anew from the original with the break list (its
   // text and name) applied as `commercial --edl NAME [--replace] -f MASK`,
   // with {format, fps} in options as commercialMark takes them.

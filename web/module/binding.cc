@@ -311,4 +311,51 @@ EMSCRIPTEN_KEEPALIVE double index_record_time(const std::uint8_t* bytes, std::si
   return static_cast<double>(record);
 }
 
+// The flag bits that any record from record 1 on carries, or-ed together.
+EMSCRIPTEN_KEEPALIVE int index_flag_bits(const std::uint8_t* bytes, std::size_t size) {
+  const std::size_t records = size / commercial::k_index_record_size;
+  unsigned bits = 0;
+  for (std::size_t n = 1; n < records; ++n)
+    bits |= bytes[n * commercial::k_index_record_size + commercial::k_index_flag_offset];
+  return static_cast<int>(bits);
+}
+
+// The runs of records from record 1 on whose flag byte has any of bits, as
+// --list finds them (a run also ends where time falls): the number of
+// them, and the first capacity of them at out as pairs of the first and
+// the last record's offsets, in seconds.
+EMSCRIPTEN_KEEPALIVE double index_bit_runs(const std::uint8_t* bytes, std::size_t size, int bits,
+                                           double* out, double capacity) {
+  const std::span<const std::uint8_t> index(bytes, size);
+  const std::uint64_t records = size / commercial::k_index_record_size;
+  const auto wanted = static_cast<std::uint8_t>(bits);
+  const auto room = static_cast<std::uint64_t>(capacity);
+  std::uint64_t runs = 0;
+  bool in_run = false;
+  std::int64_t first = 0;
+  std::int64_t last = 0;
+  const auto close_run = [&] {
+    if (runs < room) {
+      out[2 * runs] = static_cast<double>(first) / 1e9;
+      out[2 * runs + 1] = static_cast<double>(last) / 1e9;
+    }
+    ++runs;
+    in_run = false;
+  };
+  for (std::uint64_t n = 1; n < records; ++n) {
+    const std::uint8_t flags =
+        bytes[n * commercial::k_index_record_size + commercial::k_index_flag_offset];
+    const std::int64_t offset = commercial::record_offset_of(index, n);
+    if (in_run && ((flags & wanted) == 0 || offset < last)) close_run();
+    if ((flags & wanted) == 0) continue;
+    if (!in_run) {
+      in_run = true;
+      first = offset;
+    }
+    last = offset;
+  }
+  if (in_run) close_run();
+  return static_cast<double>(runs);
+}
+
 }  // extern "C"

@@ -20,6 +20,7 @@ import {OP} from './protocol.js';
 import {clockText, nanosecondsOf} from './time_text.js';
 import {makeTimeline} from './timeline.js';
 import {listenForKeys} from './timeline_keys.js';
+import {makeLanes} from './timeline_lanes.js';
 import {listenForPointer} from './timeline_pointer.js';
 
 /** @typedef {import('./worker_client.js').PageWorker} PageWorker */
@@ -471,10 +472,14 @@ export async function showIndex(area, worker, file) {
     const runs = state.runs;
     if (drawn !== runs) {
       timeline.setRuns({first: runs.first.subarray(0, runs.count), last: runs.last.subarray(0, runs.count)});
+      // The marks of every bit may have changed with the breaks.
+      if (drawn !== null) lanes.refresh();
       drawn = runs;
     }
     timeline.draw({chosen: state.chosen, edge: state.edge, draft});
   };
+  const lanes = makeLanes(worker, timeline, () => drawTimeline(null));
+  timeline.element.after(lanes.box);
   view = {
     worker,
     area,
@@ -560,6 +565,7 @@ export async function showIndex(area, worker, file) {
   state.history = opened.history;
   view.showMessages(opened.listing.messages, opened.listing.status !== COMMERCIAL_STATUS_OK);
   view.render();
+  lanes.refresh();
   area.dataset.ready = 'true';
   return opened.listing.status === COMMERCIAL_STATUS_OK;
 }

@@ -24,6 +24,7 @@ export const OP = Object.freeze({
   INDEX_RUNS: 'index_runs',
   INDEX_NEAREST: 'index_nearest',
   INDEX_STEP: 'index_step',
+  INDEX_LANES: 'index_lanes',
   INDEX_EDIT: 'index_edit',
   INDEX_UNDO: 'index_undo',
   INDEX_IMPORT: 'index_import',
@@ -84,6 +85,7 @@ export const STRING_END = 0x0a;
  * @property {{mask: number}} index_runs
  * @property {{seconds: number}} index_nearest
  * @property {{seconds: number, records: number}} index_step
+ * @property {{bits: number[]}} index_lanes Flag bits (1, 2, 4, ...) whose runs are wanted.
  * @property {{edit: EditRequest, mask: number}} index_edit
  * @property {{redo: boolean}} index_undo
  * @property {{name: string, bytes: Uint8Array, replace: boolean, mask: number, format: string, fps?: string}} index_import
@@ -112,6 +114,9 @@ export const STRING_END = 0x0a;
  *   history: History}} index_runs
  * @property {{record: number, text: string, seconds: number} | null} index_nearest
  * @property {{record: number, text: string, seconds: number} | null} index_step
+ * @property {{present: number, lanes: {bit: number, first: Float64Array, last: Float64Array}[]}} index_lanes
+ *   The flag bits that any record of the file as saved carries, or-ed, and the runs of records
+ *   that carry each bit asked for, as --list -f BIT finds them, in seconds.
  *   The record records after (before, when negative) the one nearest to seconds, held within the index.
  * @property {{status: number, messages: string[], listing: Listing, chosen: number, history: History}} index_edit
  *   chosen the break the edit made or moved, -1 for none.

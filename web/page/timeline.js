@@ -214,6 +214,18 @@ export function makeTimeline(lengthNanoseconds) {
       fillBands(g, lane.runs, ratio, y, y + LANE - 3);
     });
     g.setTransform(ratio, 0, 0, ratio, 0, 0);
+    // Each lane's mark type at its left end.
+    g.font = '9px system-ui, sans-serif';
+    g.textBaseline = 'middle';
+    lanes.forEach((lane, l) => {
+      const y = bottom + 6 + l * LANE + (LANE - 3) / 2;
+      g.fillStyle = colour.track;
+      const label = String(lane.bit);
+      g.fillRect(PAD, y - 5, g.measureText(label).width + 4, 10);
+      g.fillStyle = colour.tick;
+      g.fillText(label, PAD + 2, y);
+    });
+    g.font = '11px system-ui, sans-serif';
 
     // Numbers on the bands wide enough for them.
     const end = view.start + view.span;

@@ -299,6 +299,16 @@ export const INDEX_OPERATIONS = {
     reply.done(openIndex().file.nearest(request.seconds));
   },
 
+  // {bits}: the flag bits any record of the marked copy carries, and the
+  // runs of each bit asked for.
+  [OP.INDEX_LANES](request, reply) {
+    const file = openIndex().file;
+    /** @type {{bit: number, first: Float64Array, last: Float64Array}[]} */
+    const lanes = request.bits.map((/** @type {number} */ bit) => ({bit, ...file.bitRuns(bit, {marked: true})}));
+    const transfer = lanes.flatMap((lane) => [lane.first.buffer, lane.last.buffer]);
+    reply.done({present: file.flagBits({marked: true}), lanes}, transfer);
+  },
+
   // {seconds, records}: the record that many after (before) the nearest.
   [OP.INDEX_STEP](request, reply) {
     reply.done(openIndex().file.step(request.seconds, request.records));

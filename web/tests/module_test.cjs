@@ -435,6 +435,45 @@ describe('index files', () => {
     assert.strictEqual(orvane.openIndex('one.idx', bytes.subarray(0, 32)).step(3, 1), null);
   });
 
+  test('each flag bit\'s runs are the runs that --list -f BIT lists', () => {
+    // Bit 1 as generated, bits 2 and 8 marked over it, and a file whose times go back and forth.
+    generate('make_big_index', 'bits.idx', '18000', 'rising');
+    fs.writeFileSync(path.join(scratch, 'two.edl'), '10\t20\t3\n30.5\t31\t3\n');
+    fs.writeFileSync(path.join(scratch, 'eight.edl'), '15\t40\t3\n190\t199.9\t3\n');
+    assert.strictEqual(runNative('commercial', ['--edl', 'two.edl', '-f', '2', 'bits.idx']).status, 0);
+    assert.strictEqual(runNative('commercial', ['--edl', 'eight.edl', '-f', '8', 'bits.idx']).status, 0);
+    // Every record of back.idx under bit 4: its runs end where the time falls.
+    generate('make_big_index', 'back.idx', '3000', 'alternating');
+    fs.writeFileSync(path.join(scratch, 'all.edl'), '0\t2000000000\t3\n');
+    assert.strictEqual(runNative('commercial', ['--edl', 'all.edl', '-f', '4', 'back.idx']).status, 0);
+    const back = fs.readFileSync(path.join(scratch, 'back.idx'));
+    const cases = [
+      {name: 'bits.idx', bytes: fs.readFileSync(path.join(scratch, 'bits.idx')), present: 11},
+      {name: 'back.idx', bytes: back, present: 4},
+      {name: 'one.idx', bytes: back.subarray(0, 32), present: 0},
+    ];
+    for (const c of cases) {
+      const index = orvane.openIndex(c.name, c.bytes);
+      try {
+        assert.strictEqual(index.flagBits(), c.present, c.name);
+        for (const bits of [1, 2, 8, 10, 4]) {
+          const what = `${c.name} -f ${bits}`;
+          const listed = runNative('commercial', ['--list', '-f', String(bits), c.name]);
+          const lines = listed.stdout.toString().split('\n').filter((line) => /^-?[0-9]/.test(line));
+          const runs = index.bitRuns(bits);
+          assert.strictEqual(runs.first.length, lines.length, what);
+          lines.forEach((line, i) => {
+            const [first, last] = line.split('\t').map(Number);
+            assert.ok(Math.abs(runs.first[i] - first) < 1e-9 && Math.abs(runs.last[i] - last) < 1e-9,
+                      `${what}: run ${i} ${runs.first[i]} ${runs.last[i]} against ${line}`);
+          });
+        }
+      } finally {
+        index.close();
+      }
+    }
+  });
+
   test('runs, an edit and an import give the program\'s listing and bytes', () => {
     const name = 'edit.idx';
     const bytes = generate('make_big_index', name, '60000', 'rising');

@@ -1,8 +1,8 @@
 // The index view's time line in headless Chromium (or Firefox: BROWSER=
 // firefox, over WebDriver BiDi) on a two-hour index with a break of two
 // seconds: zoomed with the wheel and the buttons, panned, the break's edge
-// dragged; edited from the keyboard alone; and, in Chromium, pinched and
-// dragged with a finger. Each saved index is compared byte for byte with
+// dragged; edited from the keyboard alone; its lanes of each flag bit;
+// and, in Chromium, pinched and dragged with a finger. Each saved index is compared byte for byte with
 // `commercial --replace --edl` of the page's listing, and each moved edge
 // with the index's own record times.
 'use strict';
@@ -351,6 +351,39 @@ describe('a two-hour index with a break of two seconds', () => {
     await page.focus('#index-timeline');
     await page.keyboard.press('Tab');
     assert.notStrictEqual(await page.evaluate(() => document.activeElement.id), 'index-timeline');
+    assert.deepStrictEqual(page.errors, []);
+    await closePage(page);
+  });
+
+  test('a lane for each mark type the file holds, asked for with its checkbox', async () => {
+    const marked = path.join(scratch, 'lanes.idx');
+    fs.copyFileSync(file, marked);
+    fs.writeFileSync(path.join(scratch, 'four.edl'), '100\t160\t3\n3000\t3010.5\t3\n');
+    runNative('commercial', ['--edl', 'four.edl', '-f', '4', 'lanes.idx']);
+    const page = await openIndex(marked);
+    await page.waitForSelector('#index-lanes:not([hidden])');
+    const bits = () => page.$$eval('#index-lanes input', (inputs) => inputs.map((input) => input.value));
+    assert.deepStrictEqual(await bits(), ['1', '4']);
+    await page.click('#index-lane-4');
+    await page.waitForFunction(() => document.querySelector('#index-timeline').dataset.lanes === '4');
+    const [[bit, first, last]] = await page.evaluate(() => window.orvaneIndexLanes());
+    assert.strictEqual(bit, 4);
+    const native = runsOf(runNative('commercial', ['--list', '-f', '4', 'lanes.idx']).toString());
+    assert.deepStrictEqual(first.map((t, i) => [t, last[i]]).map(([a, b]) => [a.toFixed(6), b.toFixed(6)]),
+                           native.map(([a, b]) => [Number(a).toFixed(6), Number(b).toFixed(6)]));
+    const height = await page.$eval('#index-timeline', (e) => e.getBoundingClientRect().height);
+    assert.ok(height > 72, `the lane makes the time line taller: ${height} px`);
+
+    // A break added under mark type 2 brings its checkbox.
+    await page.$eval('#index-mask', (e) => { e.value = '2'; e.dispatchEvent(new Event('change')); });
+    await page.waitForFunction(() => !document.querySelector('#view').dataset.busy);
+    await page.focus('#index-timeline');
+    const before = await listingOf(page);
+    await page.keyboard.press('n');
+    await changed(page, before);
+    await page.waitForFunction(() => document.querySelectorAll('#index-lanes input').length === 3);
+    assert.deepStrictEqual(await bits(), ['1', '2', '4']);
+    assert.strictEqual(await page.$eval('#index-lane-4', (e) => e.checked), true);
     assert.deepStrictEqual(page.errors, []);
     await closePage(page);
   });
