@@ -26,6 +26,7 @@
  *   Moves the start (first) or end (last) of break i to the record nearest to seconds.
  * @property {(i: number) => void} deleteBreak
  * @property {(from: number, to: number) => void} addBreak A break between two times, either way round.
+ * @property {(i: number, from: number, to: number) => void} moveBreak Break i made to run between two times.
  * @property {(i: number) => void} choose Chooses break i, -1 for none.
  */
 

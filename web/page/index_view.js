@@ -274,6 +274,9 @@ function addEdits(view) {
       editOf(i, (run) => ({kind: 'delete', run}));
       state.chosen = -1;
     },
+    moveBreak(i, from, to) {
+      editOf(i, (run) => ({kind: 'span', run, from, to}));
+    },
     addBreak(from, to) {
       if (!view.editable) return;
       const mask = state.mask;
@@ -353,12 +356,9 @@ function timelineHost(view) {
         requests.moveEdge(i, end, seconds);
         await view.after(async () => null);
       },
-      // A whole break moved: the break deleted and one of its new times
-      // added, two steps of the history.
       async moveBreak(i, first, last) {
         if (!valid(i)) return;
-        requests.deleteBreak(i);
-        requests.addBreak(first, last);
+        requests.moveBreak(i, first, last);
         await view.after(async () => null);
       },
       async add(first, last) {
@@ -520,7 +520,7 @@ export async function showIndex(area, worker, file) {
     },
     change: async () => null,
     after: async () => null,
-    requests: {moveEdge() {}, deleteBreak() {}, addBreak() {}, choose() {}},
+    requests: {moveEdge() {}, deleteBreak() {}, moveBreak() {}, addBreak() {}, choose() {}},
   };
   addEdits(view);
   host = timelineHost(view);

@@ -51,9 +51,10 @@ export const STRING_END = 0x0a;
  * @typedef {{first: string, last: string, firstSeconds: number}} BreakTimes
  *   A break as the page showed it: its first and last times as --list prints them.
  * @typedef {{kind: 'move', run: BreakTimes, end: 'first' | 'last', seconds: number}
- *   | {kind: 'delete', run: BreakTimes} | {kind: 'add', from: number, to: number}} EditRequest
+ *   | {kind: 'delete', run: BreakTimes} | {kind: 'add', from: number, to: number}
+ *   | {kind: 'span', run: BreakTimes, from: number, to: number}} EditRequest
  *   An edit of the page's break list: an edge of a break moved to the record nearest a time, a
- *   break deleted, or one added between the records nearest two times.
+ *   break deleted, one added between the records nearest two times, or a whole break moved there.
  * @typedef {{undo: number, redo: number, unsaved: boolean}} History
  *   How many steps undo and redo can take, and whether the file differs from the one opened or
  *   last saved.

@@ -201,6 +201,14 @@ function listAfter(index, edit) {
   const at = findBreak(runs, edit.run);
   if (at < 0) return null;
   if (edit.kind === 'delete') return {list: editedList(runs, at, null), start: null, preview: null};
+  if (edit.kind === 'span') {
+    const moved = line(snap(index, edit.from), snap(index, edit.to));
+    return {
+      list: editedList(runs, at, moved),
+      start: moved.firstSeconds,
+      preview: {first: moved.firstSeconds, last: moved.lastSeconds},
+    };
+  }
   const fixed =
     edit.end === 'first'
       ? {text: edit.run.last, seconds: runs.last[at]}

@@ -275,6 +275,27 @@ describe('a two-hour index with a break of two seconds', () => {
     assert.ok(said.startsWith(`Break ${short + 1} of`), said);
     await savedAsProgramMarks(page, file);
 
+    // A drag inside the band moves the whole break, one step to undo.
+    const moving = await listingOf(page);
+    const grab = await pointAt(page, Number(first) + 0.5);
+    const drop = await pointAt(page, Number(first) + 2.5);
+    await page.mouse.move(grab.x, grab.y);
+    await page.mouse.down();
+    await page.mouse.move(drop.x, drop.y, {steps: 4});
+    await page.mouse.up();
+    await changed(page, moving);
+    const shifted = runsOf(await listingOf(page))[short];
+    for (const k of [0, 1]) {
+      const wanted = Number(moved[k]) + 2;
+      assert.ok(Math.abs(Number(shifted[k]) - wanted) < 0.05, `edge ${k} at ${shifted[k]}, not ${wanted}`);
+      recordAt(offsets, shifted[k]);
+    }
+    await savedAsProgramMarks(page, file);
+    const shiftedListing = await listingOf(page);
+    await page.click('#index-undo');
+    await changed(page, shiftedListing);
+    assert.strictEqual(await listingOf(page), moving);
+
     await page.click('#index-zoom-fit');
     assert.deepStrictEqual(await viewOf(page), fit);
     assert.deepStrictEqual(page.errors, []);
