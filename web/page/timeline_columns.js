@@ -50,13 +50,14 @@ export function bandColumns(runs, start, span, columns) {
 }
 
 /**
- * Whether the runs come in time order without overlapping, as they do in
- * an index whose times rise: then the searches below hold.
+ * Whether the runs come in time order without overlapping (one may start
+ * at the time the one before ends, where records share a time), as they
+ * do in an index whose times rise: then the searches below hold.
  * @param {Runs} runs
  * @returns {boolean}
  */
 export function runsInOrder(runs) {
-  for (let i = 1; i < runs.first.length; ++i) if (runs.first[i] <= runs.last[i - 1]) return false;
+  for (let i = 1; i < runs.first.length; ++i) if (runs.first[i] < runs.last[i - 1]) return false;
   return true;
 }
 

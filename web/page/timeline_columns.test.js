@@ -107,14 +107,33 @@ test('half a million breaks merge into the few bands a screen shows', () => {
   assert.equal(firstEndingAtOrAfter(runs, 0.25), 1);
   assert.equal(firstEndingAtOrAfter(runs, 0), 0);
   assert.equal(firstEndingAtOrAfter(runs, length + 1), count);
-  assert.equal(
-    runsInOrder(
-      runsOf([
+  const order = [
+    {
+      runs: [
         [0, 5],
         [5, 6],
-      ]),
-    ),
-    false,
-    'touching breaks are not in order',
-  );
+      ],
+      inOrder: true,
+      what: 'breaks that meet at a time two records share',
+    },
+    {
+      runs: [
+        [0, 5],
+        [4, 6],
+      ],
+      inOrder: false,
+      what: 'overlapping breaks',
+    },
+    {
+      runs: [
+        [3, 5],
+        [0, 1],
+      ],
+      inOrder: false,
+      what: 'breaks out of time order',
+    },
+  ];
+  for (const c of order) {
+    assert.equal(runsInOrder(runsOf(/** @type {[number, number][]} */ (c.runs))), c.inOrder, c.what);
+  }
 });
