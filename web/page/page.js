@@ -104,12 +104,23 @@ function startPage() {
     choice.hidden = !(snapshot || index);
   }
 
+  /**
+   * Whether the view may be replaced: edits not yet saved are lost only
+   * when the user says so.
+   * @param {string} what What is opened instead.
+   */
+  function mayReplace(what) {
+    if (!current || area.dataset.unsaved !== 'true') return true;
+    return window.confirm(`Your changes to ${current.name} are not saved. Open ${what} and lose them?`);
+  }
+
   /** @param {'snapshot' | 'index'} view */
   function openAs(view) {
-    if (!current) return;
+    if (!current || !mayReplace(`it as a ${view === 'snapshot' ? 'guide snapshot' : 'index file'}`)) return;
     const file = current;
     area.replaceChildren();
     delete area.dataset.ready;
+    delete area.dataset.unsaved;
     area.dataset.view = view;
     offer(false, false);
     const shown = view === 'snapshot' ? showSnapshot(area, worker, file) : showIndex(area, worker, file);
@@ -134,6 +145,7 @@ function startPage() {
     area.replaceChildren();
     delete area.dataset.view;
     delete area.dataset.ready;
+    delete area.dataset.unsaved;
     offer(false, false);
     // The worker reads the file itself, in pieces where it can, so that
     // the page never holds any of its bytes.
@@ -159,7 +171,13 @@ function startPage() {
 
   /** @param {FileList | null | undefined} files */
   function pick(files) {
-    if (files && files.length > 0) openFile(files[0]).catch((error) => say(error.message, 'error'));
+    if (!files || files.length === 0) return;
+    const picked = files[0];
+    if (!mayReplace(picked.name)) {
+      picker.value = '';
+      return;
+    }
+    openFile(picked).catch((error) => say(error.message, 'error'));
   }
 
   picker.addEventListener('change', () => pick(picker.files));

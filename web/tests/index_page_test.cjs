@@ -597,6 +597,33 @@ describe('an index file', () => {
     await page.close();
   });
 
+  test('another file chosen over edits not saved asks first, and keeps them when told to', async () => {
+    const other = path.join(scratch, 'other.snapshot');
+    fs.copyFileSync(process.env.ORVANE_SAMPLE, other);
+    const page = await openIndex(file);
+    await drag(page, 1000, 1100, {edits: true});
+    const edited = await listingOf(page);
+    const choose = async (answer) => {
+      const asked = new Promise((resolve) => page.once('dialog', (dialog) => {
+        resolve([dialog.type(), dialog.message()]);
+        answer === 'accept' ? dialog.accept() : dialog.dismiss();
+      }));
+      const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#picker')]);
+      await chooser.accept([other]);
+      return asked;
+    };
+    assert.deepStrictEqual(await choose('dismiss'),
+                           ['confirm', 'Your changes to recording.idx are not saved. Open other.snapshot and lose them?']);
+    assert.deepStrictEqual(await page.$eval('#view', (e) => [e.dataset.view, e.dataset.unsaved, e.hasAttribute('data-ready')]),
+                           ['index', 'true', true]);
+    assert.strictEqual(await listingOf(page), edited);
+    await choose('accept');
+    await page.waitForSelector('#view[data-view="snapshot"][data-ready]', {timeout: 60000});
+    assert.strictEqual(await page.$eval('#view', (e) => e.hasAttribute('data-unsaved')), false);
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  });
+
   test('a snapshot named as an index is offered as one, and gets the program\'s refusal', async () => {
     const snapshot = path.join(scratch, 'guide.idx');
     fs.copyFileSync(process.env.ORVANE_SAMPLE, snapshot);
