@@ -116,7 +116,10 @@ async function checkWidth(page, width, what) {
 }
 
 // The page is drawn in the scheme's colours: its background dark or light,
-// and the time line's track, if there is one, in its style's colour.
+// and the time line's track, if there is one, in its style's colour. The
+// time line's colours, which axe-core cannot see on a canvas, stand apart
+// as WCAG AA asks: the track's edge from the page and a band from the
+// track at least 3:1, a band's number on it at least 4.5:1.
 async function checkScheme(page, scheme) {
   const drawn = await page.evaluate(() => {
     const rgb = (text) => text.match(/[\d.]+/g).slice(0, 3).map(Number);
@@ -126,13 +129,38 @@ async function checkScheme(page, scheme) {
     const ratio = window.devicePixelRatio || 1;
     const track = [...canvas.getContext('2d').getImageData(Math.round(12 * ratio), Math.round(30 * ratio), 1, 1).data];
     const probe = document.createElement('canvas').getContext('2d');
-    probe.fillStyle = getComputedStyle(canvas).getPropertyValue('--timeline-track');
-    probe.fillRect(0, 0, 1, 1);
-    return {background, track, style: [...probe.getImageData(0, 0, 1, 1).data]};
+    const colours = {};
+    for (const name of ['track', 'edge', 'band', 'number']) {
+      probe.fillStyle = getComputedStyle(canvas).getPropertyValue(`--timeline-${name}`);
+      probe.fillRect(0, 0, 1, 1);
+      colours[name] = [...probe.getImageData(0, 0, 1, 1).data];
+    }
+    return {background, track, colours};
   });
   const light = drawn.background.reduce((sum, value) => sum + value, 0) / 3 > 128;
   assert.strictEqual(light, scheme === 'light', `the background ${drawn.background} in ${scheme}`);
-  if (drawn.track) assert.deepStrictEqual(drawn.track, drawn.style, `the time line's track in ${scheme}`);
+  if (!drawn.track) return;
+  const {colours} = drawn;
+  assert.deepStrictEqual(drawn.track, colours.track, `the time line's track in ${scheme}`);
+  const pairs = [['edge', drawn.background, colours.edge, 3], ['band', colours.track, colours.band, 3],
+                 ['number', colours.band, colours.number, 4.5]];
+  for (const [name, back, front, least] of pairs) {
+    const ratio = contrast(back, front);
+    assert.ok(ratio >= least, `the time line's ${name} in ${scheme}: ${ratio.toFixed(2)}:1, under ${least}:1`);
+  }
+}
+
+// WCAG's contrast ratio of two sRGB colours.
+function contrast(a, b) {
+  const luminance = (rgb) => {
+    const [r, g, b] = rgb.slice(0, 3).map((v) => {
+      const c = v / 255;
+      return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const [high, low] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (high + 0.05) / (low + 0.05);
 }
 
 // axe-core, injected into the page, finds nothing to report against WCAG
