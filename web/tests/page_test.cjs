@@ -208,7 +208,7 @@ async function download(page, form) {
 // Firefox saves into its folder through a file of another name (a .part
 // file, or a name of its own) that it renames at the end: the download is
 // there when the file of the name the page gives it stands alone.
-const k_extensions = {listing: '.txt', json: '.jsonl', xmltv: '.xml'};
+const k_extensions = {listing: '.txt', json: '.jsonl', xmltv: '.xml', map: '.map.tsv'};
 async function downloadInFirefox(page, form) {
   const folder = page.browser_.download_folder;
   const expected = page.stem_ + k_extensions[form];
@@ -427,6 +427,118 @@ describe('a snapshot', () => {
     const panel = await page.$eval('#checks', (e) => e.textContent);
     assert.strictEqual(panel.split(message).length - 1, 1, panel);
     assert.strictEqual(await page.$$eval('#checks .message', (all) => all.length), 1);
+    await page.close();
+  });
+});
+
+// The lines of `guidedump --map NAME`: {offset, size, path, value}.
+function nativeMap(name) {
+  const run = runNative('guidedump', ['--map', name]);
+  assert.strictEqual(run.status, 0, run.stderr.toString());
+  const [head, ...lines] = run.stdout.toString().replace(/\n$/, '').split('\n');
+  assert.strictEqual(head, `# ${name}`);
+  const fields = lines.map((line) => {
+    const [offset, size, fieldPath, ...value] = line.split('\t');
+    return {offset: Number(offset), size: Number(size), path: fieldPath, value: value.join('\t')};
+  });
+  return {bytes: run.stdout, fields};
+}
+
+// The hex view's cell of the byte at offset, once its row is drawn.
+async function hexCell(page, offset) {
+  const row = '0x' + (offset - (offset % 16)).toString(16).padStart(8, '0');
+  return page.waitForFunction((row, column) => {
+    const node = [...document.querySelectorAll('#hex .hex-row')].find((e) => !e.hidden && e.firstChild.textContent === row);
+    return node && node.querySelector(`.hex-bytes span[data-column="${column}"]`);
+  }, {}, row, offset % 16);
+}
+
+async function outlined(page) {
+  return page.$eval('#hex', (e) => [Number(e.dataset.outlineOffset), Number(e.dataset.outlineSize)]);
+}
+
+// What the view says of the field under the pointer or gone to.
+function toldField(page) {
+  return page.$$eval('#bytes-field dd', (cells) => cells.map((e) => e.textContent));
+}
+
+function fieldTold(field) {
+  const hex = '0x' + field.offset.toString(16).padStart(8, '0');
+  return [field.path, `${hex} (${field.offset})`, `${field.size} bytes`, field.value];
+}
+
+describe('the Bytes view', () => {
+  test('maps the sample\'s bytes as guidedump --map does, with the mouse and the keyboard', async () => {
+    const sample = copyToScratch(process.env.ORVANE_SAMPLE, 'bytes.snapshot');
+    const map = nativeMap('bytes.snapshot');
+    const field = (fieldPath) => {
+      const found = map.fields.find((line) => line.path === fieldPath);
+      assert.ok(found, `the map has ${fieldPath}`);
+      return found;
+    };
+    const page = await openSnapshot(sample);
+    page.stem_ = 'bytes';
+    await page.click('#bytes-open');
+    await page.waitForSelector('#bytes[data-mapped]');
+    assert.match(await page.$eval('#bytes-status', (e) => e.textContent), new RegExp(`^${map.fields.length} fields`));
+
+    // Go to offset, in hex and in decimal, from the keyboard (the pointer
+    // out of the way, since a byte under it names its own field).
+    const goTo = async (text) => {
+      await page.click('#bytes-goto');
+      await page.keyboard.down('Control');
+      await page.keyboard.press('KeyA');
+      await page.keyboard.up('Control');
+      await page.keyboard.press('Backspace');
+      await page.mouse.move(1, 1);
+      await page.keyboard.type(text);
+      await page.keyboard.press('Enter');
+    };
+    const title = field('shows[2].program.fixed_program_record.title');
+    await goTo('0x' + (title.offset + 1).toString(16));
+    await page.waitForFunction((at) => document.getElementById('hex').dataset.outlineOffset === String(at), {}, title.offset);
+    assert.deepStrictEqual(await outlined(page), [title.offset, title.size]);
+    assert.deepStrictEqual(await toldField(page), fieldTold(title));
+    const version = field('header.show_offset');
+    await goTo(String(version.offset));
+    await page.waitForFunction((at) => document.getElementById('hex').dataset.outlineOffset === String(at), {}, version.offset);
+    assert.deepStrictEqual(await outlined(page), [version.offset, version.size]);
+
+    // Hovering a byte of a show's title names the title's field.
+    const other = field('shows[5].program.fixed_program_record.title');
+    await goTo(String(other.offset));
+    // The pointer moved onto the cell without scrolling, which would
+    // draw other bytes in it.
+    const box = await (await hexCell(page, other.offset + other.size - 1)).boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.waitForFunction((p) => document.getElementById('bytes-path')?.textContent === p, {}, other.path);
+    assert.deepStrictEqual(await toldField(page), fieldTold(other));
+    assert.match(await (await hexCell(page, other.offset)).evaluate((e) => e.className), /\bk-text\b/);
+
+    // A field of a show's record, and its enumeration's value, lead to their bytes.
+    await page.click('#shows .row[data-index="4"]');
+    await page.waitForSelector('#show-json');
+    assert.deepStrictEqual(JSON.parse(await page.$eval('#show-json', (e) => e.textContent)), nativeJson('bytes.snapshot').shows[4]);
+    const minutes = field('shows[4].program.fixed_program_record.minutes');
+    await page.click('#show-json [data-path="shows[4].program.fixed_program_record.minutes"]');
+    await page.waitForFunction((at) => document.getElementById('hex').dataset.outlineOffset === String(at), {}, minutes.offset);
+    assert.deepStrictEqual(await outlined(page), [minutes.offset, minutes.size]);
+    const flags = field('shows[4].flags');
+    await page.click('#show-json [data-path="shows[4].flags.value"]');
+    await page.waitForFunction((at) => document.getElementById('hex').dataset.outlineOffset === String(at), {}, flags.offset);
+    assert.deepStrictEqual(await outlined(page), [flags.offset, flags.size]);
+
+    // A row of the shows leads to its whole record.
+    const record = map.fields.filter((line) => line.path.startsWith('shows[1].'));
+    const last = record[record.length - 1];
+    await page.click('#shows .row[data-index="1"]');
+    await page.waitForFunction((at) => document.getElementById('hex').dataset.outlineOffset === String(at), {}, record[0].offset);
+    assert.deepStrictEqual(await outlined(page), [record[0].offset, last.offset + last.size - record[0].offset]);
+
+    const saved = await download(page, 'map');
+    assert.strictEqual(saved.name, 'bytes' + k_extensions.map);
+    sameBytes(saved.bytes, map.bytes, 'map');
+    assert.deepStrictEqual(page.errors, []);
     await page.close();
   });
 });
