@@ -1,8 +1,10 @@
 // node screenshots.cjs PAGE SNAPSHOT MAKE_BIG_INDEX FOLDER: screenshots of
-// the snapshot view (a show's record open) and the index view, each in a
-// 1,280 px and a 390 px wide window, light and dark, as
-// FOLDER/viewer-VIEW-WIDTH-SCHEME.png (see screenshots.sh), each cut to
-// the first HEIGHT px of the page for its width.
+// the snapshot view (a show's record open), its Bytes view (that show's
+// title gone to from its record, a byte of it under the pointer) and the
+// index view, each in a 1,280 px and a 390 px wide window, light and dark,
+// as FOLDER/viewer-VIEW-WIDTH-SCHEME.png (see screenshots.sh), each cut to
+// the first HEIGHT px of the page for its width (the Bytes view: its own
+// section).
 'use strict';
 
 const {spawnSync} = require('node:child_process');
@@ -37,6 +39,24 @@ async function shoot(page, window, name) {
   await page.close();
 }
 
+// The Bytes view's section, once two frames are drawn.
+async function shootBytes(page, name) {
+  await page.click('#bytes-open');
+  await page.waitForSelector('#bytes[data-mapped]');
+  await page.click('#show-json [data-path="shows[4].program.fixed_program_record.title"]');
+  await page.waitForFunction(() => document.getElementById('hex').dataset.outlineOffset !== undefined);
+  // The section in view first, since the screenshot would scroll it under
+  // the pointer; the pointer moved without scrolling, which would draw
+  // other bytes in the cell.
+  await page.$eval('#bytes', (section) => section.scrollIntoView({block: 'start'}));
+  const box = await (await page.$('#hex .hex-bytes span.outlined')).boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.waitForFunction(() => document.getElementById('bytes-path') !== null);
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  await (await page.$('#bytes')).screenshot({path: path.join(folder, name)});
+  await page.close();
+}
+
 (async () => {
   const browser = await puppeteer.launch({
     executablePath: '/usr/bin/chromium', headless: true, pipe: true,
@@ -54,6 +74,10 @@ async function shoot(page, window, name) {
       await shows.waitForFunction(() => !document.querySelector('#detail').hidden &&
                                         !/^Reading/.test(document.querySelector('#detail').textContent));
       await shoot(shows, window, `viewer-snapshot-${window.width}-${scheme}.png`);
+      const bytes = await open(browser, snapshot, window, scheme);
+      await bytes.click('#shows .row[data-index="4"]');
+      await bytes.waitForSelector('#show-json');
+      await shootBytes(bytes, `viewer-bytes-${window.width}-${scheme}.png`);
       await shoot(await open(browser, index, window, scheme), window, `viewer-index-${window.width}-${scheme}.png`);
     }
   }
