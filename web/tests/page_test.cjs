@@ -415,6 +415,17 @@ describe('a snapshot', () => {
     assert.doesNotMatch(shown, /Error parsing/);
     await page.click('#checks .message:last-child summary');
     assert.match(await page.$eval('#checks', (e) => e.innerText), /Error parsing orvane channel 1/);
+    // A message's line, opened, leads to the bytes of the record where the reading failed.
+    const line = await page.$eval('#checks .message:last-child [data-check]', (e) => e.textContent);
+    const {fields} = nativeMap('cut.snapshot');
+    const check = fields.findIndex((field) => field.path === '!' && line.includes(field.value));
+    assert.ok(check >= 0 && fields[check + 1].offset === fields[check].offset, line);
+    await page.click('#checks .message:last-child [data-check]');
+    await page.waitForSelector('#bytes[data-mapped]');
+    const at = fields[check].offset;
+    await page.waitForFunction((at) => document.getElementById('hex').dataset.outlineOffset === String(at), {}, at);
+    assert.deepStrictEqual(await outlined(page), [at, fields[check + 1].size]);
+    assert.strictEqual(await page.$eval('#bytes-value', (e) => e.textContent), fields[check].value);
     await page.close();
   });
 
@@ -431,17 +442,17 @@ describe('a snapshot', () => {
   });
 });
 
-// The lines of `guidedump --map NAME`: {offset, size, path, value}.
+// The lines of `guidedump --map NAME` ({offset, size, path, value}), its
+// bytes and its status.
 function nativeMap(name) {
   const run = runNative('guidedump', ['--map', name]);
-  assert.strictEqual(run.status, 0, run.stderr.toString());
   const [head, ...lines] = run.stdout.toString().replace(/\n$/, '').split('\n');
   assert.strictEqual(head, `# ${name}`);
   const fields = lines.map((line) => {
     const [offset, size, fieldPath, ...value] = line.split('\t');
     return {offset: Number(offset), size: Number(size), path: fieldPath, value: value.join('\t')};
   });
-  return {bytes: run.stdout, fields};
+  return {status: run.status, bytes: run.stdout, fields};
 }
 
 // The hex view's cell of the byte at offset, once its row is drawn.
@@ -471,6 +482,7 @@ describe('the Bytes view', () => {
   test('maps the sample\'s bytes as guidedump --map does, with the mouse and the keyboard', async () => {
     const sample = copyToScratch(process.env.ORVANE_SAMPLE, 'bytes.snapshot');
     const map = nativeMap('bytes.snapshot');
+    assert.strictEqual(map.status, 0);
     const field = (fieldPath) => {
       const found = map.fields.find((line) => line.path === fieldPath);
       assert.ok(found, `the map has ${fieldPath}`);
