@@ -464,7 +464,9 @@ export function bytesSection(file, worker) {
   gotoInput.addEventListener('keydown', (event) => {
     if (event.key === 'Enter') go();
   });
-  window.addEventListener('resize', drawSoon);
+  // Observed rather than the window's resize, which would hold the map
+  // after the view has gone.
+  new ResizeObserver(drawSoon).observe(scroller);
 
   return {section, goToPath, goToCheck, isOpen: () => opened};
 }
