@@ -295,7 +295,8 @@ export function bytesSection(file, worker) {
     const rowsInView = Math.max(1, Math.floor(view / ROW_HEIGHT));
     const row = Math.floor(start / ROW_BYTES);
     if (row < firstRow || row >= firstRow + rowsInView - 1) {
-      const top = Math.max(0, row - 2);
+      // Two rows above it, or the last rows at the bottom of the box.
+      const top = Math.max(0, Math.min(row - 2, rowCount - rowsInView));
       scroller.scrollTop = scroll.top(top, view);
       pinned = {row: top, top: scroller.scrollTop};
     }

@@ -516,6 +516,18 @@ describe('the Bytes view', () => {
     await page.waitForFunction((at) => document.getElementById('hex').dataset.outlineOffset === String(at), {}, version.offset);
     assert.deepStrictEqual(await outlined(page), [version.offset, version.size]);
 
+    // The file's last byte: the box is full of rows down to it.
+    const end = map.fields[map.fields.length - 1];
+    await goTo(String(end.offset + end.size - 1));
+    await page.waitForFunction((at) => document.getElementById('hex').dataset.outlineOffset === String(at), {}, end.offset);
+    const rows = await page.$eval('#hex', (e) => ({
+      shown: [...e.querySelectorAll('.hex-row')].filter((row) => !row.hidden).map((row) => row.firstChild.textContent),
+      room: Math.floor(e.clientHeight / 20),
+    }));
+    const lastRow = end.offset + end.size - 1 - ((end.offset + end.size - 1) % 16);
+    assert.ok(rows.shown.length >= rows.room, `${rows.shown.length} rows in a box of ${rows.room}`);
+    assert.strictEqual(rows.shown[rows.shown.length - 1], '0x' + lastRow.toString(16).padStart(8, '0'));
+
     // Hovering a byte of a show's title names the title's field.
     const other = field('shows[5].program.fixed_program_record.title');
     await goTo(String(other.offset));
