@@ -148,6 +148,8 @@ export function bytesSection(file, worker) {
   let hovered = null;
   /** @type {(() => boolean) | null} A going to bytes that waits for more of the map. */
   let pending = null;
+  /** The byte that the arrow keys move, or -1. */
+  let cursor = -1;
   /** @type {{row: number, top: number} | null} The row gone to, kept while the box stays where it was put. */
   let pinned = null;
 
@@ -224,6 +226,7 @@ export function bytesSection(file, worker) {
           if (offset === lineStart) classes += ' first';
           if (outline && offset >= outline.start && offset < outline.end) classes += ' outlined';
           if (hovered && offset >= hovered.start && offset < hovered.end) classes += ' hovered';
+          if (offset === cursor) classes += ' cursor';
         }
         setCell(entry, column, hexText, classes);
         setCell(entry, column + ROW_BYTES, charText, classes);
@@ -437,9 +440,11 @@ export function bytesSection(file, worker) {
   });
   openButton.addEventListener('click', open);
   scroller.addEventListener('scroll', drawSoon);
-  scroller.addEventListener('mouseover', (event) => {
-    const offset = offsetOf(event.target);
-    if (offset < 0) return;
+  /**
+   * Names the field of the byte at offset, under the pointer or the cursor.
+   * @param {number} offset
+   */
+  function point(offset) {
     const line = map.lineAt(offset);
     if (line < 0) {
       hovered = null;
@@ -450,6 +455,31 @@ export function bytesSection(file, worker) {
       tell(field);
     }
     drawSoon();
+  }
+
+  scroller.addEventListener('mouseover', (event) => {
+    const offset = offsetOf(event.target);
+    if (offset >= 0) point(offset);
+  });
+  // The arrow keys move a cursor byte through the file, naming its field as
+  // the pointer does; the box scrolls to keep it in view.
+  scroller.addEventListener('keydown', (event) => {
+    /** @type {Record<string, number>} */
+    const steps = {ArrowLeft: -1, ArrowRight: 1, ArrowUp: -ROW_BYTES, ArrowDown: ROW_BYTES};
+    if (!(event.key in steps) || file.size === 0) return;
+    event.preventDefault();
+    const from = cursor >= 0 ? cursor + steps[event.key] : (outline?.start ?? firstRow * ROW_BYTES);
+    cursor = Math.min(file.size - 1, Math.max(0, from));
+    scroller.dataset.cursor = String(cursor);
+    const view = scroller.clientHeight;
+    const rowsInView = Math.max(1, Math.floor(view / ROW_HEIGHT));
+    const row = Math.floor(cursor / ROW_BYTES);
+    if (row < firstRow || row >= firstRow + rowsInView) {
+      const top = Math.max(0, Math.min(row < firstRow ? row : row - rowsInView + 1, rowCount - rowsInView));
+      scroller.scrollTop = scroll.top(top, view);
+      pinned = {row: top, top: scroller.scrollTop};
+    }
+    point(cursor);
   });
   scroller.addEventListener('mouseleave', () => {
     hovered = null;

@@ -539,6 +539,16 @@ describe('the Bytes view', () => {
     assert.deepStrictEqual(await toldField(page), fieldTold(other));
     assert.match(await (await hexCell(page, other.offset)).evaluate((e) => e.className), /\bk-text\b/);
 
+    // From the keyboard: the first arrow puts the cursor on the byte gone
+    // to, the next ones move it, here onto the field after the title.
+    await page.mouse.move(1, 1);
+    await page.focus('#hex');
+    await page.keyboard.press('ArrowRight');
+    for (let i = 0; i < other.size; ++i) await page.keyboard.press('ArrowRight');
+    const after = map.fields.find((line) => line.offset === other.offset + other.size && line.size > 0);
+    await page.waitForFunction((at) => document.getElementById('hex').dataset.cursor === String(at), {}, after.offset);
+    assert.deepStrictEqual(await toldField(page), fieldTold(after));
+
     // A field of a show's record, and its enumeration's value, lead to their bytes.
     await page.click('#shows .row[data-index="4"]');
     await page.waitForSelector('#show-json');
