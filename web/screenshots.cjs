@@ -76,7 +76,9 @@ async function shootBytes(page, name) {
       await shoot(shows, window, `viewer-snapshot-${window.width}-${scheme}.png`);
       const bytes = await open(browser, snapshot, window, scheme);
       await bytes.click('#shows .row[data-index="4"]');
-      await bytes.waitForSelector('#show-json');
+      await bytes.waitForSelector('#show-json-toggle');
+      await bytes.click('#show-json-toggle summary');
+      await bytes.waitForSelector('#show-json[data-ready]');
       await shootBytes(bytes, `viewer-bytes-${window.width}-${scheme}.png`);
       await shoot(await open(browser, index, window, scheme), window, `viewer-index-${window.width}-${scheme}.png`);
     }

@@ -134,7 +134,7 @@ export function bytesSection(file, worker) {
   const intro = element('p', {
     text:
       'Every byte of the file in hex, coloured by the kind of record it belongs to, from the map ' +
-      'that guidedump --map writes. Click a field of a show’s record, a table’s row or a check’s message ' +
+      'that guidedump --map writes. Click a field of a show’s record as JSON, a table’s row or a check’s message ' +
       'to see its bytes.',
   });
   section.append(intro, openButton);

@@ -551,8 +551,8 @@ describe('the Bytes view', () => {
 
     // A field of a show's record, and its enumeration's value, lead to their bytes.
     await page.click('#shows .row[data-index="4"]');
-    await page.waitForSelector('#show-json');
-    assert.deepStrictEqual(JSON.parse(await page.$eval('#show-json', (e) => e.textContent)), nativeJson('bytes.snapshot').shows[4]);
+    await page.waitForSelector('#show-json-toggle');
+    assert.deepStrictEqual(await detailJson(page), nativeJson('bytes.snapshot').shows[4]);
     const minutes = field('shows[4].program.fixed_program_record.minutes');
     await page.click('#show-json [data-path="shows[4].program.fixed_program_record.minutes"]');
     await page.waitForFunction((at) => document.getElementById('hex').dataset.outlineOffset === String(at), {}, minutes.offset);
