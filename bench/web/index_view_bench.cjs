@@ -7,8 +7,9 @@
 // choosing the file to the download (PerformanceObserver's longtask
 // entries, 50 ms and over), and the renderer's peak resident memory
 // (VmHWM, the largest of the browser's renderer processes) against the
-// file's size. Times best of RUNS, each run in a browser of its own; the
-// longest task and the memory the largest of the runs.
+// file's size; then from choosing the Records tab to its rows drawn and to
+// its summary shown. Times best of RUNS, each run in a browser of its own;
+// the longest task and the memory the largest of the runs.
 'use strict';
 
 const fs = require('node:fs');
@@ -117,7 +118,14 @@ async function once(folder) {
     const longest = (await page.evaluate(() => window.longestTask)) / 1000;
     const peak = renderer_peak(browser.process().pid);
     await session.detach();
-    return {drawn, shown, edit, save, longest, peak, breaks};
+
+    const records_started = process.hrtime.bigint();
+    await page.click('#index-tab-records');
+    await page.waitForSelector('#index-records-rows[data-ready]', {timeout: 60000});
+    const records = Number(process.hrtime.bigint() - records_started) / 1e9;
+    await page.waitForSelector('#index-records-view[data-summary-ready]', {timeout: 60000});
+    const summary = Number(process.hrtime.bigint() - records_started) / 1e9;
+    return {drawn, shown, edit, save, longest, peak, breaks, records, summary};
   } finally {
     await browser.close();
   }
@@ -125,7 +133,7 @@ async function once(folder) {
 
 (async () => {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'orvane-index-bench-'));
-  const best = {drawn: Infinity, shown: Infinity, edit: Infinity, save: Infinity};
+  const best = {drawn: Infinity, shown: Infinity, edit: Infinity, save: Infinity, records: Infinity, summary: Infinity};
   const worst = {longest: 0, peak: 0};
   let breaks = 0;
   try {
@@ -144,6 +152,8 @@ async function once(folder) {
   console.log(`  edge let go to time line drawn  ${best.shown.toFixed(3)} s (the edge snapped, being marked)`);
   console.log(`  edge let go to view drawn       ${best.edit.toFixed(3)} s (marked: time line, table, listing)`);
   console.log(`  saved (download finished)       ${best.save.toFixed(3)} s`);
+  console.log(`  Records tab to rows drawn       ${best.records.toFixed(3)} s`);
+  console.log(`  Records tab to summary shown    ${best.summary.toFixed(3)} s`);
   console.log(`  longest main-thread task        ${worst.longest.toFixed(3)} s (0 for none of 50 ms or more)`);
   console.log(`  renderer peak resident memory   ${(worst.peak / 1048576).toFixed(0)} MiB, ${(worst.peak / size).toFixed(2)} times the file`);
 })().catch((error) => {

@@ -473,6 +473,29 @@ class IndexFile {
     }
   }
 
+  // Lines first to first + count - 1 of `commercial --records` of the
+  // marked copy, or of the original ({marked: false}), as text: line 0 is
+  // record 0's, the header's.
+  recordLines(first, count, options = {}) {
+    const pointer = options.marked === false ? this.original : this.marked;
+    const chunks = [];
+    withCallbacks(keepInto(chunks), function () {
+      _index_records(pointer, this.size, first, count);
+    }.bind(this));
+    return new TextDecoder().decode(concatBytes(chunks));
+  }
+
+  // `commercial --records=summary` of the marked copy, or of the original
+  // ({marked: false}), as text.
+  recordsSummary(options = {}) {
+    const pointer = options.marked === false ? this.original : this.marked;
+    const chunks = [];
+    withCallbacks(keepInto(chunks), function () {
+      _index_records_summary(pointer, this.size);
+    }.bind(this));
+    return new TextDecoder().decode(concatBytes(chunks));
+  }
+
   // The marked copy's bytes, or the original's.
   bytes(options = {}) {
     const pointer = options.marked ? this.marked : this.original;

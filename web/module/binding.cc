@@ -4,6 +4,7 @@
 // ever held whole in the module's memory.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,8 @@
 #include "commercial/core/index_summary.h"
 #include "commercial/core/lists/comskip_list.h"
 #include "commercial/core/lists/list_formats.h"
+#include "commercial/core/record_rows.h"
+#include "commercial/core/record_summary.h"
 #include "common/byte_sink.h"
 #include "common/message_sink.h"
 #include "guidedump/core/exit_status.h"
@@ -356,6 +359,52 @@ EMSCRIPTEN_KEEPALIVE double index_bit_runs(const std::uint8_t* bytes, std::size_
   }
   if (in_run) close_run();
   return static_cast<double>(runs);
+}
+
+// Lines first to first + count - 1 of `commercial --records` over the
+// index (line 0 the header's, line n record n's), as text; lines past the
+// last record are left out.
+EMSCRIPTEN_KEEPALIVE void index_records(const std::uint8_t* bytes, std::size_t size, double first,
+                                        double count) {
+  const std::uint64_t records = size / commercial::k_index_record_size;
+  const auto begin = static_cast<std::uint64_t>(first);
+  const std::uint64_t end =
+      std::min<std::uint64_t>(records, begin + static_cast<std::uint64_t>(count));
+  if (begin >= end) return;
+  std::uint64_t base = 0;
+  if (records > 1) {
+    orvane::be_cursor time(
+        bytes + commercial::k_index_record_size + commercial::k_index_timestamp_offset, 8);
+    base = get_u64(time);
+  }
+  std::string text;
+  for (std::uint64_t n = begin; n < end; ++n) {
+    const std::span<const std::uint8_t, 32> record(bytes + n * commercial::k_index_record_size, 32);
+    if (n == 0) {
+      commercial::append_header_row(text, record);
+    } else {
+      commercial::append_record_row(text, n, record, base);
+    }
+  }
+  js_sink out;
+  out.write(text);
+}
+
+// `commercial --records=summary` of the index in memory, as text: the
+// further passes that a median of many steps needs read it again.
+EMSCRIPTEN_KEEPALIVE void index_records_summary(std::uint8_t* bytes, std::size_t size) {
+  const std::span<std::uint8_t> index(bytes, size);
+  commercial::memory_records input(index);
+  std::unique_ptr<commercial::memory_records> again;
+  const commercial::read_index_again read_again = [&]() -> commercial::record_source* {
+    again = std::make_unique<commercial::memory_records>(index);
+    return again.get();
+  };
+  commercial::record_summary summary;
+  commercial::break_pass_result result;
+  commercial::summarise_records(input, read_again, summary, result);
+  js_sink out;
+  out.write(commercial::format_record_summary(summary));
 }
 
 }  // extern "C"

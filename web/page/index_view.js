@@ -17,6 +17,7 @@ import {listenForHistory, makeHistoryButtons, NO_HISTORY, savedText, showHistory
 import {exportSuffix, importAccept, makeListChoices} from './list_choices.js';
 import {makeSentences} from './message_sentences.js';
 import {OP} from './protocol.js';
+import {addRecordsView} from './records_view.js';
 import {clockText, nanosecondsOf} from './time_text.js';
 import {makeTimeline} from './timeline.js';
 import {listenForKeys} from './timeline_keys.js';
@@ -430,6 +431,7 @@ export async function showIndex(area, worker, file) {
 
   const timeline = makeTimeline(lastEnd(opened.listing.runs, nanosecondsOf(opened.lengthText)));
   area.append(timeline.element);
+  const records = addRecordsView(timeline.element, worker, opened.records);
   const status = element('p', {id: 'index-timeline-status', class: 'timeline-status', 'aria-live': 'polite'});
   area.append(status);
   const hint = element('p', {class: 'hint', id: 'index-timeline-hint'});
@@ -504,6 +506,7 @@ export async function showIndex(area, worker, file) {
         listingRest.hidden = shown === count;
         listingRest.textContent = `and ${count - shown} more: export the breaks as EDL for all of them.`;
         listed = runs;
+        records.changed();
       }
       table.show(runs, state.chosen, editable);
       area.dataset.breaks = String(count);

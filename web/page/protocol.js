@@ -30,6 +30,8 @@ export const OP = Object.freeze({
   INDEX_IMPORT: 'index_import',
   INDEX_SAVE: 'index_save',
   INDEX_EXPORT: 'index_export',
+  INDEX_RECORDS: 'index_records',
+  INDEX_RECORDS_SUMMARY: 'index_records_summary',
 });
 
 /** The kinds of the worker's answers. */
@@ -93,6 +95,8 @@ export const STRING_END = 0x0a;
  *   format a name of commercial's reading table, '' to recognise the list; fps the rate, if any.
  * @property {{}} index_save
  * @property {{format: string, fps?: string, mask: number}} index_export A form of commercial's writing table.
+ * @property {{first: number, count: number}} index_records Lines of `commercial --records`, 0 the header's.
+ * @property {{}} index_records_summary
  */
 
 /**
@@ -129,4 +133,6 @@ export const STRING_END = 0x0a;
  * @property {{blob: Blob, edited: boolean, history: History}} index_save
  *   edited whether the file saved differs from the one opened.
  * @property {{status: number, messages: string[], blob: Blob}} index_export
+ * @property {string} index_records The lines as `commercial --records` writes them, of the index as saved.
+ * @property {string} index_records_summary `commercial --records=summary` of the index as saved.
  */

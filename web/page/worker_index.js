@@ -396,6 +396,19 @@ export const INDEX_OPERATIONS = {
     reply.done({blob, edited, history: historyOf(index)});
   },
 
+  // {first, count}: those lines of `commercial --records` of the index as
+  // saved (line 0 the header's).
+  [OP.INDEX_RECORDS](request, reply) {
+    const index = openIndex();
+    reply.done(index.file.recordLines(request.first, request.count, {marked: index.edited}));
+  },
+
+  // `commercial --records=summary` of the index as saved.
+  [OP.INDEX_RECORDS_SUMMARY](_request, reply) {
+    const index = openIndex();
+    reply.done(index.file.recordsSummary({marked: index.edited}));
+  },
+
   // {format, fps, mask}: `commercial --list=FORMAT [--fps=RATE] -f MASK` of
   // the index as saved, as a Blob.
   [OP.INDEX_EXPORT](request, reply) {

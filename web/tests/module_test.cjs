@@ -354,6 +354,32 @@ describe('index files', () => {
     }
   });
 
+  test('the records\' lines and summary are the program\'s --records and --records=summary', () => {
+    const cases = [
+      ['rising.idx', generate('make_big_index', 'rising.idx', '5000', 'rising')],
+      ['random.idx', generate('make_big_index', 'random.idx', '70000', 'random')],
+      ['cut.idx', Buffer.concat([generate('make_big_index', 'cut.idx', '40'), Buffer.from('abc')])],
+      ['empty.idx', Buffer.alloc(0)],
+    ];
+    for (const [name, bytes] of cases) {
+      const file = scratchFile(name, bytes);
+      const lines = runNative('commercial', ['--records', file]).stdout.toString();
+      const summary = runNative('commercial', ['--records=summary', file]).stdout.toString();
+      const index = orvane.openIndex(name, bytes);
+      try {
+        const records = Math.floor(bytes.length / 32);
+        assert.strictEqual(index.recordLines(0, records + 5), lines, name);
+        // A page of lines from the middle: the lines of those records.
+        const from = Math.floor(records / 2);
+        const page = lines.split('\n').slice(from, from + 7).join('\n');
+        assert.strictEqual(index.recordLines(from, 7), records === 0 ? '' : `${page}\n`, name);
+        assert.strictEqual(index.recordsSummary(), summary, name);
+      } finally {
+        index.close();
+      }
+    }
+  });
+
   test('the nearest record to a time is the one a search of the offsets finds', () => {
     const bytes = generate('make_big_index', 'rising.idx', '3000', 'rising');
     const offsets = offsetsOf(bytes);

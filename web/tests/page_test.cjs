@@ -2,7 +2,8 @@
 // WebDriver BiDi), driven with the mouse and the keyboard,
 // against the native programs: the rows, their order and filter and a
 // show's record against `guidedump --json`, the downloads byte for byte
-// against the program's output in the same time zone.
+// against the program's output in the same time zone; and an index's
+// Records view against `commercial --records` and a count of the test's.
 'use strict';
 
 const assert = require('node:assert');
@@ -17,6 +18,8 @@ const nativeDir = process.env.NATIVE_DIR;
 const programs = {
   guidedump: path.join(nativeDir, 'guidedump/guidedump'),
   make_big_snapshot: path.join(nativeDir, 'bench/guidedump/make_big_snapshot'),
+  commercial: path.join(nativeDir, 'commercial/commercial'),
+  make_big_index: path.join(nativeDir, 'bench/commercial/commercial_make_big_index'),
 };
 
 const k_firefox = process.env.BROWSER === 'firefox';
@@ -702,6 +705,79 @@ describe('a file that is not a snapshot', () => {
     await page.waitForSelector('#view[data-ready]');
     const expected = runNative('guidedump', ['recording.ts']).stderr.toString().trimEnd();
     assert.strictEqual(await programLines(page), expected);
+    await page.close();
+  });
+});
+
+describe("an index's Records view", () => {
+  // What each byte offset holds over the records from record 1 on, counted
+  // here: distinct values, least, greatest (two hex digits) and whether it
+  // never falls.
+  function byteCounts(bytes) {
+    const rows = [];
+    for (let offset = 0; offset < 32; ++offset) {
+      const values = new Set();
+      let least = 255;
+      let greatest = 0;
+      let falls = false;
+      for (let at = 32 + offset; at + 32 - offset <= bytes.length; at += 32) {
+        const value = bytes[at];
+        values.add(value);
+        least = Math.min(least, value);
+        greatest = Math.max(greatest, value);
+        if (at >= 64 + offset && value < bytes[at - 32]) falls = true;
+      }
+      const hex = (n) => n.toString(16).padStart(2, '0');
+      rows.push([String(offset), '1', String(values.size), hex(least), hex(greatest), falls ? 'no' : 'yes']);
+    }
+    return rows;
+  }
+
+  test('opens from the keyboard, shows the rows in view and the summary of each byte', async () => {
+    const records = 3000;
+    const file = path.join(scratch, 'records.idx');
+    assert.strictEqual(runNative('make_big_index', [file, String(records)]).status, 0);
+    const native = runNative('commercial', ['--records', file]).stdout.toString().split('\n');
+    const page = await openPage(file);
+    await page.waitForSelector('#view[data-ready]', {timeout: 60000});
+    assert.strictEqual(await page.$eval('#index-records-view', (e) => e.hidden), true);
+    await page.focus('#index-tab-timeline');
+    await page.keyboard.press('ArrowRight');
+    assert.strictEqual(await page.$eval('#index-tab-records', (e) => e.getAttribute('aria-selected')), 'true');
+    assert.strictEqual(await page.$eval('#index-timeline', (e) => e.closest('[hidden]') !== null), true);
+    await page.waitForSelector('#index-records-rows[data-ready]');
+    const shown = () =>
+      page.$$eval('#index-records-rows .record-row:not([hidden])', (rows) =>
+        rows.map((row) => [...row.children].map((cell) => cell.textContent)),
+      );
+    const first = await shown();
+    assert.ok(first.length > 5 && first.length < 100, `${first.length} rows drawn`);
+    const bits = (hex) => parseInt(hex, 16).toString(2).padStart(8, '0');
+    const expectedRow = (line) => {
+      const [number, time, flags, bytes] = line.split('\t');
+      return flags === undefined ? [number, '', '', time] : [number, time, bits(flags), bytes];
+    };
+    assert.deepStrictEqual(first, native.slice(0, first.length).map(expectedRow));
+    // The last rows, scrolled to with the keyboard.
+    await page.focus('#index-records-rows');
+    await page.keyboard.press('End');
+    await page.waitForFunction((records) => {
+      const rows = [...document.querySelectorAll('#index-records-rows .record-row:not([hidden])')];
+      return rows.some((row) => row.dataset.record === String(records - 1));
+    }, {}, records);
+    const last = await shown();
+    assert.deepStrictEqual(last[last.length - 1], expectedRow(native[records - 1]));
+
+    await page.waitForSelector('#index-records-view[data-summary-ready]', {timeout: 30000});
+    const table = await page.$$eval('#index-records-columns tbody tr', (rows) =>
+      rows.map((row) => [...row.children].map((cell) => cell.textContent)),
+    );
+    assert.strictEqual(table.length, 60);
+    assert.deepStrictEqual(table.slice(0, 32), byteCounts(fs.readFileSync(file)));
+    const steps = await page.$$eval('#index-records-steps tbody td', (cells) => cells.map((c) => c.textContent));
+    const nativeSummary = runNative('commercial', ['--records=summary', file]).stdout.toString();
+    assert.deepStrictEqual(steps, nativeSummary.trimEnd().split('\n').pop().split('\t'));
+    assert.deepStrictEqual(page.errors, []);
     await page.close();
   });
 });
