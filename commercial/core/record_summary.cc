@@ -27,18 +27,44 @@ To same_bytes(const From& from) {
   return to;
 }
 
-// Open addressing for up to k_distinct_limit + 1 keys: twice as many
-// slots, a power of two, so a probe ends soon.
-constexpr std::size_t k_slot_bits = 17;
-constexpr std::size_t k_slots = std::size_t{1} << k_slot_bits;
+// Open addressing for up to k_distinct_limit + 1 keys: the slots start few
+// and double whenever half of them are taken, up to twice the limit, so
+// that a probe ends soon and a column of few values costs little.
+constexpr std::size_t k_first_slots = 64;
 
-std::size_t slot_of(std::uint64_t key) {
-  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - k_slot_bits));
+std::size_t slot_of(std::uint64_t key, std::size_t slots) {
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & (slots - 1);
 }
 
+// The slot of key in slots (a power of two of them): its own, or the free
+// one where it would go.
+template <typename Slot, typename Key>
+std::size_t probe(const std::vector<Slot>& slots, Key key) {
+  const std::size_t mask = slots.size() - 1;
+  std::size_t i = slot_of(static_cast<std::uint64_t>(key), slots.size());
+  while (!(slots[i].free() || slots[i].key == key)) i = (i + 1) & mask;
+  return i;
+}
+
+// Puts every taken slot of slots into twice as many.
+template <typename Slot>
+void grow(std::vector<Slot>& slots) {
+  std::vector<Slot> bigger(slots.empty() ? k_first_slots : 2 * slots.size());
+  for (const Slot& slot : slots) {
+    if (!slot.free()) bigger[probe(bigger, slot.key)] = slot;
+  }
+  slots.swap(bigger);
+}
+
+// A value of a 32- or 64-bit column; 0 marks a free slot, so the value 0 is
+// counted apart.
+struct value_slot {
+  std::uint64_t key = 0;
+  bool free() const { return key == 0; }
+};
+
 // The distinct values of a 32- or 64-bit column, counted up to one past
-// the limit; the slots are freed then. 0 marks a free slot, so the value 0
-// is counted apart.
+// the limit; the slots are freed then.
 class capped_set {
  public:
   void add(std::uint64_t value) {
@@ -50,15 +76,11 @@ class capped_set {
       }
       return;
     }
-    if (slots_.empty()) slots_.assign(k_slots, 0);
-    for (std::size_t i = slot_of(value);; i = (i + 1) & (k_slots - 1)) {
-      if (slots_[i] == value) return;
-      if (slots_[i] == 0) {
-        slots_[i] = value;
-        counted();
-        return;
-      }
-    }
+    if (2 * (count_ + 1) > slots_.size() && slots_.size() < 2 * k_distinct_limit) grow(slots_);
+    value_slot& slot = slots_[probe(slots_, value)];
+    if (!slot.free()) return;
+    slot.key = value;
+    counted();
   }
   bool over() const { return over_; }
   std::uint64_t count() const { return count_; }
@@ -69,10 +91,18 @@ class capped_set {
     over_ = true;
     slots_ = {};
   }
-  std::vector<std::uint64_t> slots_;
+  std::vector<value_slot> slots_;
   std::uint64_t count_ = 0;
   bool zero_ = false;
   bool over_ = false;
+};
+
+// A step's value in microseconds and how many steps took it. No step in
+// microseconds reaches the least 64-bit value, which marks a free slot.
+struct step_slot {
+  std::int64_t key = std::numeric_limits<std::int64_t>::min();
+  std::uint64_t count = 0;
+  bool free() const { return key == std::numeric_limits<std::int64_t>::min(); }
 };
 
 // How many steps took each value in whole microseconds, for up to
@@ -82,36 +112,30 @@ class step_counts {
  public:
   void add(std::int64_t microseconds) {
     if (over_) return;
-    if (microseconds == last_ && last_slot_ != k_slots) {
-      ++slots_[last_slot_].second;
+    if (microseconds == last_ && !slots_.empty()) {
+      ++slots_[last_slot_].count;
       return;
     }
-    if (slots_.empty()) slots_.assign(k_slots, {k_free, 0});
-    for (std::size_t i = slot_of(static_cast<std::uint64_t>(microseconds));;
-         i = (i + 1) & (k_slots - 1)) {
-      if (slots_[i].first == microseconds) {
-        ++slots_[i].second;
-        remember(microseconds, i);
+    if (2 * (values_ + 1) > slots_.size() && slots_.size() < 2 * k_distinct_limit) grow(slots_);
+    std::size_t i = probe(slots_, microseconds);
+    if (slots_[i].free()) {
+      if (++values_ > k_distinct_limit) {
+        over_ = true;
+        slots_ = {};
         return;
       }
-      if (slots_[i].first == k_free) {
-        if (++values_ > k_distinct_limit) {
-          over_ = true;
-          slots_ = {};
-          return;
-        }
-        slots_[i] = {microseconds, 1};
-        remember(microseconds, i);
-        return;
-      }
+      slots_[i].key = microseconds;
     }
+    ++slots_[i].count;
+    last_ = microseconds;
+    last_slot_ = i;
   }
   bool over() const { return over_; }
   // The rank-th smallest (from 0) of the values counted.
   std::int64_t at_rank(std::uint64_t rank) const {
     std::vector<std::pair<std::int64_t, std::uint64_t>> counted;
-    for (const auto& slot : slots_) {
-      if (slot.first != k_free) counted.push_back(slot);
+    for (const step_slot& slot : slots_) {
+      if (!slot.free()) counted.emplace_back(slot.key, slot.count);
     }
     std::sort(counted.begin(), counted.end());
     for (const auto& [value, count] : counted) {
@@ -122,16 +146,12 @@ class step_counts {
   }
 
  private:
-  // No step in microseconds reaches the least 64-bit value.
-  static constexpr std::int64_t k_free = std::numeric_limits<std::int64_t>::min();
-  void remember(std::int64_t microseconds, std::size_t slot) {
-    last_ = microseconds;
-    last_slot_ = slot;
-  }
-  std::vector<std::pair<std::int64_t, std::uint64_t>> slots_;
+  std::vector<step_slot> slots_;
   std::uint64_t values_ = 0;
+  // The last value counted and its slot, valid while slots_ holds any: a
+  // steady rate takes the same value again and again.
   std::int64_t last_ = 0;
-  std::size_t last_slot_ = k_slots;
+  std::size_t last_slot_ = 0;
   bool over_ = false;
 };
 
@@ -343,15 +363,16 @@ void add_columns(std::vector<column_summary>& columns, const lanes<V>& values,
 namespace {
 
 // A column of bytes or of 16-bit words, from the values it was seen to
-// take.
+// take (a flag a value, in order).
+template <std::size_t N>
 column_summary seen_column(unsigned offset, unsigned size, std::uint64_t records, std::uint8_t fell,
-                           const std::vector<bool>& values) {
+                           const std::array<bool, N>& values) {
   column_summary column;
   column.offset = offset;
   column.size = size;
   if (records == 0) return column;
   bool first = true;
-  for (std::size_t v = 0; v < values.size(); ++v) {
+  for (std::size_t v = 0; v < N; ++v) {
     if (!values[v]) continue;
     ++column.distinct;
     if (first) column.minimum = v;
@@ -372,18 +393,26 @@ record_summary record_summariser::summary() const {
   const auto word16_fell = lane_values<std::uint16_t>(s.words16.fell);
   std::vector<column_summary> words16;
   for (unsigned j = 0; j < 16; ++j) {
-    std::vector<bool> word(65536);
-    std::vector<bool> high(256);
-    std::vector<bool> low(256);
-    for (std::size_t v = 0; v < 65536; ++v) {
-      if ((s.word16_seen[j * 1024 + v / 64] >> (v % 64) & 1) == 0) continue;
-      word[v] = true;
-      high[v >> 8] = true;
-      low[v & 0xFF] = true;
+    // The bytes' values from the word's: its high byte and its low one.
+    std::array<bool, 256> high{};
+    std::array<bool, 256> low{};
+    column_summary word;
+    word.offset = 2 * j;
+    word.size = 2;
+    word.never_falls = word16_fell[j] == 0;
+    for (std::size_t w = 0; w < 1024; ++w) {
+      for (std::uint64_t bits = s.word16_seen[j * 1024 + w]; bits != 0; bits &= bits - 1) {
+        const std::size_t v = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+        if (word.distinct++ == 0) word.minimum = v;
+        word.maximum = v;
+        high[v >> 8] = true;
+        low[v & 0xFF] = true;
+      }
     }
     summary.columns.push_back(seen_column(2 * j, 1, s.records, byte_fell[2 * j], high));
     summary.columns.push_back(seen_column(2 * j + 1, 1, s.records, byte_fell[2 * j + 1], low));
-    words16.push_back(seen_column(2 * j, 2, s.records, word16_fell[j] != 0, word));
+    if (s.records == 0) word = column_summary{word.offset, 2};
+    words16.push_back(word);
   }
   summary.columns.insert(summary.columns.end(), words16.begin(), words16.end());
   add_columns<std::uint32_t>(summary.columns, s.words32, s.records);
