@@ -46,6 +46,9 @@ import {listenForPointer} from './timeline_pointer.js';
  *   transfer?: Transferable[]) => Promise<any>} change
  *   Queues a worker call that changes the breaks shown, its fields made when its turn comes
  *   (null for none: the call is left out).
+ * @property {(i: number, end: End, seconds: number) => Promise<unknown>} moveEdgeNow
+ *   Moves an edge of break i as the breaks stand now, from inside a task of after: the
+ *   edit is made in that task's turn rather than queued behind it.
  * @property {EditRequests} requests What the time line asks for.
  * @property {<T>(task: () => Promise<T>) => Promise<T | null>} after Runs task once the edits before it are done.
  * @property {(lines: string[], bad: boolean, own?: boolean) => void} showMessages
@@ -228,32 +231,41 @@ function addEdits(view) {
       view.render();
     },
   });
+  /**
+   * Makes one worker call that changes the breaks, and shows what it gives.
+   * @param {Parameters<IndexView["change"]>[0]} op
+   * @param {any} fields
+   * @param {Transferable[]} [transfer]
+   */
+  const apply = async (op, fields, transfer) => {
+    // An edit's break as snapped is drawn on the time line while it is marked.
+    const handlers = {
+      onProgress(/** @type {{first: number, last: number}} */ snapped) {
+        area.dataset.pending = 'true';
+        view.drawTimeline(snapped);
+      },
+    };
+    const result = /** @type {any} */ (await worker.call(op, fields, handlers, transfer));
+    delete area.dataset.pending;
+    if (result.history) state.history = result.history;
+    if (result.mask !== undefined) state.mask = result.mask;
+    if (result.listing) {
+      state.runs = result.listing.runs;
+      if (result.chosen !== undefined && result.chosen >= 0) state.chosen = result.chosen;
+      else if (state.chosen >= state.runs.count) state.chosen = -1;
+    }
+    view.showMessages(
+      (result.messages || []).concat(result.listing ? result.listing.messages : []),
+      result.status !== COMMERCIAL_STATUS_OK,
+    );
+    view.render();
+    return result;
+  };
   view.change = (op, makeFields, transfer) =>
     queue.push(async () => {
       const fields = makeFields();
       if (!fields) return null;
-      // An edit's break as snapped is drawn on the time line while it is marked.
-      const handlers = {
-        onProgress(/** @type {{first: number, last: number}} */ snapped) {
-          area.dataset.pending = 'true';
-          view.drawTimeline(snapped);
-        },
-      };
-      const result = /** @type {any} */ (await worker.call(op, fields, handlers, transfer));
-      delete area.dataset.pending;
-      if (result.history) state.history = result.history;
-      if (result.mask !== undefined) state.mask = result.mask;
-      if (result.listing) {
-        state.runs = result.listing.runs;
-        if (result.chosen !== undefined && result.chosen >= 0) state.chosen = result.chosen;
-        else if (state.chosen >= state.runs.count) state.chosen = -1;
-      }
-      view.showMessages(
-        (result.messages || []).concat(result.listing ? result.listing.messages : []),
-        result.status !== COMMERCIAL_STATUS_OK,
-      );
-      view.render();
-      return result;
+      return apply(op, fields, transfer);
     });
   /**
    * An edit of break i as shown now, made under the mask set now.
@@ -267,6 +279,11 @@ function addEdits(view) {
     view.change(OP.INDEX_EDIT, () => ({edit: request(run), mask}));
   };
   view.after = (task) => queue.push(task);
+  view.moveEdgeNow = async (i, end, seconds) => {
+    if (!view.editable || i < 0 || i >= state.runs.count) return null;
+    const run = {...runTexts(state.runs, i), firstSeconds: state.runs.first[i]};
+    return apply(OP.INDEX_EDIT, {edit: {kind: 'move', run, end, seconds}, mask: state.mask});
+  };
   view.requests = {
     moveEdge(i, end, seconds) {
       editOf(i, (run) => ({kind: 'move', run, end, seconds}));
@@ -331,7 +348,8 @@ function timelineHost(view) {
         }
       }
       if (stepping === asked) stepping = null;
-      if (!Number.isNaN(seconds) && asked.amount !== 0) requests.moveEdge(i, end, seconds);
+      // Made in this turn, so that a step asked for next starts from it.
+      if (!Number.isNaN(seconds) && asked.amount !== 0) await view.moveEdgeNow(i, end, seconds);
       return null;
     });
   }
@@ -522,6 +540,7 @@ export async function showIndex(area, worker, file) {
       else messages.append(...SENTENCES.elements('commercial', lines));
     },
     change: async () => null,
+    moveEdgeNow: async () => null,
     after: async () => null,
     requests: {moveEdge() {}, deleteBreak() {}, moveBreak() {}, addBreak() {}, choose() {}},
   };

@@ -376,6 +376,34 @@ describe('a two-hour index with a break of two seconds', () => {
     await closePage(page);
   });
 
+  test('steps of records and of a second pressed at once all count, in the order pressed', async () => {
+    const page = await openIndex(file);
+    const runs = runsOf(await listingOf(page));
+    const short = runs.findIndex((run) => run[0].startsWith('3600.'));
+    await page.focus('#index-timeline');
+    for (let i = 0; i <= short; ++i) await page.keyboard.press('ArrowRight');
+    await page.keyboard.press(']');
+    const before = await listingOf(page);
+    // Two records later, then a second later, with no wait between them.
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.up('Shift');
+    await page.keyboard.up('Alt');
+    await changed(page, before);
+    const now = runsOf(await listingOf(page));
+    const wanted = offsets[recordAt(offsets, runs[short][1]) + 2] + 1000000000n;
+    const end = nanoseconds(now[short][1]);
+    recordAt(offsets, now[short][1]);
+    assert.ok(end - wanted < 20000000n && wanted - end < 20000000n, `the end two records and a second later: ${now[short][1]}`);
+    assert.strictEqual(now[short][0], runs[short][0]);
+    await savedAsProgramMarks(page, file);
+    assert.deepStrictEqual(page.errors, []);
+    await closePage(page);
+  });
+
   test('a lane for each mark type the file holds, asked for with its checkbox', async () => {
     const marked = path.join(scratch, 'lanes.idx');
     fs.copyFileSync(file, marked);
