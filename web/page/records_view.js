@@ -216,7 +216,8 @@ export function addRecordsView(timeLine, worker, records) {
   const summaryBox = element('div', {id: 'index-records-summary'});
   panel.append(
     rows ? rows.box : element('p', {text: 'The file holds no whole record.'}),
-    element('h3', {text: 'What each byte and word holds, over the records from record 1 on'}),
+    // The index view's headings before it are the page's h1 and none other.
+    element('h2', {text: 'What each byte and word holds, over the records from record 1 on'}),
     summaryBox,
   );
   let summaryStale = true;

@@ -1,6 +1,7 @@
 // The page's layout in headless Chromium (or Firefox: BROWSER=firefox):
 // the snapshot view of the sample (a show and its bytes open) and the
-// index view of a small generated index with breaks, each in a 1,280 px
+// index view of a small generated index with breaks (its time line, then
+// its records), each in a 1,280 px
 // and a 390 px wide window, light and dark, scroll only inside themselves
 // (never the whole page sideways), are reached by Tab with the focus shown,
 // and axe-core finds nothing in them; a snapshot with many recording rules
@@ -294,6 +295,15 @@ describe('the index view', () => {
       for (const width of k_widths) {
         await checkWidth(page, width, `the index, ${scheme}`);
         await checkAxe(page, `the index, ${scheme}, ${width} px`);
+      }
+      // Its Records tab, the rows and the summary's tables.
+      await page.click('#index-tab-records');
+      await page.waitForSelector('#index-records-rows[data-ready]');
+      await page.waitForSelector('#index-records-view[data-summary-ready]');
+      await checkHeaders(page, 'the records');
+      for (const width of k_widths) {
+        await checkWidth(page, width, `the records, ${scheme}`);
+        await checkAxe(page, `the records, ${scheme}, ${width} px`);
       }
       assert.deepStrictEqual(page.errors, []);
       await page.close();
