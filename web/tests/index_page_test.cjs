@@ -1,5 +1,5 @@
-// The page's index view in headless Chromium, driven with the mouse,
-// against the native commercial: the bands and the listing against
+// The page's index view in headless Chromium (or Firefox: BROWSER=firefox,
+// over WebDriver BiDi), driven with the mouse, against the native commercial: the bands and the listing against
 // `commercial --list`, an edge dragged and a break added, the saved index
 // byte for byte against `commercial --replace --edl` of the same breaks,
 // a Comskip list imported, a list of every format that --edl reads
@@ -21,22 +21,36 @@ const programs = {
   make_big_index: path.join(nativeDir, 'bench/commercial/commercial_make_big_index'),
 };
 
-requireBrowser('index page tests', process.env.CHROMIUM, 'chromium');
+const k_firefox = process.env.BROWSER === 'firefox';
+const k_browser_program = process.env.BROWSER_PROGRAM;
+requireBrowser('index page tests', k_browser_program, k_firefox ? 'firefox-esr' : 'chromium');
 const puppeteer = require('puppeteer-core');
 
+// The one browser of the file's tests; Firefox's downloads go to its folder.
 let browser;
 let scratch;
 
 before(async () => {
   scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'orvane-index-page-'));
-  const asRoot = process.getuid && process.getuid() === 0;
-  browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM,
-    headless: true,
-    pipe: true,
-    args: asRoot ? ['--no-sandbox'] : [],
-  });
+  browser = await launch();
 });
+
+function launch() {
+  if (!k_firefox) {
+    const asRoot = process.getuid && process.getuid() === 0;
+    return puppeteer.launch({executablePath: k_browser_program, headless: true, pipe: true,
+                             args: asRoot ? ['--no-sandbox'] : []});
+  }
+  const folder = fs.mkdtempSync(path.join(scratch, 'firefox-'));
+  return puppeteer.launch({
+    browser: 'firefox', executablePath: k_browser_program, headless: true,
+    env: Object.assign({}, process.env, {HOME: scratch}),
+    extraPrefsFirefox: {
+      'browser.download.dir': folder, 'browser.download.folderList': 2, 'browser.download.useDownloadDir': true,
+      'browser.download.always_ask_before_handling_new_types': false, 'browser.download.manager.showWhenStarting': false,
+    },
+  }).then((browser) => Object.assign(browser, {download_folder: folder}));
+}
 
 after(async () => {
   if (browser) await browser.close();
@@ -81,15 +95,27 @@ function sentences(page, panel) {
   return page.$$eval(`${panel} .message > p`, (all) => all.map((e) => e.textContent));
 }
 
+// Chooses a file in the page's file input of selector. Firefox's BiDi now
+// and then never reports the file chooser that a click opens: the file
+// goes straight into the input there.
+async function chooseFile(page, selector, file) {
+  if (k_firefox) {
+    await (await page.$(selector)).uploadFile(file);
+  } else {
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click(selector)]);
+    await chooser.accept([file]);
+  }
+}
+
 async function openIndex(file) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   page.errors = errors;
+  page.name_ = path.basename(file);
   await page.setViewport({width: 1280, height: 900});
   await page.goto('file://' + process.env.ORVANE_PAGE);
-  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#picker')]);
-  await chooser.accept([file]);
+  await chooseFile(page, '#picker', file);
   await page.waitForSelector('#view[data-ready]', {timeout: 60000});
   return page;
 }
@@ -161,8 +187,11 @@ async function drag(page, fromSeconds, toSeconds, {edits}) {
   await settled(page);
 }
 
-// Clicks a button that downloads a file and gives its name and bytes.
-async function download(page, selector) {
+// Clicks a button that downloads a file, which must be named name (by
+// default the opened index's name, which a saved index has), and gives its
+// name and bytes.
+async function download(page, selector, name = page.name_) {
+  if (k_firefox) return downloadInFirefox(page, selector, name);
   const session = await page.createCDPSession();
   const folder = fs.mkdtempSync(path.join(scratch, 'download-'));
   await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: folder, eventsEnabled: true});
@@ -174,10 +203,25 @@ async function download(page, selector) {
   });
   await page.click(selector);
   await done;
-  const [name] = fs.readdirSync(folder);
-  const bytes = fs.readFileSync(path.join(folder, name));
+  const names = fs.readdirSync(folder);
   await session.detach();
-  return {name, bytes};
+  assert.deepStrictEqual(names, [name], 'the downloaded file');
+  return {name, bytes: fs.readFileSync(path.join(folder, name))};
+}
+
+// Firefox saves into its folder through a file of another name (a .part
+// file, or a name of its own) that it renames at the end: the download is
+// there when the file of the name the page gives it stands alone.
+async function downloadInFirefox(page, selector, name) {
+  const folder = browser.download_folder;
+  for (const old of fs.readdirSync(folder)) fs.rmSync(path.join(folder, old));
+  await page.click(selector);
+  for (let waited = 0; waited < 30000; waited += 20) {
+    const names = fs.readdirSync(folder);
+    if (names.length === 1 && names[0] === name) return {name, bytes: fs.readFileSync(path.join(folder, name))};
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  throw new Error(`no ${name} in ${folder}: ${fs.readdirSync(folder).join(' ')}`);
 }
 
 // Chooses a value of a select as a user does.
@@ -189,21 +233,29 @@ async function choose(page, selector, value) {
 // Types a frame rate into the rate field, which must be shown.
 async function typeRate(page, rate) {
   assert.strictEqual(await page.$eval('#index-rate-label', (e) => e.hidden), false, 'the rate field is shown');
-  await page.click('#index-rate', {clickCount: 3});
+  // All of it chosen with Ctrl+A: a triple click over BiDi chooses no more than a click does.
+  await page.click('#index-rate');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyA');
+  await page.keyboard.up('Control');
   await page.keyboard.press('Backspace');
   if (rate !== '') await page.type('#index-rate', rate);
+  assert.strictEqual(await page.$eval('#index-rate', (e) => e.value), rate, 'the rate typed');
 }
+
+// The name of the list a form of --list is exported as, after the index's.
+const k_export_suffixes = {edl: '.edl', ffmetadata: '.ffmetadata', comskip: '.txt', vdr: '.vdr', chapters: '.txt'};
+const exportName = (page, form) => page.name_.replace(/\.[^.]*$/, '') + k_export_suffixes[form];
 
 // Exports the breaks as a form of --list.
 async function exportAs(page, form) {
   await choose(page, '#index-export-format', form);
-  return download(page, '#index-export');
+  return download(page, '#index-export', exportName(page, form));
 }
 
 // Imports a list file through the chooser and waits for the view to take it.
 async function importList(page, list) {
-  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#index-import')]);
-  await chooser.accept([list]);
+  await chooseFile(page, '#index-import', list);
   await page.waitForFunction((name) => document.querySelector('#view').dataset.imported === name, {timeout: 30000},
                              path.basename(list));
   await settled(page);
@@ -414,8 +466,7 @@ describe('an index file', () => {
       const kept = await listingOf(page);
       assert.strictEqual(runsOf(kept).length, 1);
       if (replace) await page.click('#index-replace');
-      const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#index-import')]);
-      await chooser.accept([list]);
+      await chooseFile(page, '#index-import', list);
       await page.waitForFunction((kept) => document.querySelector('#index-listing').textContent !== kept, {}, kept);
       await settled(page);
       const deleted = markNative(file, 'kept.edl', kept, true);
@@ -589,8 +640,7 @@ describe('an index file', () => {
     for (let i = 0; i < 16; ++i) bytes[i * 188] = 0x47;
     fs.writeFileSync(stream, bytes);
     const page = await openIndex(snapshot);
-    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#picker')]);
-    await chooser.accept([stream]);
+    await chooseFile(page, '#picker', stream);
     await page.waitForSelector('#choice:not([hidden])');
     assert.deepStrictEqual(await page.$eval('#view', (e) => [e.children.length, e.hasAttribute('data-ready'),
                                                              e.hasAttribute('data-view')]), [0, false, false]);
@@ -608,8 +658,7 @@ describe('an index file', () => {
         resolve([dialog.type(), dialog.message()]);
         answer === 'accept' ? dialog.accept() : dialog.dismiss();
       }));
-      const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#picker')]);
-      await chooser.accept([other]);
+      await chooseFile(page, '#picker', other);
       return asked;
     };
     assert.deepStrictEqual(await choose('dismiss'),
