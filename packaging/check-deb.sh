@@ -41,6 +41,10 @@ usr/share/doc/orvane-tools/LICENSE
 usr/share/doc/orvane-tools/README.md
 usr/share/doc/orvane-tools/changelog.gz
 usr/share/doc/orvane-tools/copyright
+usr/share/doc/orvane-tools/doc/viewer-bytes-1280-dark.png
+usr/share/doc/orvane-tools/doc/viewer-bytes-1280-light.png
+usr/share/doc/orvane-tools/doc/viewer-bytes-390-dark.png
+usr/share/doc/orvane-tools/doc/viewer-bytes-390-light.png
 usr/share/doc/orvane-tools/doc/viewer-index-1280-dark.png
 usr/share/doc/orvane-tools/doc/viewer-index-1280-light.png
 usr/share/doc/orvane-tools/doc/viewer-index-390-dark.png
