@@ -1,10 +1,13 @@
 // The page's index view in headless Chromium (or Firefox: BROWSER=firefox,
-// over WebDriver BiDi), driven with the mouse, against the native commercial: the bands and the listing against
-// `commercial --list`, an edge dragged and a break added, the saved index
-// byte for byte against `commercial --replace --edl` of the same breaks,
-// a Comskip list imported, a list of every format that --edl reads
-// imported and every --list form exported, an index whose times do not
-// rise, and a file that is plainly no index.
+// over WebDriver BiDi), one browser for every page, driven with the mouse
+// and the keyboard against the native commercial: the bands and the
+// listing against `commercial --list`, an edge dragged and a break added,
+// the saved index byte for byte against `commercial --replace --edl` of the
+// same breaks, undo and redo, a Comskip list imported, a list of every
+// format that --edl reads imported, the lists that a real Comskip writes of
+// a recording that ffmpeg makes (skipped without them, naming the Debian
+// package, but failing under CI=true), every --list form exported, an index
+// whose times do not rise, and a file that is plainly no index.
 'use strict';
 
 const assert = require('node:assert');
@@ -260,6 +263,55 @@ async function importList(page, list) {
                              path.basename(list));
   await settled(page);
   await page.$eval('#view', (e) => { delete e.dataset.imported; });
+}
+
+// The programs that make real Comskip lists, as Debian installs them:
+// each one's path on the PATH, or null.
+function onPath(name) {
+  for (const folder of (process.env.PATH || '').split(':')) {
+    if (folder && fs.existsSync(path.join(folder, name))) return path.join(folder, name);
+  }
+  return null;
+}
+const k_list_makers = {ffmpeg: onPath('ffmpeg'), comskip: onPath('comskip')};
+const k_missing_makers = Object.keys(k_list_makers).filter((name) => !k_list_makers[name])
+  .map((name) => name + ' (the Debian package) is not installed').join('; ');
+
+function runMaker(name, args) {
+  const env = {PATH: process.env.PATH, HOME: scratch, LC_ALL: 'C'};
+  const run = spawnSync(k_list_makers[name], args, {cwd: scratch, env});
+  assert.strictEqual(run.error, undefined);
+  // Comskip's status 1 says that it found no break, which is a failure here.
+  assert.strictEqual(run.status, 0, `${name}: ${run.stdout}${run.stderr}`);
+}
+
+// Makes with ffmpeg at path a recording of 25 frames a second, MPEG-2 in
+// MPEG-TS at 320x240: 30 s of show, four ads of 6 s each framed by a
+// second of black and silence, and 30 s of show again (89 s).
+function makeRecording(file) {
+  const segments = [['testsrc', 440, 30], ['color=c=black', 0, 1], ['smptebars', 1000, 6], ['color=c=black', 0, 1],
+                    ['rgbtestsrc', 700, 6], ['color=c=black', 0, 1], ['testsrc2', 1500, 6], ['color=c=black', 0, 1],
+                    ['color=c=blue', 300, 6], ['color=c=black', 0, 1], ['testsrc', 440, 30]];
+  const args = ['-v', 'error', '-y'];
+  let chain = '';
+  segments.forEach(([video, tone, seconds], n) => {
+    const picture = video + (video.includes('=') ? ':' : '=') + 's=320x240:r=25';
+    const sound = tone ? `sine=f=${tone}:r=48000` : 'anullsrc=r=48000:cl=stereo';
+    for (const source of [picture, sound]) args.push('-f', 'lavfi', '-t', String(seconds), '-i', source);
+    chain += `[${2 * n}:v][${2 * n + 1}:a]`;
+  });
+  chain += `concat=n=${segments.length}:v=1:a=1[v][a]`;
+  args.push('-filter_complex', chain, '-map', '[v]', '-map', '[a]', '-c:v', 'mpeg2video', '-q:v', '5', '-c:a', 'mp2',
+            '-b:a', '128k', '-f', 'mpegts', file);
+  runMaker('ffmpeg', args);
+}
+
+// Runs Comskip on the recording with its lists in a folder of their own and
+// the ini's text there; options go before the recording.
+function runComskip(recording, folder, ini, options) {
+  fs.mkdirSync(folder);
+  fs.writeFileSync(path.join(folder, 'comskip.ini'), ini);
+  runMaker('comskip', ['--ini=' + path.join(folder, 'comskip.ini'), ...options, '--output=' + folder, recording]);
 }
 
 function sameBytes(actual, expected, what) {
@@ -565,6 +617,66 @@ describe('an index file', () => {
       sameBytes(saved.bytes, fs.readFileSync(file), `the saved index after ${c.name}`);
       await page.close();
     }
+  });
+
+  test('the lists that a real Comskip writes are marked as the program marks them', {
+    skip: process.env.CI !== 'true' && k_missing_makers ? k_missing_makers : false,
+  }, async () => {
+    assert.strictEqual(k_missing_makers, '', 'the programs that make Comskip\'s lists');
+    // Comskip's run with every output it has (VideoReDo 3 among them), and
+    // one of VideoReDo 2, which shares its .VPrj name, on a recording of
+    // ffmpeg's that is about as long as the index.
+    const recording = path.join(scratch, 'rec.ts');
+    makeRecording(recording);
+    const every = path.join(scratch, 'comskip-every');
+    const second = path.join(scratch, 'comskip-second');
+    runComskip(recording, every, 'output_edl=1\nedl_skip_field=3\nglobal_threshold=0.95\nmin_show_segment_length=20\n' +
+               'output_txt=1\noutput_videoredo3=1\noutput_btv=1\noutput_ffmeta=1\noutput_vdr=1\noutput_edlp=1\n' +
+               'output_edlx=1\n', ['--scf']);
+    runComskip(recording, second,
+               'output_edl=0\nglobal_threshold=0.95\nmin_show_segment_length=20\noutput_videoredo=1\n', ['--quiet']);
+    // 100 s of records without a mark; each list replaces the breaks that
+    // the list before it marked, so each edit is --replace --edl on the
+    // index as it stood.
+    const index = generate('comskip.idx', '3000', 'rising');
+    assert.strictEqual(listNative('comskip.idx'), '');
+    const page = await openIndex(index);
+    await page.click('#index-replace');
+    const cases = [
+      {list: path.join(every, 'rec.edl')},
+      {list: path.join(every, 'rec.edlp')},
+      {list: path.join(every, 'rec.ffmeta')},
+      {list: path.join(every, 'rec.VPrj')},
+      {list: path.join(second, 'rec.VPrj')},
+      {list: path.join(every, 'rec.scf')},
+      {list: path.join(every, 'rec.txt'), headerRate: '25'},
+      {list: path.join(every, 'rec.vdr'), fps: '25'},
+      {list: path.join(every, 'rec.edlx'), refused: true},
+    ];
+    const current = path.join(scratch, 'comskip-current.idx');
+    fs.copyFileSync(index, current);
+    for (const c of cases) {
+      const name = path.basename(c.list);
+      const what = path.relative(scratch, c.list);
+      const text = fs.readFileSync(c.list);
+      const options = c.fps ? ['--fps=' + c.fps] : [];
+      fs.writeFileSync(path.join(scratch, name), text);
+      const native = runNative('commercial', ['--edl', name, ...options, '--replace', '-f', '1',
+                                              '-i', 'comskip-current.idx', '-o', 'out.idx']);
+      assert.strictEqual(native.status === 0, !c.refused, `${what}: ${native.stderr}`);
+      if (c.fps) await typeRate(page, c.fps);
+      await importList(page, c.list);
+      assert.strictEqual(await programLines(page, '#index-messages'), native.stderr.toString(), what);
+      if (!c.refused) fs.writeFileSync(current, markNative(current, name, text, true, 1, options));
+      const listing = await listingOf(page);
+      assert.strictEqual(listing, listNative('comskip-current.idx'), what);
+      if (!c.refused) assert.strictEqual(runsOf(listing).length, 1, `${what} marks Comskip's one break: ${text}`);
+      if (c.headerRate) assert.strictEqual(await page.$eval('#index-rate', (e) => e.value), c.headerRate, what);
+      const saved = await download(page, '#index-save');
+      sameBytes(saved.bytes, fs.readFileSync(current), `the saved index after ${what}`);
+    }
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
   });
 
   test('every --list form is exported as the program writes it', async () => {
