@@ -4,7 +4,8 @@
 // bands a drag pans; two fingers pinch to zoom. The wheel zooms about the
 // pointer, and pans with Shift (or sideways). A hover names the break
 // under the pointer and sets the cursor. A drag's ends are snapped to
-// record times by the edit it makes, which waits for the edits before it.
+// record times by the edit it makes, which waits for the edits before it,
+// and edits the break it took hold of wherever those edits have put it.
 import {clampSpan, panSpan, zoomSpan} from './timeline_scale.js';
 
 /** @typedef {import('./timeline.js').Timeline} Timeline */
@@ -70,8 +71,12 @@ export function underPointer(timeline, x, grab = EDGE_GRAB) {
 }
 
 /**
- * @typedef {{kind: 'edge', index: number, end: End, fixed: number, moving: number}
- *   | {kind: 'move', index: number, first: number, last: number, grabbed: number, moving: number}
+ * @typedef {{runs: import('./timeline_columns.js').Runs, index: number, first: number, last: number}} Taken
+ *   The break a press took hold of: its index in the breaks as they stood then, and its times.
+ */
+/**
+ * @typedef {{kind: 'edge', index: number, end: End, fixed: number, moving: number, taken: Taken}
+ *   | {kind: 'move', index: number, first: number, last: number, grabbed: number, moving: number, taken: Taken}
  *   | {kind: 'new', fixed: number, moving: number}
  *   | {kind: 'pan', view: import('./timeline_scale.js').Span}} Drag
  */
@@ -97,6 +102,20 @@ export function listenForPointer(host) {
   function spread() {
     const [a, b] = [...down.values()];
     return {distance: Math.max(Math.abs(a - b), 1), middle: (a + b) / 2};
+  }
+
+  /**
+   * The index that the break a drag took hold of has now: an edit made
+   * before the drag and marked while it went on may have renumbered the
+   * breaks. -1 when that edit changed the break itself.
+   * @param {Taken} taken
+   */
+  function heldIndex(taken) {
+    const now = timeline.runs;
+    if (now === taken.runs) return taken.index;
+    const [i, j] = timeline.visibleRuns(taken.first, taken.first);
+    for (let k = i; k < j; ++k) if (now.first[k] === taken.first && now.last[k] === taken.last) return k;
+    return -1;
   }
 
   /** @param {Drag} d */
@@ -133,13 +152,15 @@ export function listenForPointer(host) {
       host.choose(edge.index, edge.end);
       const fixed = edge.end === 'first' ? last : first;
       const moving = edge.end === 'first' ? first : last;
-      drag = {kind: 'edge', index: edge.index, end: edge.end, fixed, moving, startX: x};
+      const taken = {runs: timeline.runs, index: edge.index, first, last};
+      drag = {kind: 'edge', index: edge.index, end: edge.end, fixed, moving, taken, startX: x};
     } else if (inside >= 0) {
       host.choose(inside);
       const t = timeline.secondsOf(x);
       const first = timeline.runs.first[inside];
       const last = timeline.runs.last[inside];
-      drag = edit ? {kind: 'move', index: inside, first, last, grabbed: t, moving: t, startX: x} : null;
+      const taken = {runs: timeline.runs, index: inside, first, last};
+      drag = edit ? {kind: 'move', index: inside, first, last, grabbed: t, moving: t, taken, startX: x} : null;
     } else if (edit) {
       const t = timeline.secondsOf(x);
       drag = {kind: 'new', fixed: t, moving: t, startX: x};
@@ -193,10 +214,15 @@ export function listenForPointer(host) {
       return;
     }
     done.moving = timeline.secondsOf(x);
-    if (done.kind === 'edge') await host.edits.moveEdge(done.index, done.end, done.moving);
+    const held = done.kind === 'new' ? -1 : heldIndex(done.taken);
+    if (done.kind !== 'new' && held < 0) {
+      host.drawDraft(null);
+      return;
+    }
+    if (done.kind === 'edge') await host.edits.moveEdge(held, done.end, done.moving);
     else if (done.kind === 'move') {
       const draft = /** @type {{first: number, last: number}} */ (draftOf(done));
-      await host.edits.moveBreak(done.index, draft.first, draft.last);
+      await host.edits.moveBreak(held, draft.first, draft.last);
     } else await host.edits.add(done.fixed, done.moving);
   }
   canvas.addEventListener('pointerup', lift);

@@ -413,6 +413,51 @@ describe('an index file', () => {
     await page.close();
   });
 
+  test('a drag begun before the edit before it is marked moves the break it took hold of', async () => {
+    // The page's messages to its worker are held back while a break is
+    // added and the next break's start is taken hold of; the add is marked
+    // while the button is still down, which numbers that break one higher.
+    const page = await openIndex(file);
+    const [first, second] = runsOf(await listingOf(page));
+    await page.evaluate(() => {
+      const post = Worker.prototype.postMessage;
+      const held = /** @type {(() => void)[]} */ ([]);
+      let holding = true;
+      Worker.prototype.postMessage = function (...args) {
+        if (holding) held.push(() => post.apply(this, args));
+        else post.apply(this, args);
+      };
+      window.orvaneLetGo = () => {
+        holding = false;
+        for (const send of held.splice(0)) send();
+      };
+    });
+    const opened = await listingOf(page);
+    await dragOnly(page, 1000, 1100);
+    const y = await page.$eval('#index-timeline', (e) => e.getBoundingClientRect().top + e.clientHeight / 2 + 4);
+    await page.mouse.move(await xOf(page, Number(second[0])), y);
+    await page.mouse.down();
+    assert.strictEqual(await listingOf(page), opened, 'the add waits for the worker');
+    await page.evaluate(() => window.orvaneLetGo());
+    await page.waitForFunction((opened) => document.querySelector('#index-listing').textContent !== opened, {}, opened);
+    const added = await listingOf(page);
+    await page.mouse.move(await xOf(page, Number(second[0]) - 40), y, {steps: 3});
+    await page.mouse.up();
+    await page.waitForFunction((added) => document.querySelector('#index-listing').textContent !== added, {}, added);
+    await settled(page);
+    const runs = runsOf(await listingOf(page));
+    assert.strictEqual(runs.length, 3, await listingOf(page));
+    assert.deepStrictEqual(runs[0], first);
+    assert.ok(Math.abs(Number(runs[1][0]) - 1000) < 3 && Math.abs(Number(runs[1][1]) - 1100) < 3, `added ${runs[1]}`);
+    assert.ok(Math.abs(Number(runs[2][0]) - (Number(second[0]) - 40)) < 3, `moved start ${runs[2][0]}`);
+    assert.strictEqual(runs[2][1], second[1]);
+    const listing = await listingOf(page);
+    const saved = await download(page, '#index-save');
+    sameBytes(saved.bytes, markNative(file, 'page.edl', listing, true), 'the saved index');
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  });
+
   test('each edit is --replace --edl of the page\'s list under the mask set then, on the file before it', async () => {
     // A break's end moved under mask 3, then a break added under mask 2:
     // the second edit rewrites bit 2 alone, so bit 1 keeps what the first
