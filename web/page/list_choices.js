@@ -35,14 +35,31 @@ export function importAccept() {
 }
 
 /**
- * The suffix of an exported list of a form: its format's suffix in the
- * reading table that is its name, else the first.
+ * The suffix its format's files have: the reading table's suffix that is
+ * its name, else the first.
+ * @param {string} name
+ * @returns {string}
+ */
+function ownSuffix(name) {
+  const suffixes = LIST_READ_FORMATS.find((format) => format.name === name)?.suffixes || [];
+  return suffixes.find((suffix) => suffix === `.${name}`) || suffixes[0] || '.txt';
+}
+
+/**
+ * The suffix of an exported list of a form: its format's own, unless a
+ * form before it in the writing table has that one too (a Comskip frame
+ * list and a chapter list are both .txt); then its name goes before it,
+ * so that two exports of one index never take the same name.
  * @param {string} name
  * @returns {string}
  */
 export function exportSuffix(name) {
-  const suffixes = LIST_READ_FORMATS.find((format) => format.name === name)?.suffixes || [];
-  return suffixes.find((suffix) => suffix === `.${name}`) || suffixes[0] || '.txt';
+  const suffix = ownSuffix(name);
+  const before = LIST_WRITE_FORMATS.slice(
+    0,
+    LIST_WRITE_FORMATS.findIndex((row) => row.name === name),
+  );
+  return before.some((row) => ownSuffix(row.name) === suffix) ? `.${name}${suffix}` : suffix;
 }
 
 /**

@@ -247,7 +247,7 @@ async function typeRate(page, rate) {
 }
 
 // The name of the list a form of --list is exported as, after the index's.
-const k_export_suffixes = {edl: '.edl', ffmetadata: '.ffmetadata', comskip: '.txt', vdr: '.vdr', chapters: '.txt'};
+const k_export_suffixes = {edl: '.edl', ffmetadata: '.ffmetadata', comskip: '.txt', vdr: '.vdr', chapters: '.chapters.txt'};
 const exportName = (page, form) => page.name_.replace(/\.[^.]*$/, '') + k_export_suffixes[form];
 
 // Exports the breaks as a form of --list.
