@@ -4,7 +4,8 @@
 // main-thread task (Chromium's long tasks, those over 50 ms) while the map
 // is read and while the hex view is scrolled with the wheel, dragged to
 // places far apart and paged with the keyboard; and the renderer's peak
-// resident memory. Best of RUNS runs for the times, the worst for the tasks.
+// private memory (RssAnon plus RssShmem, sampled every 5 ms from the file's
+// choosing, as page_bench.cjs measures it). Best of RUNS runs for the times, the worst for the tasks.
 'use strict';
 
 const fs = require('node:fs');
@@ -14,20 +15,65 @@ const puppeteer = require('puppeteer-core');
 const [page_file, snapshot, runs_text] = process.argv.slice(2);
 const runs = Number(runs_text) || 3;
 
-// The peak resident memory (VmHWM) of the largest renderer process, in bytes.
-function renderer_peak() {
-  let peak = 0;
+// The browser's renderer processes: their pids.
+function renderers(browser_pid) {
+  const found = [];
   for (const entry of fs.readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
+    let command;
     try {
-      if (!fs.readFileSync(`/proc/${entry}/cmdline`, 'latin1').includes('--type=renderer')) continue;
-      const match = /VmHWM:\s+(\d+) kB/.exec(fs.readFileSync(`/proc/${entry}/status`, 'latin1'));
-      if (match) peak = Math.max(peak, Number(match[1]) * 1024);
+      command = fs.readFileSync(`/proc/${entry}/cmdline`, 'latin1');
     } catch (error) {
       continue;
     }
+    if (command.includes('--type=renderer') && descends_from(Number(entry), browser_pid)) found.push(Number(entry));
   }
-  return peak;
+  return found;
+}
+
+function descends_from(pid, ancestor) {
+  for (let i = 0; i < 10 && pid > 1; ++i) {
+    if (pid === ancestor) return true;
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'latin1');
+    pid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+  }
+  return pid === ancestor;
+}
+
+// A renderer's memory from /proc/PID/status, in bytes: private (RssAnon plus
+// RssShmem: all it holds but Chromium's code and data mapped from its files,
+// which every renderer shares), resident (VmRSS) and its peak (VmHWM).
+function memory_of(pid) {
+  const status = fs.readFileSync(`/proc/${pid}/status`, 'latin1');
+  const field = (name) => Number(new RegExp(`${name}:\\s+(\\d+) kB`).exec(status)[1]) * 1024;
+  return {private: field('RssAnon') + field('RssShmem'), resident: field('VmRSS'), peak: field('VmHWM')};
+}
+
+// Samples the renderers every 5 ms until stop(), which gives the one that
+// grew the most (the page's, with its worker): its private memory before
+// and at its peak, its resident memory before and its VmHWM.
+function sample_renderers(browser_pid) {
+  const pids = renderers(browser_pid);
+  const before = new Map(pids.map((pid) => [pid, memory_of(pid)]));
+  const most = new Map(pids.map((pid) => [pid, before.get(pid).private]));
+  const sample = () => {
+    for (const pid of pids) {
+      try {
+        most.set(pid, Math.max(most.get(pid), memory_of(pid).private));
+      } catch (error) {
+        // A renderer that has gone.
+      }
+    }
+  };
+  const timer = setInterval(sample, 5);
+  return () => {
+    clearInterval(timer);
+    sample();
+    const growth = (pid) => most.get(pid) - before.get(pid).private;
+    const busiest = pids.reduce((a, b) => (growth(b) > growth(a) ? b : a));
+    return {before: before.get(busiest).private, private: most.get(busiest),
+            resident_before: before.get(busiest).resident, peak: memory_of(busiest).peak};
+  };
 }
 
 function longest(page) {
@@ -53,6 +99,7 @@ async function run_once() {
   await page.setViewport({width: 1280, height: 900});
   await page.goto('file://' + path.resolve(page_file));
   const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#picker')]);
+  const stop = sample_renderers(browser.process().pid);
   await chooser.accept([path.resolve(snapshot)]);
   await page.waitForSelector('#view[data-ready]', {timeout: 120000});
   await page.waitForSelector('#bytes:not([hidden])');
@@ -91,7 +138,7 @@ async function run_once() {
   for (const key of ['Home', 'End', 'Home']) await page.keyboard.press(key);
   await frames(page, 10);
   const while_scrolling = await longest(page);
-  const peak = renderer_peak();
+  const peak = stop().private;
   await browser.close();
   return {first, mapped, fields, while_mapping, while_scrolling, peak};
 }
@@ -108,7 +155,8 @@ async function run_once() {
   console.log(`Bytes view chosen to the whole map read: ${best('mapped').toFixed(2)} s`);
   console.log(`longest main-thread task over 50 ms while mapping: ${worst('while_mapping').toFixed(0)} ms (0: none)`);
   console.log(`longest main-thread task over 50 ms while scrolling: ${worst('while_scrolling').toFixed(0)} ms (0: none)`);
-  console.log(`renderer peak resident memory: ${(peak / 1e6).toFixed(0)} MB, ${(peak / size).toFixed(2)} times the file`);
+  console.log(`renderer private memory (RssAnon + RssShmem, sampled every 5 ms) at its peak: ${(peak / 1e6).toFixed(0)} MB, ` +
+              `${(peak / size).toFixed(2)} times the file`);
 })().catch((error) => {
   console.error(error);
   process.exit(1);

@@ -4,7 +4,9 @@
 // kept in map_table.js). Only the rows in view are in the page, and the
 // file's bytes are read from the page's File a block at a time as they
 // come into view. Hovering a byte names its field; the show's detail, the
-// tables' rows and the checks' messages lead to their bytes.
+// tables' rows and the checks' messages lead to their bytes. A VALUE that
+// the field's bytes make again is not kept but made from the file when its
+// field is named.
 import {download, element} from './dom.js';
 import {CHARACTERS, HEX, makeRowScroll, offsetText, parseOffset, ROW_BYTES} from './hex_rows.js';
 import {MAP_FORM} from './map_lines.js';
@@ -179,6 +181,26 @@ export function bytesSection(file, worker) {
   const cache = file.blob ? makeByteCache(file.blob, () => draw()) : null;
   /** @type {ReturnType<typeof makeRowPool>} */
   let pool = [];
+  /** The number of the last field asked for: a field whose bytes come after a later one's is not named. */
+  let asked = 0;
+
+  /**
+   * Calls use with the line's field in full, at once or once its bytes
+   * have been read from the file, unless a later field is asked for first.
+   * @param {number} line
+   * @param {(field: Field) => void} use
+   */
+  function withField(line, use) {
+    const number = ++asked;
+    if (!file.blob || !map.needsBytes(line)) return use(map.field(line));
+    const [start, end] = map.span(line);
+    file.blob
+      .slice(start, end)
+      .arrayBuffer()
+      .then((buffer) => {
+        if (number === asked) use(map.field(line, new Uint8Array(buffer)));
+      });
+  }
   let firstRow = 0;
 
   function ensurePool() {
@@ -260,6 +282,8 @@ export function bytesSection(file, worker) {
    * @param {{path: string, offset: number, size: number, value: string}} shown
    */
   function tell(shown) {
+    // Named now: a field whose bytes are still being read is not named after it.
+    ++asked;
     const pairs = [
       ['Path', shown.path, 'bytes-path'],
       ['Offset', `${offsetText(shown.offset)} (${shown.offset})`, 'bytes-offset'],
@@ -316,9 +340,8 @@ export function bytesSection(file, worker) {
   function showLines({first, last}, path) {
     const [start] = map.span(first);
     const [, end] = map.span(last);
-    const shown =
-      first === last ? map.field(first) : {path, offset: start, size: end - start, value: `${last - first + 1} fields`};
-    showBytes(start, end, shown);
+    if (first === last) withField(first, (field) => showBytes(start, end, field));
+    else showBytes(start, end, {path, offset: start, size: end - start, value: `${last - first + 1} fields`});
   }
 
   /**
@@ -339,7 +362,7 @@ export function bytesSection(file, worker) {
       const line = map.lineAt(offset);
       if (line < 0 && !map.complete) return false;
       if (line < 0) showBytes(offset, offset + 1, {path: '', offset, size: 1, value: 'not in the map'});
-      else showBytes(...map.span(line), map.field(line));
+      else withField(line, (field) => showBytes(field.offset, field.offset + field.size, field));
       return true;
     });
   }
@@ -395,7 +418,7 @@ export function bytesSection(file, worker) {
     worker
       .call(
         OP.SNAPSHOT_MAP,
-        {name: file.name},
+        {name: file.name, rebuild: Boolean(file.blob)},
         {
           onChunk: (batch) => {
             map.add(batch);
@@ -441,20 +464,27 @@ export function bytesSection(file, worker) {
   openButton.addEventListener('click', open);
   scroller.addEventListener('scroll', drawSoon);
   /**
-   * Names the field of the byte at offset, under the pointer or the cursor.
+   * Names the field of the byte at offset, under the pointer or the
+   * cursor, then calls named.
    * @param {number} offset
+   * @param {() => void} [named]
    */
-  function point(offset) {
+  function point(offset, named) {
     const line = map.lineAt(offset);
     if (line < 0) {
       hovered = null;
       tell({path: '', offset, size: 1, value: map.complete ? 'not in the map' : 'not mapped yet'});
-    } else {
-      const field = map.field(line);
-      hovered = {start: field.offset, end: field.offset + field.size};
-      tell(field);
+      drawSoon();
+      named?.();
+      return;
     }
+    const [start, end] = map.span(line);
+    hovered = {start, end};
     drawSoon();
+    withField(line, (field) => {
+      tell(field);
+      named?.();
+    });
   }
 
   scroller.addEventListener('mouseover', (event) => {
@@ -470,7 +500,7 @@ export function bytesSection(file, worker) {
     event.preventDefault();
     const from = cursor >= 0 ? cursor + steps[event.key] : (outline?.start ?? firstRow * ROW_BYTES);
     cursor = Math.min(file.size - 1, Math.max(0, from));
-    scroller.dataset.cursor = String(cursor);
+    const moved = cursor;
     const view = scroller.clientHeight;
     const rowsInView = Math.max(1, Math.floor(view / ROW_HEIGHT));
     const row = Math.floor(cursor / ROW_BYTES);
@@ -479,7 +509,10 @@ export function bytesSection(file, worker) {
       scroller.scrollTop = scroll.top(top, view);
       pinned = {row: top, top: scroller.scrollTop};
     }
-    point(cursor);
+    // Marked once its field is named.
+    point(cursor, () => {
+      scroller.dataset.cursor = String(moved);
+    });
   });
   scroller.addEventListener('mouseleave', () => {
     hovered = null;

@@ -4,7 +4,10 @@
 // fields, so no line becomes an object or a string of its own. A PATH is
 // kept as its template (the PATH with its first two indices taken out,
 // `shows[].program.fixed_program_record.genre[]`), numbered once in a table
-// of strings, and those two indices; a VALUE as its bytes in one array.
+// of strings, and those two indices; a VALUE as its bytes in one array, or,
+// where the reader has the file's bytes, as the way to make it again from
+// the field's bytes (map_values.js), its bytes kept only where none does.
+import {findRule, VALUE_RULE} from './map_values.js';
 
 /**
  * A batch of lines, the arrays' buffers transferable as they are.
@@ -19,8 +22,13 @@
  * @property {Numbers} paths Each line's PATH template, a number in the table of templates.
  * @property {Numbers} first The PATH's first index plus one, 0 for none.
  * @property {Numbers} second The PATH's second index plus one, 0 for none.
- * @property {Uint32Array} valueEnds Where each line's VALUE ends in values (the next one starts there).
- * @property {Uint8Array} values The VALUEs' bytes, one after another.
+ * @property {Uint32Array} valueEnds Where each kept VALUE ends in values (the next one starts there).
+ * @property {Uint8Array} values The kept VALUEs' bytes, one after another.
+ * @property {Uint8Array} [rules] With the file's bytes: how each line's VALUE is made of its field's
+ *   bytes (map_values.js's VALUE_RULE), KEPT where its bytes are in values.
+ * @property {Uint32Array} [kept] With rules: the places of the lines whose VALUE is kept, in order.
+ * @property {[number, string, string][]} [names] With rules: the named values' names first met in this
+ *   batch, each as its template, its number and what follows the number in the VALUE.
  * @property {number} templateBase The number of the first of templates.
  * @property {string[]} templates The templates first met in this batch, in the order of their numbers.
  */
@@ -106,11 +114,14 @@ function hexDigit(byte) {
  * the file's start early, then of batchLines. A line that does not start
  * with an OFFSET and a SIZE is taken as more of the last line's VALUE (a
  * message over several lines), or, before the first field, as the `# NAME`
- * line.
+ * line. Given source, which gives the file's bytes of a field (the fields
+ * come in file order) or null, each VALUE that its field's bytes make
+ * again is left out of the batch (see MapBatch's rules).
  * @param {(batch: MapBatch, transfer: ArrayBuffer[]) => void} onBatch
  * @param {{firstLines?: number, batchLines?: number}} [sizes]
+ * @param {(offset: number, size: number) => Uint8Array | null} [source]
  */
-export function makeMapReader(onBatch, {firstLines = 2048, batchLines = 65536} = {}) {
+export function makeMapReader(onBatch, {firstLines = 2048, batchLines = 65536} = {}, source) {
   /** @type {string[]} */
   const templates = [];
   /** @type {Uint8Array[]} */
@@ -125,6 +136,16 @@ export function makeMapReader(onBatch, {firstLines = 2048, batchLines = 65536} =
   let lines = 0;
   let batch = newBatch(firstLines);
   let valueAt = 0;
+  /** The line whose VALUE is not yet settled (a message may go on over the next lines), or -1. */
+  let open = -1;
+  let openStart = 0;
+  let keptCount = 0;
+  /** @type {Map<string, string>} The names of each template's named values, by template and number. */
+  const names = new Map();
+  /** @type {[number, string, string][]} */
+  let newNames = [];
+  /** @type {number[]} The rule that served each template last. */
+  const lastRules = [];
 
   /** @param {number} capacity */
   function newBatch(capacity) {
@@ -138,11 +159,42 @@ export function makeMapReader(onBatch, {firstLines = 2048, batchLines = 65536} =
       first: new Float64Array(capacity),
       second: new Float64Array(capacity),
       valueEnds: new Uint32Array(capacity),
-      values: new Uint8Array(capacity * 16),
+      values: new Uint8Array(source ? capacity * 2 : capacity * 16),
+      rules: new Uint8Array(source ? capacity : 0),
+      kept: new Uint32Array(source ? capacity : 0),
     };
   }
 
+  /** Settles the open line's VALUE: made again from its bytes, or kept. */
+  function settle() {
+    if (open < 0) return;
+    const line = open;
+    open = -1;
+    if (!source) return;
+    const template = batch.paths[line];
+    const bytes = source(batch.offsets[line], batch.sizes[line]);
+    const rule = bytes
+      ? findRule(bytes, batch.values, openStart, valueAt, lastRules[template] ?? VALUE_RULE.NUMBER, (number, text) => {
+          const key = `${template}:${number}`;
+          const known = names.get(key);
+          if (known !== undefined) return known;
+          names.set(key, text);
+          newNames.push([template, number, text]);
+          return text;
+        })
+      : VALUE_RULE.KEPT;
+    batch.rules[line] = rule;
+    if (rule !== VALUE_RULE.KEPT) {
+      lastRules[template] = rule;
+      valueAt = openStart;
+      return;
+    }
+    batch.kept[keptCount] = line;
+    batch.valueEnds[keptCount++] = valueAt;
+  }
+
   function flush() {
+    settle();
     const {count, most} = batch;
     if (count === 0) return;
     const values = batch.values.slice(0, valueAt);
@@ -154,15 +206,22 @@ export function makeMapReader(onBatch, {firstLines = 2048, batchLines = 65536} =
       paths: narrowed(batch.paths, count, templates.length - 1),
       first: narrowed(batch.first, count, most.first),
       second: narrowed(batch.second, count, most.second),
-      valueEnds: batch.valueEnds.slice(0, count),
+      valueEnds: batch.valueEnds.slice(0, source ? keptCount : count),
       values,
       templateBase,
       templates: templates.slice(templateBase),
     };
+    const arrays = [sent.offsets, sent.sizes, sent.paths, sent.first, sent.second, sent.valueEnds, values];
+    if (source) {
+      sent.rules = batch.rules.slice(0, count);
+      sent.kept = batch.kept.slice(0, keptCount);
+      sent.names = newNames;
+      arrays.push(sent.rules, sent.kept);
+      newNames = [];
+      keptCount = 0;
+    }
     templateBase = templates.length;
-    const transfer = [sent.offsets, sent.sizes, sent.paths, sent.first, sent.second, sent.valueEnds, values].map(
-      (array) => /** @type {ArrayBuffer} */ (array.buffer),
-    );
+    const transfer = arrays.map((array) => /** @type {ArrayBuffer} */ (array.buffer));
     onBatch(sent, transfer);
     // The numbers were copied into narrower arrays: their wide ones serve again.
     if (sent.offsets === batch.offsets || batch.capacity !== batchLines) batch = newBatch(batchLines);
@@ -271,9 +330,10 @@ export function makeMapReader(onBatch, {firstLines = 2048, batchLines = 65536} =
       const newline = new Uint8Array([NEWLINE]);
       addValue(newline, 0, 1);
       addValue(bytes, start, end);
-      batch.valueEnds[batch.count - 1] = valueAt;
+      if (!source) batch.valueEnds[batch.count - 1] = valueAt;
       return;
     }
+    settle();
     if (batch.count === batch.capacity) flush();
     const pathStart = at + 1;
     let pathEnd = pathStart;
@@ -289,8 +349,10 @@ export function makeMapReader(onBatch, {firstLines = 2048, batchLines = 65536} =
     most.size = Math.max(most.size, size);
     most.first = Math.max(most.first, found.first + 1);
     most.second = Math.max(most.second, found.second + 1);
+    openStart = valueAt;
     if (pathEnd < end) addValue(bytes, pathEnd + 1, end);
-    batch.valueEnds[line] = valueAt;
+    if (!source) batch.valueEnds[line] = valueAt;
+    open = line;
     ++lines;
   }
 

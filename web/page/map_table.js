@@ -2,9 +2,11 @@
 // reads from `guidedump --map` (map_lines.js), kept as they came, and what
 // the Bytes view asks of them: the field a byte lies in, a field's PATH,
 // offset, size and value, the kind of record it belongs to, and the fields
-// under a PATH.
+// under a PATH. A VALUE left out of its batch is made again from the
+// field's bytes, which the page reads from the file (map_values.js).
 import {bytesText} from './bytes.js';
 import {CHECK_PATH, fillTemplate, pathTemplate, TEMPLATE_HOLES, UNCLAIMED_PATH} from './map_lines.js';
+import {ruleValue, VALUE_RULE} from './map_values.js';
 
 /** @typedef {import('./map_lines.js').MapBatch} MapBatch */
 /**
@@ -60,6 +62,8 @@ export function makeMapTable() {
   const templates = [];
   /** @type {FieldKind[]} */
   const kinds = [];
+  /** @type {Map<string, string>} The named values' names, by template and number. */
+  const names = new Map();
   let lines = 0;
   let end = 0;
   let complete = false;
@@ -82,8 +86,37 @@ export function makeMapTable() {
   function kindAt(batch, at) {
     const kind = kinds[batch.paths[at]];
     if (kind === 'check' || kind === 'unclaimed') return kind;
-    const start = at === 0 ? 0 : batch.valueEnds[at - 1];
-    return batch.values[start] === QUOTE && batch.valueEnds[at] > start ? 'text' : kind;
+    const rule = batch.rules ? batch.rules[at] : VALUE_RULE.KEPT;
+    if (rule !== VALUE_RULE.KEPT) return rule === VALUE_RULE.TEXT ? 'text' : kind;
+    const [start, stop] = keptValue(batch, at);
+    return batch.values[start] === QUOTE && stop > start ? 'text' : kind;
+  }
+
+  /**
+   * Where the kept VALUE of the batch's line at lies in its values.
+   * @param {MapBatch} batch
+   * @param {number} at
+   * @returns {[number, number]}
+   */
+  function keptValue(batch, at) {
+    const number = batch.kept ? lastAtMost(batch.kept, at, batch.kept.length) : at;
+    return [number <= 0 ? 0 : batch.valueEnds[number - 1], batch.valueEnds[number]];
+  }
+
+  /**
+   * The VALUE of the batch's line at, made again of its field's bytes where
+   * the batch left it out ('' without them).
+   * @param {MapBatch} batch
+   * @param {number} at
+   * @param {Uint8Array} [bytes]
+   * @returns {string}
+   */
+  function valueAt(batch, at, bytes) {
+    const rule = batch.rules ? batch.rules[at] : VALUE_RULE.KEPT;
+    if (rule === VALUE_RULE.KEPT) return bytesText(batch.values.subarray(...keptValue(batch, at)));
+    if (!bytes) return '';
+    const number = rule === VALUE_RULE.NAMED ? String(ruleValue(VALUE_RULE.NUMBER, bytes)) : '';
+    return ruleValue(rule, bytes, names.get(`${batch.paths[at]}:${number}`)) ?? '';
   }
 
   const table = {
@@ -110,6 +143,7 @@ export function makeMapTable() {
      */
     add(batch) {
       if (batch.count === 0) return;
+      for (const [template, number, text] of batch.names ?? []) names.set(`${template}:${number}`, text);
       for (const template of batch.templates) {
         templates.push(template);
         kinds.push(templateKind(template));
@@ -159,19 +193,31 @@ export function makeMapTable() {
     },
 
     /**
-     * The line's field in full.
+     * Whether the line's VALUE is made of its field's bytes, which field
+     * then takes.
      * @param {number} line
+     * @returns {boolean}
+     */
+    needsBytes(line) {
+      const [batch, at] = place(line);
+      return batch.rules !== undefined && batch.rules[at] !== VALUE_RULE.KEPT;
+    },
+
+    /**
+     * The line's field in full; its VALUE, where needsBytes, made of the
+     * field's bytes.
+     * @param {number} line
+     * @param {Uint8Array} [bytes]
      * @returns {Field}
      */
-    field(line) {
+    field(line, bytes) {
       const [batch, at] = place(line);
-      const start = at === 0 ? 0 : batch.valueEnds[at - 1];
       return {
         line,
         offset: batch.offsets[at],
         size: batch.sizes[at],
         path: fillTemplate(templates[batch.paths[at]], batch.first[at] - 1, batch.second[at] - 1),
-        value: bytesText(batch.values.subarray(start, batch.valueEnds[at])),
+        value: valueAt(batch, at, bytes),
         kind: kindAt(batch, at),
       };
     },

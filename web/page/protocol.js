@@ -82,7 +82,8 @@ export const STRING_END = 0x0a;
  * @property {{name: string, index: number}} snapshot_show_fields
  * @property {{}} snapshot_forms
  * @property {{name: string, form: string}} snapshot_download A form: 'listing', 'json' or 'xmltv'.
- * @property {{name: string}} snapshot_map
+ * @property {{name: string, rebuild?: boolean}} snapshot_map
+ *   With rebuild, the VALUEs that the page can make again of the file's bytes are left out.
  * @property {{name: string, mask: number}} index_open
  * @property {{}} index_close
  * @property {{mask: number}} index_runs

@@ -1,0 +1,145 @@
+// A VALUE made again from its field's bytes: each way, and a map read with
+// the file's bytes keeping only the VALUEs that none of them makes, the
+// page's table giving back every VALUE as the map has it.
+import assert from 'node:assert/strict';
+import {test} from 'node:test';
+import {makeMapReader} from './map_lines.js';
+import {makeMapTable} from './map_table.js';
+import {findRule, ruleValue, VALUE_RULE} from './map_values.js';
+
+/**
+ * @param {string} hex
+ * @returns {Uint8Array}
+ */
+const bytesOf = (hex) => Uint8Array.from(hex.match(/../g) ?? [], (pair) => Number.parseInt(pair, 16));
+
+test('makes each kind of VALUE from its bytes, or none', () => {
+  const cases = [
+    [VALUE_RULE.NUMBER, '00030001', undefined, '196609'],
+    [VALUE_RULE.NUMBER, 'ff', undefined, '255'],
+    [VALUE_RULE.NUMBER, 'ffffffffffffffff', undefined, '18446744073709551615'],
+    [VALUE_RULE.BIG_NUMBER, '000000108de3e700', undefined, '"71100000000"'],
+    [VALUE_RULE.BIG_NUMBER, '0000', undefined, null],
+    [VALUE_RULE.TIME, '4b01591e', undefined, '1258379550 "2009-11-16T13:52:30Z"'],
+    [VALUE_RULE.TIME, '00', undefined, null],
+    [VALUE_RULE.NAMED, '0024', ' ["Tue","Fri"]', '36 ["Tue","Fri"]'],
+    [VALUE_RULE.NAMED, '0024', undefined, null],
+    [VALUE_RULE.TEXT, '4e6577730000', undefined, '"News"'],
+    [VALUE_RULE.TEXT, '4e657773', undefined, '"News"'],
+    [VALUE_RULE.TEXT, '000000', undefined, '""'],
+    [VALUE_RULE.TEXT, '4e6577730000410000', undefined, '"News" +00410000'],
+    [VALUE_RULE.TEXT, 'c9760000', undefined, null],
+    [VALUE_RULE.TEXT, '22610000', undefined, null],
+  ];
+  for (const [rule, hex, names, expected] of cases) {
+    assert.equal(ruleValue(Number(rule), bytesOf(String(hex)), names), expected, `${rule} ${hex}`);
+  }
+});
+
+test('finds the way that gives the very VALUE, learning the names of each number', () => {
+  /** @type {Map<string, string>} */
+  const names = new Map();
+  const learn = (/** @type {string} */ number, /** @type {string} */ text) => {
+    if (!names.has(number)) names.set(number, text);
+    return names.get(number);
+  };
+  const cases = [
+    ['00000010', '16', VALUE_RULE.NUMBER],
+    ['00000010', '-16', VALUE_RULE.KEPT],
+    ['000000108de3e700', '"71100000000"', VALUE_RULE.BIG_NUMBER],
+    ['4b01591e', '1258379550 "2009-11-16T13:52:30Z"', VALUE_RULE.TIME],
+    ['4e6577730000', '"News"', VALUE_RULE.TEXT],
+    ['c9760000', '"Év"', VALUE_RULE.KEPT],
+    ['0024', '36 ["Tue","Fri"]', VALUE_RULE.NAMED],
+    ['0024', '36 ["Tue","Sat"]', VALUE_RULE.KEPT],
+    ['0000', '0 []', VALUE_RULE.NAMED],
+    ['', 'a message', VALUE_RULE.KEPT],
+  ];
+  for (const first of [VALUE_RULE.NUMBER, VALUE_RULE.TEXT, VALUE_RULE.NAMED]) {
+    for (const [hex, value, rule] of cases) {
+      const text = new TextEncoder().encode(`..${value}`);
+      assert.equal(
+        findRule(bytesOf(String(hex)), text, 2, text.length, first, learn),
+        rule,
+        `${first} ${hex} ${value}`,
+      );
+    }
+  }
+});
+
+// A file and its map, each field's bytes those its VALUE says.
+const FILE = bytesOf(
+  '00030001' +
+    '00030001' +
+    '4e657773' +
+    '0005' +
+    '00000006' +
+    '4b01591e' +
+    'c9760041' +
+    '0024' +
+    '0024' +
+    'fe' +
+    '00000000',
+);
+const MAP = [
+  '# file',
+  '0x00000000\t4\theader.version\t196609',
+  '0x00000004\t4\theader.flags\t196609 ["AutoSkip on"]',
+  '0x00000008\t4\tcategories[0].name\t"News"',
+  '0x0000000c\t2\tchannels[0].keep\t5',
+  '0x0000000e\t0\t!\tfile: channel 0: a check',
+  'that goes on',
+  '0x0000000e\t4\tchannels[0].show.flags\t6 ["AutoSkip on","AutoSkip explicitely set"]',
+  '0x00000012\t4\tshows[0].program.fixed_program_record.event_time\t1258379550 "2009-11-16T13:52:30Z"',
+  '0x00000016\t4\tshows[0].program.fixed_program_record.title\t"Év" +41',
+  '0x0000001a\t2\tshows[0].days_of_week\t36 ["Tue","Fri"]',
+  '0x0000001c\t2\tshows[1].days_of_week\t36 ["Tue","Fri"]',
+  '0x0000001e\t1\tshows[1].padding_after\t-2',
+  '0x0000001f\t4\t(unclaimed)\t00000000 4',
+  '',
+].join('\n');
+
+test('keeps only the VALUEs that their bytes do not make, and gives each back', () => {
+  const map = makeMapTable();
+  /** @type {number[]} */
+  const keptBytes = [];
+  const reader = makeMapReader(
+    (batch) => {
+      keptBytes.push(batch.values.length);
+      map.add(batch);
+    },
+    {firstLines: 3, batchLines: 4},
+    (offset, size) => FILE.subarray(offset, offset + size),
+  );
+  reader.add(new TextEncoder().encode(MAP));
+  reader.finish();
+  const lines = MAP.replace(/\nthat goes on/, '\\nthat goes on')
+    .split('\n')
+    .slice(1, -1);
+  assert.equal(map.lines, lines.length);
+  const told = [];
+  for (let line = 0; line < map.lines; ++line) {
+    const [offset, end] = map.span(line);
+    const field = map.field(line, map.needsBytes(line) ? FILE.subarray(offset, end) : undefined);
+    told.push(`0x${field.offset.toString(16).padStart(8, '0')}\t${field.size}\t${field.path}\t${field.value}`);
+  }
+  assert.deepEqual(
+    told,
+    lines.map((line) => line.replace('\\n', '\n')),
+  );
+  // Kept: the check's message, the title of other characters, the number
+  // the bytes do not make, the unclaimed bytes.
+  assert.deepEqual(
+    [...Array(map.lines).keys()].filter((line) => !map.needsBytes(line)),
+    [4, 7, 10, 11],
+  );
+  // The batches' kept VALUEs' bytes: none of the first three lines'.
+  const kept = ['', 'file: channel 0: a check\nthat goes on', '"Év" +41' + '-2', '00000000 4'];
+  assert.deepEqual(
+    keptBytes,
+    kept.map((values) => new TextEncoder().encode(values).length),
+  );
+  assert.equal(map.kind(2), 'text');
+  assert.equal(map.kind(7), 'text');
+  assert.equal(map.kind(5), 'show');
+});
