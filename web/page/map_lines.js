@@ -17,7 +17,13 @@ import {findRule, VALUE_RULE} from './map_values.js';
  * @typedef {Uint8Array | Uint16Array | Uint32Array} Numbers
  * @typedef {object} MapBatch
  * @property {number} count The lines in the batch.
- * @property {Uint32Array | Float64Array} offsets Each line's OFFSET.
+ * @property {Uint32Array | Float64Array} offsets Each line's OFFSET; with offsetStep, only those of the
+ *   lines offsetStep apart from the first, each other line's OFFSET being where the line before it
+ *   ends, or, for a line in jumps, its OFFSET in jumpOffsets.
+ * @property {number} [offsetStep] With rules: the lines between two OFFSETs in offsets.
+ * @property {Uint32Array} [jumps] With rules: the places of the lines that do not start where the line
+ *   before them ends (and are not offsetStep apart from the first), in order.
+ * @property {Float64Array} [jumpOffsets] With rules: the OFFSETs of the lines in jumps.
  * @property {Numbers} sizes Each line's SIZE.
  * @property {Numbers} paths Each line's PATH template, a number in the table of templates.
  * @property {Numbers} first The PATH's first index plus one, 0 for none.
@@ -48,6 +54,8 @@ const OPEN = 91; // [
 const CLOSE = 93; // ]
 const ZERO = 48;
 const MOST_INDEX_DIGITS = 9;
+/** The lines between two OFFSETs kept in a batch read with the file's bytes. */
+export const OFFSET_STEP = 64;
 
 /**
  * A PATH as its template and the indices taken out of it, for a PATH given
@@ -95,6 +103,22 @@ function narrowed(numbers, count, most) {
   if (most <= 0xff) return Uint8Array.from(kept);
   if (most <= 0xffff) return Uint16Array.from(kept);
   return Uint32Array.from(kept);
+}
+
+/**
+ * The OFFSETs of the first count lines OFFSET_STEP apart from the first.
+ * @param {Float64Array} offsets
+ * @param {number} count
+ * @param {number} most The largest end of a line.
+ * @returns {Uint32Array | Float64Array}
+ */
+function steppedOffsets(offsets, count, most) {
+  const stepped =
+    most <= 0xffffffff
+      ? new Uint32Array(Math.ceil(count / OFFSET_STEP))
+      : new Float64Array(Math.ceil(count / OFFSET_STEP));
+  for (let at = 0; at < stepped.length; ++at) stepped[at] = offsets[at * OFFSET_STEP];
+  return stepped;
 }
 
 /**
@@ -201,7 +225,11 @@ export function makeMapReader(onBatch, {firstLines = 2048, batchLines = 65536} =
     /** @type {MapBatch} */
     const sent = {
       count,
-      offsets: most.end <= 0xffffffff ? Uint32Array.from(batch.offsets.subarray(0, count)) : batch.offsets,
+      offsets: source
+        ? steppedOffsets(batch.offsets, count, most.end)
+        : most.end <= 0xffffffff
+          ? Uint32Array.from(batch.offsets.subarray(0, count))
+          : batch.offsets,
       sizes: narrowed(batch.sizes, count, most.size),
       paths: narrowed(batch.paths, count, templates.length - 1),
       first: narrowed(batch.first, count, most.first),
@@ -213,6 +241,15 @@ export function makeMapReader(onBatch, {firstLines = 2048, batchLines = 65536} =
     };
     const arrays = [sent.offsets, sent.sizes, sent.paths, sent.first, sent.second, sent.valueEnds, values];
     if (source) {
+      /** @type {number[]} */
+      const jumps = [];
+      for (let at = 1; at < count; ++at) {
+        if (at % OFFSET_STEP !== 0 && batch.offsets[at] !== batch.offsets[at - 1] + batch.sizes[at - 1]) jumps.push(at);
+      }
+      sent.offsetStep = OFFSET_STEP;
+      sent.jumps = Uint32Array.from(jumps);
+      sent.jumpOffsets = Float64Array.from(jumps, (at) => batch.offsets[at]);
+      arrays.push(sent.jumps, sent.jumpOffsets);
       sent.rules = batch.rules.slice(0, count);
       sent.kept = batch.kept.slice(0, keptCount);
       sent.names = newNames;

@@ -69,6 +69,52 @@ export function makeMapTable() {
   let complete = false;
 
   /**
+   * The OFFSET of the batch's line at.
+   * @param {MapBatch} batch
+   * @param {number} at
+   * @returns {number}
+   */
+  function offsetOf(batch, at) {
+    const step = batch.offsetStep;
+    if (!step || !batch.jumps || !batch.jumpOffsets) return batch.offsets[at];
+    let line = at - (at % step);
+    let offset = batch.offsets[line / step];
+    const {jumps, jumpOffsets, sizes} = batch;
+    let jump = lastAtMost(jumps, line, jumps.length) + 1;
+    for (++line; line <= at; ++line) {
+      if (jump < jumps.length && jumps[jump] === line) offset = jumpOffsets[jump++];
+      else offset += sizes[line - 1];
+    }
+    return offset;
+  }
+
+  /**
+   * The last line of the batch that starts at offset or before it.
+   * @param {MapBatch} batch
+   * @param {number} offset
+   * @returns {number}
+   */
+  function lastLineAt(batch, offset) {
+    const step = batch.offsetStep;
+    if (!step || !batch.jumps || !batch.jumpOffsets) return lastAtMost(batch.offsets, offset, batch.count);
+    const stepped = lastAtMost(batch.offsets, offset, batch.offsets.length);
+    if (stepped < 0) return -1;
+    let line = stepped * step;
+    let start = batch.offsets[stepped];
+    const {jumps, jumpOffsets, sizes} = batch;
+    let jump = lastAtMost(jumps, line, jumps.length) + 1;
+    const last = Math.min(batch.count, line + step) - 1;
+    while (line < last) {
+      const next = jump < jumps.length && jumps[jump] === line + 1 ? jumpOffsets[jump] : start + sizes[line];
+      if (next > offset) break;
+      if (jump < jumps.length && jumps[jump] === line + 1) ++jump;
+      start = next;
+      ++line;
+    }
+    return line;
+  }
+
+  /**
    * The batch that holds line and the line's place in it.
    * @param {number} line
    * @returns {[MapBatch, number]}
@@ -150,10 +196,10 @@ export function makeMapTable() {
       }
       batches.push(batch);
       firstLines.push(lines);
-      firstOffsets.push(batch.offsets[0]);
+      firstOffsets.push(offsetOf(batch, 0));
       lines += batch.count;
       const last = batch.count - 1;
-      end = Math.max(end, batch.offsets[last] + batch.sizes[last]);
+      end = Math.max(end, offsetOf(batch, last) + batch.sizes[last]);
     },
 
     /**
@@ -167,7 +213,7 @@ export function makeMapTable() {
       const number = lastAtMost(firstOffsets, offset, firstOffsets.length);
       if (number < 0) return -1;
       const batch = batches[number];
-      let at = lastAtMost(batch.offsets, offset, batch.count);
+      let at = lastLineAt(batch, offset);
       // A field under a check's line: the check has no bytes.
       while (at > 0 && batch.sizes[at] === 0) --at;
       return firstLines[number] + at;
@@ -189,7 +235,8 @@ export function makeMapTable() {
      */
     span(line) {
       const [batch, at] = place(line);
-      return [batch.offsets[at], batch.offsets[at] + batch.sizes[at]];
+      const start = offsetOf(batch, at);
+      return [start, start + batch.sizes[at]];
     },
 
     /**
@@ -214,7 +261,7 @@ export function makeMapTable() {
       const [batch, at] = place(line);
       return {
         line,
-        offset: batch.offsets[at],
+        offset: offsetOf(batch, at),
         size: batch.sizes[at],
         path: fillTemplate(templates[batch.paths[at]], batch.first[at] - 1, batch.second[at] - 1),
         value: valueAt(batch, at, bytes),

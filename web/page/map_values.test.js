@@ -143,3 +143,43 @@ test('keeps only the VALUEs that their bytes do not make, and gives each back', 
   assert.equal(map.kind(7), 'text');
   assert.equal(map.kind(5), 'show');
 });
+
+test("finds each line's offset and each byte's line from the OFFSETs kept every few lines", () => {
+  // 150 fields of two bytes, with a check made at an earlier offset
+  // before the 71st, and bytes before the first field that no line has.
+  const file = new Uint8Array(2 * 150 + 4).fill(1);
+  const lines = ['# file'];
+  for (let at = 0; at < 150; ++at) {
+    const offset = 4 + 2 * at;
+    if (at === 70) lines.push('0x00000010\t0\t!\tfile: a check');
+    lines.push(`0x${offset.toString(16).padStart(8, '0')}\t2\tshows[${at}].flags\t257`);
+  }
+  const text = new TextEncoder().encode(`${lines.join('\n')}\n`);
+  const kept = makeMapTable();
+  const made = makeMapTable();
+  const readers = [
+    makeMapReader((batch) => kept.add(batch), {firstLines: 10, batchLines: 100}),
+    makeMapReader(
+      (batch) => made.add(batch),
+      {firstLines: 10, batchLines: 100},
+      (offset, size) => file.subarray(offset, offset + size),
+    ),
+  ];
+  for (const reader of readers) {
+    reader.add(text);
+    reader.finish();
+  }
+  assert.equal(made.lines, 151);
+  assert.equal(made.needsBytes(0), true);
+  const spans = (/** @type {ReturnType<typeof makeMapTable>} */ map) =>
+    [...Array(map.lines).keys()].map((line) => map.span(line));
+  assert.deepEqual(spans(made), spans(kept));
+  // Each byte of a field is found in its line.
+  for (let line = 0; line < made.lines; ++line) {
+    const [start, end] = made.span(line);
+    for (let offset = start; offset < end; ++offset) assert.equal(made.lineAt(offset), line, `${offset}`);
+  }
+  assert.equal(made.lineAt(file.length), -1);
+  assert.deepEqual(made.span(71), [4 + 2 * 70, 6 + 2 * 70]);
+  assert.equal(made.checks()[0].offset, 0x10);
+});
