@@ -164,12 +164,10 @@ export function makeMapReader(onBatch, {firstLines = 2048, batchLines = 65536} =
   let open = -1;
   let openStart = 0;
   let keptCount = 0;
-  /** @type {Map<string, string>} The names of each template's named values, by template and number. */
+  /** @type {Map<number, Uint8Array>} The names of each template's named values, by template and number. */
   const names = new Map();
   /** @type {[number, string, string][]} */
   let newNames = [];
-  /** @type {number[]} The rule that served each template last. */
-  const lastRules = [];
 
   /** @param {number} capacity */
   function newBatch(capacity) {
@@ -198,18 +196,25 @@ export function makeMapReader(onBatch, {firstLines = 2048, batchLines = 65536} =
     const template = batch.paths[line];
     const bytes = source(batch.offsets[line], batch.sizes[line]);
     const rule = bytes
-      ? findRule(bytes, batch.values, openStart, valueAt, lastRules[template] ?? VALUE_RULE.NUMBER, (number, text) => {
-          const key = `${template}:${number}`;
+      ? findRule(bytes, batch.values, openStart, valueAt, (number, start) => {
+          // The names: the bytes after the number, kept once for each number of the template.
+          if (number > 0xffffffff) return false;
+          const key = template * 0x100000000 + number;
           const known = names.get(key);
-          if (known !== undefined) return known;
+          const end = valueAt;
+          if (known) {
+            if (known.length !== end - start) return false;
+            for (let at = 0; at < known.length; ++at) if (known[at] !== batch.values[start + at]) return false;
+            return true;
+          }
+          const text = batch.values.slice(start, end);
           names.set(key, text);
-          newNames.push([template, number, text]);
-          return text;
+          newNames.push([template, String(number), decoder.decode(text)]);
+          return true;
         })
       : VALUE_RULE.KEPT;
     batch.rules[line] = rule;
     if (rule !== VALUE_RULE.KEPT) {
-      lastRules[template] = rule;
       valueAt = openStart;
       return;
     }

@@ -93,9 +93,6 @@ export function ruleValue(rule, bytes, names) {
   }
 }
 
-/** The rules tried on a line, the last one that served first. */
-const TRIED = Object.freeze([VALUE_RULE.NUMBER, VALUE_RULE.BIG_NUMBER, VALUE_RULE.TIME, VALUE_RULE.TEXT]);
-
 /**
  * @param {string} made
  * @param {Uint8Array} value
@@ -110,36 +107,81 @@ function same(made, value, start, end) {
 }
 
 /**
- * The rule that makes the VALUE value[start, end) of the field's bytes, or
- * KEPT; a named value's names are looked up and learnt with names(number,
- * text), which gives the names known for number (learning text where none
- * are) or undefined where they differ.
+ * Where the decimal digits of number end in value from start, or -1 where
+ * they are not there.
+ * @param {number} number An integer below 2^53.
+ * @param {Uint8Array} value
+ * @param {number} start
+ * @param {number} end
+ * @returns {number}
+ */
+function digitsEnd(number, value, start, end) {
+  let digits = 1;
+  for (let rest = number; rest >= 10; rest = Math.floor(rest / 10)) ++digits;
+  if (end - start < digits) return -1;
+  let rest = number;
+  for (let at = start + digits - 1; at >= start; --at) {
+    if (value[at] !== 48 + (rest % 10)) return -1;
+    rest = Math.floor(rest / 10);
+  }
+  return start + digits;
+}
+
+/**
+ * Whether value[start, end) is the text field's VALUE (textValue's), read
+ * in place.
  * @param {Uint8Array} bytes
  * @param {Uint8Array} value
  * @param {number} start
  * @param {number} end
- * @param {number} first The rule to try first.
- * @param {(number: string, text: string) => string | undefined} names
+ * @returns {boolean}
+ */
+function isTextValue(bytes, value, start, end) {
+  let zero = bytes.indexOf(0);
+  if (zero < 0) zero = bytes.length;
+  if (end - start < zero + 2 || value[start] !== QUOTE || value[start + zero + 1] !== QUOTE) return false;
+  for (let at = 0; at < zero; ++at) {
+    const byte = bytes[at];
+    if (byte < 0x20 || byte >= 0x7f || byte === QUOTE || byte === BACKSLASH || value[start + 1 + at] !== byte)
+      return false;
+  }
+  let hidden = false;
+  for (let at = zero + 1; at < bytes.length && !hidden; ++at) hidden = bytes[at] !== 0;
+  const after = start + zero + 2;
+  if (!hidden) return after === end;
+  const made = textValue(bytes);
+  return made !== null && same(made, value, start, end);
+}
+
+/**
+ * The rule that makes the VALUE value[start, end) of the field's bytes, or
+ * KEPT. A named value's names, what follows its number, are looked up and
+ * learnt with names(number, start), which tells whether value[start, end)
+ * are the names known for number (learning them where none are).
+ * @param {Uint8Array} bytes
+ * @param {Uint8Array} value
+ * @param {number} start
+ * @param {number} end
+ * @param {(number: number, start: number) => boolean} names
  * @returns {number}
  */
-export function findRule(bytes, value, start, end, first, names) {
+export function findRule(bytes, value, start, end, names) {
   if (bytes.length > MOST_BYTES) return VALUE_RULE.KEPT;
-  if (first !== VALUE_RULE.KEPT && first !== VALUE_RULE.NAMED) {
-    const made = ruleValue(first, bytes);
-    if (made !== null && same(made, value, start, end)) return first;
+  if (bytes.length > 0 && bytes.length <= 6) {
+    // Numbers and named values compared in place, the commonest.
+    let number = 0;
+    for (const byte of bytes) number = number * 256 + byte;
+    const digits = digitsEnd(number, value, start, end);
+    if (digits === end) return VALUE_RULE.NUMBER;
+    if (digits > 0 && end - digits >= 3 && value[digits] === 32 && value[digits + 1] === 91) {
+      if (names(number, digits)) return VALUE_RULE.NAMED;
+    }
   }
-  for (const rule of TRIED) {
-    if (rule === first) continue;
+  if (isTextValue(bytes, value, start, end)) return VALUE_RULE.TEXT;
+  // The rest: a time, a 64-bit number, a number of 7 or 8 bytes.
+  for (const rule of [VALUE_RULE.TIME, VALUE_RULE.BIG_NUMBER, VALUE_RULE.NUMBER]) {
     const made = ruleValue(rule, bytes);
     if (made !== null && same(made, value, start, end)) return rule;
   }
-  // A named value: its number, a space and a JSON array.
-  const number = bigEndian(bytes);
-  if (number === null) return VALUE_RULE.KEPT;
-  const digits = String(number);
-  if (end - start < digits.length + 3 || !same(digits, value.subarray(start, start + digits.length), 0, digits.length))
-    return VALUE_RULE.KEPT;
-  if (value[start + digits.length] !== 32 || value[start + digits.length + 1] !== 91) return VALUE_RULE.KEPT;
-  const text = new TextDecoder().decode(value.subarray(start + digits.length, end));
-  return names(digits, text) === text ? VALUE_RULE.NAMED : VALUE_RULE.KEPT;
+  return VALUE_RULE.KEPT;
 }

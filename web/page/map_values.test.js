@@ -37,33 +37,31 @@ test('makes each kind of VALUE from its bytes, or none', () => {
 });
 
 test('finds the way that gives the very VALUE, learning the names of each number', () => {
-  /** @type {Map<string, string>} */
+  /** @type {Map<number, string>} */
   const names = new Map();
-  const learn = (/** @type {string} */ number, /** @type {string} */ text) => {
-    if (!names.has(number)) names.set(number, text);
-    return names.get(number);
-  };
   const cases = [
     ['00000010', '16', VALUE_RULE.NUMBER],
     ['00000010', '-16', VALUE_RULE.KEPT],
     ['000000108de3e700', '"71100000000"', VALUE_RULE.BIG_NUMBER],
+    ['000000108de3e700', '71100000000', VALUE_RULE.NUMBER],
     ['4b01591e', '1258379550 "2009-11-16T13:52:30Z"', VALUE_RULE.TIME],
     ['4e6577730000', '"News"', VALUE_RULE.TEXT],
+    ['4e6577730041', '"News" +41', VALUE_RULE.TEXT],
+    ['4e6577730041', '"News"', VALUE_RULE.KEPT],
     ['c9760000', '"Év"', VALUE_RULE.KEPT],
     ['0024', '36 ["Tue","Fri"]', VALUE_RULE.NAMED],
     ['0024', '36 ["Tue","Sat"]', VALUE_RULE.KEPT],
     ['0000', '0 []', VALUE_RULE.NAMED],
     ['', 'a message', VALUE_RULE.KEPT],
   ];
-  for (const first of [VALUE_RULE.NUMBER, VALUE_RULE.TEXT, VALUE_RULE.NAMED]) {
-    for (const [hex, value, rule] of cases) {
-      const text = new TextEncoder().encode(`..${value}`);
-      assert.equal(
-        findRule(bytesOf(String(hex)), text, 2, text.length, first, learn),
-        rule,
-        `${first} ${hex} ${value}`,
-      );
-    }
+  for (const [hex, value, rule] of cases) {
+    const text = new TextEncoder().encode(`..${value}`);
+    const learn = (/** @type {number} */ number, /** @type {number} */ start) => {
+      const names_ = new TextDecoder().decode(text.subarray(start));
+      if (!names.has(number)) names.set(number, names_);
+      return names.get(number) === names_;
+    };
+    assert.equal(findRule(bytesOf(String(hex)), text, 2, text.length, learn), rule, `${hex} ${value}`);
   }
 });
 
