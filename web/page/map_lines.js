@@ -26,7 +26,10 @@ import {findRule, VALUE_RULE} from './map_values.js';
  * @property {Float64Array} [jumpOffsets] With rules: the OFFSETs of the lines in jumps.
  * @property {Numbers} sizes Each line's SIZE.
  * @property {Numbers} paths Each line's PATH template, a number in the table of templates.
- * @property {Numbers} first The PATH's first index plus one, 0 for none.
+ * @property {Numbers} first The PATH's first index plus one, 0 for none; with firstRuns, one for each
+ *   run of lines that share it.
+ * @property {Uint32Array} [firstRuns] With rules: the place of each run's first line, in order, the
+ *   first at 0 (a record's fields share their first index).
  * @property {Numbers} second The PATH's second index plus one, 0 for none.
  * @property {Uint32Array} valueEnds Where each kept VALUE ends in values (the next one starts there).
  * @property {Uint8Array} values The kept VALUEs' bytes, one after another.
@@ -119,6 +122,35 @@ function steppedOffsets(offsets, count, most) {
       : new Float64Array(Math.ceil(count / OFFSET_STEP));
   for (let at = 0; at < stepped.length; ++at) stepped[at] = offsets[at * OFFSET_STEP];
   return stepped;
+}
+
+/**
+ * The places of the first count numbers where a run of equal numbers starts.
+ * @param {Float64Array} numbers
+ * @param {number} count
+ * @returns {Uint32Array}
+ */
+function runStarts(numbers, count) {
+  /** @type {number[]} */
+  const starts = [];
+  for (let at = 0; at < count; ++at) if (at === 0 || numbers[at] !== numbers[at - 1]) starts.push(at);
+  return Uint32Array.from(starts);
+}
+
+/**
+ * The number of each run of the first count numbers, in the narrowest array.
+ * @param {Float64Array} numbers
+ * @param {number} count
+ * @param {number} most The largest of them.
+ * @returns {Numbers}
+ */
+function firstOfRuns(numbers, count, most) {
+  const starts = runStarts(numbers, count);
+  return narrowed(
+    Float64Array.from(starts, (at) => numbers[at]),
+    starts.length,
+    most,
+  );
 }
 
 /**
@@ -237,7 +269,7 @@ export function makeMapReader(onBatch, {firstLines = 2048, batchLines = 65536} =
           : batch.offsets,
       sizes: narrowed(batch.sizes, count, most.size),
       paths: narrowed(batch.paths, count, templates.length - 1),
-      first: narrowed(batch.first, count, most.first),
+      first: source ? firstOfRuns(batch.first, count, most.first) : narrowed(batch.first, count, most.first),
       second: narrowed(batch.second, count, most.second),
       valueEnds: batch.valueEnds.slice(0, source ? keptCount : count),
       values,
@@ -251,6 +283,8 @@ export function makeMapReader(onBatch, {firstLines = 2048, batchLines = 65536} =
       for (let at = 1; at < count; ++at) {
         if (at % OFFSET_STEP !== 0 && batch.offsets[at] !== batch.offsets[at - 1] + batch.sizes[at - 1]) jumps.push(at);
       }
+      sent.firstRuns = runStarts(batch.first, count);
+      arrays.push(sent.firstRuns);
       sent.offsetStep = OFFSET_STEP;
       sent.jumps = Uint32Array.from(jumps);
       sent.jumpOffsets = Float64Array.from(jumps, (at) => batch.offsets[at]);

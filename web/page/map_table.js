@@ -89,6 +89,17 @@ export function makeMapTable() {
   }
 
   /**
+   * The first index plus one of the PATH of the batch's line at.
+   * @param {MapBatch} batch
+   * @param {number} at
+   * @returns {number}
+   */
+  function firstAt(batch, at) {
+    const runs = batch.firstRuns;
+    return runs ? batch.first[lastAtMost(runs, at, runs.length)] : batch.first[at];
+  }
+
+  /**
    * The last line of the batch that starts at offset or before it.
    * @param {MapBatch} batch
    * @param {number} offset
@@ -263,7 +274,7 @@ export function makeMapTable() {
         line,
         offset: offsetOf(batch, at),
         size: batch.sizes[at],
-        path: fillTemplate(templates[batch.paths[at]], batch.first[at] - 1, batch.second[at] - 1),
+        path: fillTemplate(templates[batch.paths[at]], firstAt(batch, at) - 1, batch.second[at] - 1),
         value: valueAt(batch, at, bytes),
         kind: kindAt(batch, at),
       };
@@ -324,10 +335,12 @@ export function makeMapTable() {
     let first = -1;
     let last = -1;
     batches.forEach((batch, number) => {
-      const {paths, first: ones, second: twos} = batch;
+      const {paths, first: ones, second: twos, firstRuns: runs} = batch;
+      let run = 0;
       for (let at = 0; at < batch.count; ++at) {
+        if (runs) while (run + 1 < runs.length && runs[run + 1] <= at) ++run;
         if (under[paths[at]] === 0) continue;
-        if (holes >= 1 && ones[at] !== wanted.first + 1) continue;
+        if (holes >= 1 && ones[runs ? run : at] !== wanted.first + 1) continue;
         if (holes >= TEMPLATE_HOLES && twos[at] !== wanted.second + 1) continue;
         if (first < 0) first = firstLines[number] + at;
         last = firstLines[number] + at;

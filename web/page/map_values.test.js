@@ -142,7 +142,7 @@ test('keeps only the VALUEs that their bytes do not make, and gives each back', 
   assert.equal(map.kind(5), 'show');
 });
 
-test("finds each line's offset and each byte's line from the OFFSETs kept every few lines", () => {
+test("finds each line's offset, each byte's line and each PATH from what is kept of them", () => {
   // 150 fields of two bytes, with a check made at an earlier offset
   // before the 71st, and bytes before the first field that no line has.
   const file = new Uint8Array(2 * 150 + 4).fill(1);
@@ -179,5 +179,13 @@ test("finds each line's offset and each byte's line from the OFFSETs kept every 
   }
   assert.equal(made.lineAt(file.length), -1);
   assert.deepEqual(made.span(71), [4 + 2 * 70, 6 + 2 * 70]);
+  // The first indices, kept once for each run of lines that share one.
+  const paths = (/** @type {ReturnType<typeof makeMapTable>} */ map) =>
+    [...Array(map.lines).keys()].map((line) => map.field(line).path);
+  assert.deepEqual(paths(made), paths(kept));
+  for (const path of ['shows[0]', 'shows[70]', 'shows[149].flags', 'shows[150]', 'shows']) {
+    assert.deepEqual(made.find(path), kept.find(path), path);
+  }
+  assert.deepEqual(made.find('shows[70]'), {first: 71, last: 71});
   assert.equal(made.checks()[0].offset, 0x10);
 });
