@@ -17,6 +17,7 @@ const os = require('node:os');
 const path = require('node:path');
 const {before, after, describe, test} = require('node:test');
 const {requireBrowser} = require('./browser_requirement.cjs');
+const {launchBrowser} = require('./browser_launch.cjs');
 
 const nativeDir = process.env.NATIVE_DIR;
 const programs = {
@@ -27,7 +28,6 @@ const programs = {
 const k_firefox = process.env.BROWSER === 'firefox';
 const k_browser_program = process.env.BROWSER_PROGRAM;
 requireBrowser('index page tests', k_browser_program, k_firefox ? 'firefox-esr' : 'chromium');
-const puppeteer = require('puppeteer-core');
 
 // The one browser of the file's tests; Firefox's downloads go to its folder.
 let browser;
@@ -39,20 +39,7 @@ before(async () => {
 });
 
 function launch() {
-  if (!k_firefox) {
-    const asRoot = process.getuid && process.getuid() === 0;
-    return puppeteer.launch({executablePath: k_browser_program, headless: true, pipe: true,
-                             args: asRoot ? ['--no-sandbox'] : []});
-  }
-  const folder = fs.mkdtempSync(path.join(scratch, 'firefox-'));
-  return puppeteer.launch({
-    browser: 'firefox', executablePath: k_browser_program, headless: true,
-    env: Object.assign({}, process.env, {HOME: scratch}),
-    extraPrefsFirefox: {
-      'browser.download.dir': folder, 'browser.download.folderList': 2, 'browser.download.useDownloadDir': true,
-      'browser.download.always_ask_before_handling_new_types': false, 'browser.download.manager.showWhenStarting': false,
-    },
-  }).then((browser) => Object.assign(browser, {download_folder: folder}));
+  return launchBrowser({home: scratch, downloadsIn: scratch});
 }
 
 after(async () => {

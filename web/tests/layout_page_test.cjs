@@ -16,6 +16,7 @@ const os = require('node:os');
 const path = require('node:path');
 const {before, after, describe, test} = require('node:test');
 const {requireBrowser} = require('./browser_requirement.cjs');
+const {launchBrowser} = require('./browser_launch.cjs');
 
 const nativeDir = process.env.NATIVE_DIR;
 const programs = {
@@ -26,7 +27,6 @@ const programs = {
 const k_firefox = process.env.BROWSER === 'firefox';
 const k_browser_program = process.env.BROWSER_PROGRAM;
 requireBrowser('layout page tests', k_browser_program, k_firefox ? 'firefox-esr' : 'chromium');
-const puppeteer = require('puppeteer-core');
 
 const k_widths = [1280, 390];
 const k_schemes = ['light', 'dark'];
@@ -51,16 +51,7 @@ function generate(program, name, ...args) {
 }
 
 function launch(scheme) {
-  if (!k_firefox) {
-    const asRoot = process.getuid && process.getuid() === 0;
-    return puppeteer.launch({executablePath: k_browser_program, headless: true, pipe: true,
-                             args: asRoot ? ['--no-sandbox'] : []});
-  }
-  return puppeteer.launch({
-    browser: 'firefox', executablePath: k_browser_program, headless: true,
-    env: Object.assign({}, process.env, {HOME: scratch}),
-    extraPrefsFirefox: {'layout.css.prefers-color-scheme.content-override': scheme === 'dark' ? 0 : 1},
-  });
+  return launchBrowser({home: scratch, prefs: {'layout.css.prefers-color-scheme.content-override': scheme === 'dark' ? 0 : 1}});
 }
 
 // A page that prefers the colour scheme given. Chromium emulates the media
