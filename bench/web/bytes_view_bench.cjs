@@ -10,71 +10,11 @@
 
 const fs = require('node:fs');
 const path = require('node:path');
+const {sample_renderers} = require('./renderer_memory.cjs');
 const puppeteer = require('puppeteer-core');
 
 const [page_file, snapshot, runs_text] = process.argv.slice(2);
 const runs = Number(runs_text) || 3;
-
-// The browser's renderer processes: their pids.
-function renderers(browser_pid) {
-  const found = [];
-  for (const entry of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    let command;
-    try {
-      command = fs.readFileSync(`/proc/${entry}/cmdline`, 'latin1');
-    } catch (error) {
-      continue;
-    }
-    if (command.includes('--type=renderer') && descends_from(Number(entry), browser_pid)) found.push(Number(entry));
-  }
-  return found;
-}
-
-function descends_from(pid, ancestor) {
-  for (let i = 0; i < 10 && pid > 1; ++i) {
-    if (pid === ancestor) return true;
-    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'latin1');
-    pid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-  }
-  return pid === ancestor;
-}
-
-// A renderer's memory from /proc/PID/status, in bytes: private (RssAnon plus
-// RssShmem: all it holds but Chromium's code and data mapped from its files,
-// which every renderer shares), resident (VmRSS) and its peak (VmHWM).
-function memory_of(pid) {
-  const status = fs.readFileSync(`/proc/${pid}/status`, 'latin1');
-  const field = (name) => Number(new RegExp(`${name}:\\s+(\\d+) kB`).exec(status)[1]) * 1024;
-  return {private: field('RssAnon') + field('RssShmem'), resident: field('VmRSS'), peak: field('VmHWM')};
-}
-
-// Samples the renderers every 5 ms until stop(), which gives the one that
-// grew the most (the page's, with its worker): its private memory before
-// and at its peak, its resident memory before and its VmHWM.
-function sample_renderers(browser_pid) {
-  const pids = renderers(browser_pid);
-  const before = new Map(pids.map((pid) => [pid, memory_of(pid)]));
-  const most = new Map(pids.map((pid) => [pid, before.get(pid).private]));
-  const sample = () => {
-    for (const pid of pids) {
-      try {
-        most.set(pid, Math.max(most.get(pid), memory_of(pid).private));
-      } catch (error) {
-        // A renderer that has gone.
-      }
-    }
-  };
-  const timer = setInterval(sample, 5);
-  return () => {
-    clearInterval(timer);
-    sample();
-    const growth = (pid) => most.get(pid) - before.get(pid).private;
-    const busiest = pids.reduce((a, b) => (growth(b) > growth(a) ? b : a));
-    return {before: before.get(busiest).private, private: most.get(busiest),
-            resident_before: before.get(busiest).resident, peak: memory_of(busiest).peak};
-  };
-}
 
 function longest(page) {
   return page.evaluate(() => {

@@ -15,43 +15,11 @@
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const {renderer_peak} = require('./renderer_memory.cjs');
 const puppeteer = require('puppeteer-core');
 
 const [page_file, index_file, runs_text] = process.argv.slice(2);
 const runs = Number(runs_text) || 3;
-
-// The peak resident memory (VmHWM) of the browser's renderer processes, in bytes.
-function renderer_peak(browser_pid) {
-  let peak = 0;
-  for (const entry of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    let command;
-    let status;
-    try {
-      command = fs.readFileSync(`/proc/${entry}/cmdline`, 'latin1');
-      status = fs.readFileSync(`/proc/${entry}/status`, 'latin1');
-    } catch (error) {
-      continue;
-    }
-    if (!command.includes('--type=renderer') || !descends_from(Number(entry), browser_pid)) continue;
-    const match = /VmHWM:\s+(\d+) kB/.exec(status);
-    if (match) peak = Math.max(peak, Number(match[1]) * 1024);
-  }
-  return peak;
-}
-
-function descends_from(pid, ancestor) {
-  for (let i = 0; i < 10 && pid > 1; ++i) {
-    if (pid === ancestor) return true;
-    try {
-      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'latin1');
-      pid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-    } catch (error) {
-      return false;
-    }
-  }
-  return pid === ancestor;
-}
 
 async function once(folder) {
   const browser = await puppeteer.launch({
