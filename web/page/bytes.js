@@ -1,6 +1,17 @@
 // Bytes and the text in them, shared by the worker's parts and the
 // module's JavaScript face (module/api.js).
 
+// The bytes of JSON's punctuation, for the readers that walk --json's
+// output in its bytes.
+export const QUOTE = 0x22;
+export const BACKSLASH = 0x5c;
+export const COMMA = 0x2c;
+export const COLON = 0x3a;
+export const OPEN_BRACE = 0x7b;
+export const CLOSE_BRACE = 0x7d;
+export const OPEN_BRACKET = 0x5b;
+export const CLOSE_BRACKET = 0x5d;
+
 /**
  * The parts one after another in one array.
  * @param {Uint8Array[]} parts

@@ -1,13 +1,16 @@
 // Cuts guidedump's one-line JSON object, fed in chunks as it streams out of
 // the module, into the elements of its "shows" array and the rest.
-import {bytesText, concatBytes} from './bytes.js';
+import {
+  BACKSLASH,
+  bytesText,
+  CLOSE_BRACE,
+  CLOSE_BRACKET,
+  concatBytes,
+  OPEN_BRACE,
+  OPEN_BRACKET,
+  QUOTE,
+} from './bytes.js';
 
-const QUOTE = 0x22;
-const BACKSLASH = 0x5c;
-const OPEN_BRACE = 0x7b;
-const CLOSE_BRACE = 0x7d;
-const OPEN_BRACKET = 0x5b;
-const CLOSE_BRACKET = 0x5d;
 const SHOWS_KEY = new TextEncoder().encode('"shows":');
 
 /**

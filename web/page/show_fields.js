@@ -2,14 +2,8 @@
 // writes it, in its bytes, without parsing it into objects: the values at a
 // few paths are found by one walk over the bytes, and the others skipped.
 
-const QUOTE = 0x22;
-const BACKSLASH = 0x5c;
-const COMMA = 0x2c;
-const COLON = 0x3a;
-const OPEN_BRACE = 0x7b;
-const CLOSE_BRACE = 0x7d;
-const OPEN_BRACKET = 0x5b;
-const CLOSE_BRACKET = 0x5d;
+import {BACKSLASH, CLOSE_BRACE, CLOSE_BRACKET, COLON, COMMA, OPEN_BRACE, OPEN_BRACKET, QUOTE} from './bytes.js';
+
 const LETTER_N = 0x6e;
 
 // What a wanted value is: a text, a number, a list of texts, or an object
