@@ -214,6 +214,13 @@ async function downloadInFirefox(page, selector, name) {
   throw new Error(`no ${name} in ${folder}: ${fs.readdirSync(folder).join(' ')}`);
 }
 
+// Sets the mark type field, as a change of its value, and waits for the
+// view to take it.
+async function setMask(page, mask) {
+  await page.$eval('#index-mask', (e, mask) => { e.value = mask; e.dispatchEvent(new Event('change')); }, mask);
+  await settled(page);
+}
+
 // Chooses a value of a select as a user does.
 async function choose(page, selector, value) {
   await page.select(selector, value);
@@ -335,8 +342,7 @@ describe('an index file', () => {
     assert.strictEqual(await page.$eval('#choice', (e) => e.hidden), true);
     for (const label of labels) assert.doesNotMatch(label, /--|\(-/, 'a label names an option');
     const none = listNative('recording.idx', 2);
-    await page.$eval('#index-mask', (e) => { e.value = '2'; e.dispatchEvent(new Event('change')); });
-    await settled(page);
+    await setMask(page, '2');
     assert.strictEqual(await listingOf(page), none);
     assert.deepStrictEqual(page.errors, []);
     await page.close();
@@ -451,13 +457,11 @@ describe('an index file', () => {
     // edit marked, which --replace --edl of the last list under mask 2 on
     // the input would undo.
     const page = await openIndex(file);
-    await page.$eval('#index-mask', (e) => { e.value = '3'; e.dispatchEvent(new Event('change')); });
-    await settled(page);
+    await setMask(page, '3');
     const [first] = runsOf(await listingOf(page));
     await drag(page, Number(first[1]), Number(first[1]) + 60, {edits: true});
     const underThree = await listingOf(page);
-    await page.$eval('#index-mask', (e) => { e.value = '2'; e.dispatchEvent(new Event('change')); });
-    await settled(page);
+    await setMask(page, '2');
     assert.strictEqual(await listingOf(page), underThree, 'mask 2 lists what mask 3 marked');
     await drag(page, 1000, 1100, {edits: true});
     const underTwo = await listingOf(page);
@@ -486,8 +490,7 @@ describe('an index file', () => {
     await drag(page, 1000, 1100, {edits: true});
     await page.click('#index-breaks tbody tr:nth-child(3) button');
     await settled(page);
-    await page.$eval('#index-mask', (e) => { e.value = '3'; e.dispatchEvent(new Event('change')); });
-    await settled(page);
+    await setMask(page, '3');
     await importList(page, list);
     const edited = await listingOf(page);
     const saved = await download(page, '#index-save');
@@ -600,8 +603,7 @@ describe('an index file', () => {
       const options = [...(c.format ? ['--edl-format=' + c.format] : []), ...(c.fps ? ['--fps=' + c.fps] : [])];
       const expected = markNative(file, c.name, c.text, false, 2, options);
       const page = await openIndex(file);
-      await page.$eval('#index-mask', (e) => { e.value = '2'; e.dispatchEvent(new Event('change')); });
-      await settled(page);
+      await setMask(page, '2');
       await choose(page, '#index-import-format', c.format);
       if (c.fps) await typeRate(page, c.fps);
       await importList(page, list);
