@@ -37,6 +37,22 @@ struct mapped {
   std::string messages;
 };
 
+// Gives bytes to form as file mode does (the bytes in memory), or as
+// standard-input mode reads them, and ends it.
+template <typename Form>
+void feed(Form& form, const std::vector<std::uint8_t>& bytes, bool stream) {
+  if (stream) {
+    form.begin_input("stdin");
+    const orvane::unique_fd fd = fd_holding(bytes);
+    input_reader in(fd.get());
+    dump_stream(in, form);
+    form.end_input();
+  } else {
+    dump_input(form, "stdin", bytes);
+  }
+  EXPECT_EQ(form.finish(), 0);
+}
+
 // The map of bytes as file mode makes it (the bytes in memory, as the
 // page and a regular file give them), or as standard-input mode does.
 mapped map_of(const std::vector<std::uint8_t>& bytes, bool stream = false, bool paths = false) {
@@ -44,16 +60,7 @@ mapped map_of(const std::vector<std::uint8_t>& bytes, bool stream = false, bool 
   collected_messages messages;
   {
     map_output form(out, paths, messages);
-    if (stream) {
-      form.begin_input("stdin");
-      const orvane::unique_fd fd = fd_holding(bytes);
-      input_reader in(fd.get());
-      dump_stream(in, form);
-      form.end_input();
-    } else {
-      dump_input(form, "stdin", bytes);
-    }
-    EXPECT_EQ(form.finish(), 0);
+    feed(form, bytes, stream);
   }
   return {out.bytes(), messages.text()};
 }
@@ -63,16 +70,7 @@ std::string json_of(const std::vector<std::uint8_t>& bytes, bool stream = false)
   collected_messages messages;
   {
     json_output form(out, messages);
-    if (stream) {
-      form.begin_input("stdin");
-      const orvane::unique_fd fd = fd_holding(bytes);
-      input_reader in(fd.get());
-      dump_stream(in, form);
-      form.end_input();
-    } else {
-      dump_input(form, "stdin", bytes);
-    }
-    EXPECT_EQ(form.finish(), 0);
+    feed(form, bytes, stream);
   }
   return out.bytes();
 }
